@@ -1,0 +1,57 @@
+// Folding, character checks, the date check, validation and the code itself.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/message.h"
+
+namespace zet {
+
+// Row 0: values of even positions, row 1: values of odd positions; column 0 is any character
+// outside "0-9A-Z", columns 1..36 follow "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ".
+// Zeros until FillCheckTable runs.
+extern int16_t CheckTable[2][37];
+void FillCheckTable();
+
+// The six normalised input values of one calculation.
+struct PersonInput {
+  std::string surname;
+  std::string firstName;
+  std::string birthDate;  // dd/mm/yy once valid
+  char sex = ' ';         // first character of the sex field, upper-cased
+  std::string comune;     // trimmed, marker removed, folded; case as typed
+  std::string province;   // trimmed, upper-cased
+};
+
+// The 20-character display form: "RSS MRA 80A01 H501 U".
+std::string BuildCode(const PersonInput& person, std::string_view placeCode);
+
+std::string FoldAccents(std::string_view text);
+int16_t CountLetters(std::string_view text);
+bool NameInvalid(std::string_view text);
+bool ComuneInvalid(std::string_view text);
+// Replaces date by its normalised form dd/mm/yy in every case; true when the date is invalid.
+bool DateInvalid(std::string& date);
+
+// What ValidateInput leaves for the calculation.
+struct InputState {
+  PersonInput person;
+  bool ExactMatch = false;
+  int16_t InitialLetter = 0;  // 1..26, 0 when the comune does not start with A-Z
+  int16_t ErrField = 0;       // 1 surname .. 6 sex; 0 when every check passed
+  std::string ErrText;
+};
+
+// Overwrites all of state; returns state.ErrField.
+int16_t ValidateInput(std::string_view cgn, std::string_view nom, std::string_view nas,
+                      std::string_view sex, std::string_view comu, std::string_view prov,
+                      InputState& state);
+
+struct InputError {
+  MessageBoxData box;
+  std::string focus;  // "TxtCgn", "TxtNom", "TxtNas", "TxtComu", "TxtProv" or "TxtSex"
+};
+InputError ReportInputError(int16_t errField, std::string_view errText);
+
+}  // namespace zet

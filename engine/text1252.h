@@ -1,0 +1,23 @@
+// Windows-1252 text: the byte form every check, the archive and the window's edge share.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace zet {
+
+// Upper case of one Windows-1252 character: a-z, and the small accented letters to their
+// capitals (à→À ... þ→Þ, ÿ→Ÿ, š→Š, œ→Œ, ž→Ž). Every other byte is returned as it is.
+unsigned char UpperChar(unsigned char c);
+
+// UTF-8 to Windows-1252. A character with no Windows-1252 form, or a malformed sequence,
+// becomes "?".
+std::string Utf8ToCp1252(std::string_view utf8);
+
+// Windows-1252 to UTF-8. The five bytes that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F,
+// 0x90, 0x9D) map to the C1 controls of the same value.
+std::string Cp1252ToUtf8(std::string_view bytes);
+
+// Leading and trailing blanks (character 32 only) removed.
+std::string_view TrimBlanks(std::string_view s);
+
+}  // namespace zet

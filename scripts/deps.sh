@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build, the program and the tests need; quiet and quick
+# when everything is already there.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
+  # running the program: fonts that stand in for the ones the window names
+  fonts-liberation fonts-liberation2 qt6-qpa-plugins
+  # tests: a desktop under Xvfb, keyboard and clipboard, screenshots, PDF text, a print queue
+  xvfb openbox xdotool xclip imagemagick poppler-utils cups printer-driver-cups-pdf
+  # the Debian package
+  dpkg-dev file
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

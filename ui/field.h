@@ -1,0 +1,34 @@
+// An input field with the events of the classic form designer: Change on every write (same
+// text included), LostFocus only when the focus moves to another control of the same window,
+// KeyPress with the Windows-1252 code of each typed character, which the handler may keep,
+// replace or drop (0). The length limit stops typing and pasting, never a write by the program.
+#pragma once
+#include <QLineEdit>
+#include <functional>
+
+namespace zet::ui {
+
+class ZetField : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit ZetField(QWidget* parent = nullptr);
+
+  void setLimit(int maxChars);  // 0: no limit
+  int limit() const { return limit_; }
+
+  // A write by the program: never cut, always raises Change.
+  void setFieldText(const QString& text);
+
+  std::function<void()> onChange;
+  std::function<void()> onLostFocus;
+  std::function<void(int& keyAscii)> onKeyPress;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  int limit_ = 0;
+};
+
+}  // namespace zet::ui

@@ -1,0 +1,34 @@
+// The comune selection dialog: pick one of 2..1000 candidate lines. No cancel: every way of
+// closing it confirms the selected line.
+#pragma once
+#include <QDialog>
+
+class QListWidget;
+class QPushButton;
+class QLabel;
+
+namespace zet::ui {
+
+class FrmRpl : public QDialog {
+  Q_OBJECT
+ public:
+  explicit FrmRpl(QWidget* parent);  // created hidden; caption "Zet - Ricerca del Comune"
+
+  QListWidget* LstComu = nullptr;
+  QPushButton* CmdRpl = nullptr;
+  QLabel* PicRpl = nullptr;
+  QLabel* Lblrpl[4] = {nullptr, nullptr, nullptr, nullptr};
+
+  // Centred, modal; returns when the dialog has been hidden by a confirmation.
+  void ShowModal();
+
+ public slots:
+  void CmdRpl_Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;   // Form_QueryUnload
+  void keyPressEvent(QKeyEvent* event) override;  // Esc does nothing
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+}  // namespace zet::ui

@@ -1,0 +1,89 @@
+// The main window: six input fields, the result, the CAP box and three buttons.
+#pragma once
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+#include "archive/archive.h"
+#include "engine/fiscal_code.h"
+
+class QLabel;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QPrinter;
+
+namespace zet::ui {
+
+class ZetField;
+class FrmRpl;
+
+class FrmZet : public QWidget {
+  Q_OBJECT
+ public:
+  explicit FrmZet(const OpenedArchive& archive, QWidget* parent = nullptr);
+  ~FrmZet() override;
+
+  // Holds every control, so the window's contents can be disabled while a dialog parented to
+  // the window stays enabled.
+  QWidget* Client = nullptr;
+
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label5 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* Label8 = nullptr;
+  QLabel* Label9 = nullptr;
+  QGroupBox* FrmCap = nullptr;
+  QLabel* LblCap = nullptr;
+  QGroupBox* Frame1 = nullptr;
+  QLineEdit* TxtZet = nullptr;
+  ZetField* TxtCgn = nullptr;
+  ZetField* TxtNom = nullptr;
+  ZetField* TxtNas = nullptr;
+  ZetField* TxtSex = nullptr;
+  ZetField* TxtComu = nullptr;
+  ZetField* TxtProv = nullptr;
+  QPushButton* ComInfo = nullptr;
+  QPushButton* CmdPrint = nullptr;
+  QPushButton* ComCalc = nullptr;
+
+  bool Dirty = true;
+
+  // Program-wide state set by the start-up.
+  std::string ArchivePath;
+  ArchiveHeader Header;
+
+  // Working values of the calculation.
+  InputState Input;
+  int16_t MatchCount = 0;
+  ComuneRecord Current;
+
+  // Where "Stampa" prints; null means the system's default printer. Tests point it at a PDF.
+  QPrinter* PrintTarget = nullptr;
+
+  // Centre on the screen from the outer size, frame included (integer division).
+  void CentreOnScreen();
+
+  // Busy pointer over this window only.
+  void SetBusy(bool busy);
+
+  FrmRpl* Rpl();             // the selection dialog, created hidden on first use
+  void DestroyRpl();
+
+ public slots:
+  void ComCalc_Click();
+  void CmdPrint_Click();
+  void ComInfo_Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void PrintPrev();
+  FrmRpl* rpl_ = nullptr;
+};
+
+}  // namespace zet::ui

@@ -1,0 +1,15 @@
+// The window's edge: Qt text in, Windows-1252 bytes to the engine and the archive, and back.
+#pragma once
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace zet::ui {
+
+QString FromCp1252(std::string_view bytes);
+std::string ToCp1252(const QString& text);  // a character without a Windows-1252 form becomes "?"
+
+// Twips to device-independent pixels at the screen's logical DPI (15 twips a pixel at 96 dpi).
+int Twips(int twips);
+
+}  // namespace zet::ui
