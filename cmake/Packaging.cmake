@@ -1,0 +1,1 @@
+# Install layout and the Debian package: added with the packaging.
