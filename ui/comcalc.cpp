@@ -1,5 +1,174 @@
 // The calculation command: from the typed fields to the shown code.
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+
+#include "archive/archive.h"
+#include "engine/fiscal_code.h"
+#include "engine/text1252.h"
+#include "ui/field.h"
+#include "ui/frmrpl.h"
 #include "ui/frmzet.h"
+#include "ui/platform/messagebox.h"
+#include "ui/platform/process.h"
+#include "ui/textedge.h"
+
 namespace zet::ui {
-void FrmZet::ComCalc_Click() {}
+
+namespace {
+
+MessageBoxData NotFoundBox() {
+  return {std::string("Il Comune richiesto non \xE8 stato trovato.") + CR +
+              "Il nome (o parte di esso) \xE8 immesso correttamente?" + CR +
+              "La Provincia corrisponde con quella in archivio?",
+          " Comune non trovato ", MsgIcon::Stop};
+}
+
+MessageBoxData TooManyBox() {
+  return {std::string("Hai selezionato pi\xF9 di  1000  Comuni.") + CR +
+              "Troppi per un programma cos\xEC modesto." + CR +
+              "   Se vuoi una lista ragionevole" + CR + "   dai almeno una lettera in pi\xF9" + CR +
+              "       nella fase di selezione.",
+          "Zet - Avviso", MsgIcon::Question};
+}
+
+MessageBoxData ArchiveErrorBox(const std::string& archivePath, const ArchiveError& error) {
+  std::string text = "Errore nella lettura dell'archivio " + std::string(kArchiveName) + ":" + CR +
+                     archivePath + CR;
+  if (error.code != 0) text += "Errore " + std::to_string(error.code) + ": ";
+  text += error.description;
+  return {text, " Zet - Errore di archivio ", MsgIcon::Stop};
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(UpperChar(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+void FrmZet::ComCalc_Click() {
+  const std::string cgn = ToCp1252(TxtCgn->text());
+  const std::string nom = ToCp1252(TxtNom->text());
+  const std::string nas = ToCp1252(TxtNas->text());
+  const std::string sex = ToCp1252(TxtSex->text());
+  const std::string comu = ToCp1252(TxtComu->text());
+  const std::string prov = ToCp1252(TxtProv->text());
+  if (ValidateInput(cgn, nom, nas, sex, comu, prov, Input) != 0) {
+    const InputError error = ReportInputError(Input.ErrField, Input.ErrText);
+    MessageBox::show(this, error.box);
+    if (ProgramEnding()) return;
+    const std::pair<const char*, ZetField*> fields[] = {
+        {"TxtCgn", TxtCgn},   {"TxtNom", TxtNom},   {"TxtNas", TxtNas},
+        {"TxtComu", TxtComu}, {"TxtProv", TxtProv}, {"TxtSex", TxtSex}};
+    for (const auto& [name, field] : fields)
+      if (error.focus == name) field->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+
+  SetBusy(true);
+
+  // The comune goes before the province: writing the comune empties the province.
+  const PersonInput& person = Input.person;
+  TxtCgn->setFieldText(FromCp1252(person.surname));
+  TxtNom->setFieldText(FromCp1252(person.firstName));
+  TxtComu->setFieldText(FromCp1252(person.comune));
+  TxtProv->setFieldText(FromCp1252(person.province));
+  TxtNas->setFieldText(FromCp1252(person.birthDate));
+  TxtSex->setFieldText(FromCp1252(std::string(1, person.sex)));
+
+  Input.person.comune = Upper(Input.person.comune);
+
+  // Every outcome that finds no place to show ends here.
+  auto endWithoutPlace = [this](bool clearResult) {
+    if (clearResult) {
+      TxtZet->setText(QString());
+      LblCap->setText(QString());
+    }
+    Client->setEnabled(true);
+    TxtComu->setFocus(Qt::OtherFocusReason);
+    Dirty = false;
+    SetBusy(false);
+  };
+
+  QListWidget* list = Rpl()->LstComu;
+  for (int n = list->count(); n > 0; --n) delete list->takeItem(0);
+
+  const SearchResult found = SearchComune(ArchivePath, Header, Input.person.comune,
+                                          Input.person.province, Input.ExactMatch,
+                                          Input.InitialLetter);
+  if (found.error) {
+    MessageBox::show(this, ArchiveErrorBox(ArchivePath, *found.error));
+    if (ProgramEnding()) return;
+    endWithoutPlace(true);
+    return;
+  }
+  for (const std::string& line : found.lines) list->addItem(FromCp1252(line));
+  MatchCount = static_cast<int16_t>(found.lines.size());
+
+  QString chosen;
+  if (MatchCount == 0) {
+    MessageBox::show(this, NotFoundBox());
+    if (ProgramEnding()) return;
+    endWithoutPlace(false);
+    return;
+  }
+  if (MatchCount > 1000) {
+    MessageBox::show(this, TooManyBox());
+    if (ProgramEnding()) return;
+    endWithoutPlace(false);
+    return;
+  }
+  if (MatchCount == 1) {
+    chosen = list->item(0)->text();
+  } else {
+    QPointer<FrmRpl> dialog = Rpl();
+    dialog->LstComu->setCurrentRow(0);
+    dialog->setWindowTitle(QString::fromUtf8(" Zet - Comuni selezionati n\u00B0 ") +
+                           QString::number(MatchCount) + QStringLiteral(" "));
+    Client->setEnabled(false);
+    dialog->ShowModal();
+    if (ProgramEnding() || !dialog) return;
+    const QList<QListWidgetItem*> selected = dialog->LstComu->selectedItems();
+    if (!selected.isEmpty()) chosen = selected.first()->text();
+    DestroyRpl();
+    if (chosen.isEmpty()) {
+      MessageBox::show(this, NotFoundBox());
+      if (ProgramEnding()) return;
+      endWithoutPlace(false);
+      return;
+    }
+  }
+
+  const int16_t recordNumber = RecordNumberOf(ToCp1252(chosen));
+  const FetchResult fetched = FetchComune(ArchivePath, recordNumber);
+  if (fetched.error || !fetched.record) {
+    // A line whose record has gone means the file changed under us: show no stale place.
+    MessageBox::show(this, fetched.error ? ArchiveErrorBox(ArchivePath, *fetched.error)
+                                         : NotFoundBox());
+    if (ProgramEnding()) return;
+    endWithoutPlace(true);
+    return;
+  }
+  Current = *fetched.record;
+
+  TxtComu->setFieldText(FromCp1252(TrimBlanks(Current.Name)));
+  TxtProv->setFieldText(FromCp1252(Current.Prov));
+  TxtZet->setText(FromCp1252(BuildCode(Input.person, Current.Code)));
+  const StatusView status = StatusDisplay(Current);
+  if (status.changes) {
+    FrmCap->setTitle(FromCp1252(status.caption));
+    LblCap->setText(FromCp1252(status.label));
+  }
+
+  for (ZetField* field : {TxtCgn, TxtNom, TxtProv, TxtSex}) field->setCursorPosition(0);
+  Client->setEnabled(true);
+  TxtCgn->setFocus(Qt::OtherFocusReason);
+  TxtCgn->selectAll();
+  Dirty = false;
+  SetBusy(false);
+}
+
 }  // namespace zet::ui

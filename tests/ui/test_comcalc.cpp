@@ -1,0 +1,302 @@
+// The calculation command over small fixture archives: every outcome, its box, focus and state.
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/writer.h"
+#include "engine/fiscal_code.h"
+#include "ui/field.h"
+#include "ui/frmrpl.h"
+#include "ui/frmzet.h"
+#include "ui/platform/messagebox.h"
+#include "ui/textedge.h"
+
+using namespace zet;
+using namespace zet::ui;
+
+namespace {
+
+ComuneRecord Rec(const char* code, const char* cap, const char* prov, char status,
+                 const std::string& name) {
+  return {code, cap, prov, status, name};
+}
+
+// ROMA and ROMAGNANO share a prefix; two SAN MARCO differ only by province; a group of
+// CASALE n holds as many records as a test asks for.
+std::vector<ComuneRecord> Fixture(int casali) {
+  std::vector<ComuneRecord> r;
+  r.push_back(Rec("A001", "35031", "PD", '#', "ABANO TERME"));
+  for (int i = 1; i <= casali; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "CASALE %04d", i);
+    r.push_back(Rec("B001", "10000", "TO", '#', name));
+  }
+  r.push_back(Rec("F205", "20100", "MI", '#', "MILANO"));
+  r.push_back(Rec("H501", "00100", "RM", '#', "ROMA"));
+  r.push_back(Rec("H502", "10000", "TO", 'a', "ROMAGNANO"));
+  r.push_back(Rec("I001", "80000", "NA", '#', "SAN MARCO"));
+  r.push_back(Rec("I002", "90000", "PA", 'd', "SAN MARCO"));
+  r.push_back(Rec("Z110", "00000", "  ", 'e', "FRANCIA"));
+  return r;
+}
+
+struct Box {
+  QString text, title;
+  MsgIcon icon;
+};
+
+}  // namespace
+
+class TestComCalc : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  std::unique_ptr<FrmZet> w_;
+  QList<Box> boxes_;
+  std::function<void(FrmRpl*)> inDialog_;  // runs while the selection dialog is shown
+  QString dialogTitle_;
+  int dialogRow_ = -2;
+  bool dialogFocus_ = false;
+
+  void open(int casali = 3) {
+    const std::string bytes = WriteArchive(Fixture(casali));
+    std::ofstream(dir_.filePath("COMUNI.ZET").toStdString(), std::ios::binary) << bytes;
+    const OpenResult opened = OpenArchive(dir_.path().toStdString());
+    QVERIFY2(opened.archive.has_value(), opened.failure.text.c_str());
+    w_ = std::make_unique<FrmZet>(*opened.archive);
+    w_->show();
+    QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+  }
+
+  void type(const QString& cgn, const QString& nom, const QString& nas, const QString& sex,
+            const QString& comu, const QString& prov) {
+    w_->TxtCgn->setFieldText(cgn);
+    w_->TxtNom->setFieldText(nom);
+    w_->TxtNas->setFieldText(nas);
+    w_->TxtSex->setFieldText(sex);
+    w_->TxtComu->setFieldText(comu);
+    w_->TxtProv->setFieldText(prov);
+  }
+
+  // Runs the command; while the selection dialog is up, records what it shows and runs inDialog_.
+  void calc() {
+    QTimer watcher;
+    watcher.setInterval(10);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+      auto* dialog = qobject_cast<FrmRpl*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      watcher.stop();
+      dialogTitle_ = dialog->windowTitle();
+      dialogRow_ = dialog->LstComu->currentRow();
+      dialogFocus_ = dialog->LstComu->hasFocus();
+      if (inDialog_) inDialog_(dialog);
+      else QTest::keyClick(dialog->LstComu, Qt::Key_Return);
+    });
+    watcher.start();
+    w_->ComCalc_Click();
+  }
+
+  void expectEndedWithoutPlace() {
+    QVERIFY(w_->Client->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w_->TxtComu));
+    QVERIFY(!w_->Dirty);
+    QCOMPARE(w_->cursor().shape(), Qt::ArrowCursor);
+  }
+
+ private slots:
+  void init() {
+    QVERIFY(dir_.isValid());
+    FillCheckTable();
+    boxes_.clear();
+    inDialog_ = nullptr;
+    dialogTitle_.clear();
+    dialogRow_ = -2;
+    MessageBox::setHandler([this](const MessageBoxData& b) {
+      boxes_.append({FromCp1252(b.text), FromCp1252(b.title), b.icon});
+    });
+  }
+  void cleanup() {
+    MessageBox::clearHandler();
+    w_.reset();
+  }
+
+  void invalidInputChangesNothing() {
+    open();
+    w_->TxtZet->setText("OLD RESULT");
+    w_->LblCap->setText("00100");
+    w_->Dirty = false;
+    type("  rossi ", "mario", "31/04/80", "m", " roma| ", "rm");
+    w_->Dirty = false;
+    w_->ComCalc_Click();
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].title, QString(" Zet - Errore di immissione "));
+    QCOMPARE(boxes_[0].icon, MsgIcon::Stop);
+    QVERIFY(boxes_[0].text.startsWith("    Data non valida"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w_->TxtNas));
+    QCOMPARE(w_->TxtCgn->text(), QString("  rossi "));
+    QCOMPARE(w_->TxtComu->text(), QString(" roma| "));
+    QCOMPARE(w_->TxtProv->text(), QString("rm"));
+    QCOMPARE(w_->TxtSex->text(), QString("m"));
+    QCOMPARE(w_->TxtZet->text(), QString("OLD RESULT"));
+    QCOMPARE(w_->LblCap->text(), QString("00100"));
+    QVERIFY(!w_->Dirty);
+    QCOMPARE(w_->cursor().shape(), Qt::ArrowCursor);
+  }
+
+  void oneFittingPlace() {
+    open();
+    type("rossi", "mario", "01.01.80", "m", " roma | ", "");
+    calc();
+    QVERIFY(boxes_.isEmpty());
+    QVERIFY(dialogTitle_.isEmpty());
+    QCOMPARE(w_->TxtCgn->text(), QString("rossi"));
+    QCOMPARE(w_->TxtNas->text(), QString("01/01/80"));
+    QCOMPARE(w_->TxtSex->text(), QString("M"));
+    QCOMPARE(w_->TxtComu->text(), QString("ROMA"));
+    QCOMPARE(w_->TxtProv->text(), QString("RM"));
+    QCOMPARE(w_->TxtZet->text(), QString("RSS MRA 80A01 H501 U"));
+    QCOMPARE(w_->FrmCap->title(), QString("CAP"));
+    QCOMPARE(w_->LblCap->text(), QString("00100"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w_->TxtCgn));
+    QCOMPARE(w_->TxtCgn->selectedText(), QString("rossi"));
+    QVERIFY(!w_->Dirty);
+    QVERIFY(w_->Client->isEnabled());
+    QCOMPARE(w_->cursor().shape(), Qt::ArrowCursor);
+  }
+
+  void typedProvinceIsRestoredAfterTheWriteBack() {
+    open();
+    type("ROSSI", "MARIO", "01/01/80", "M", "san marco", "pa");
+    calc();
+    QVERIFY(dialogTitle_.isEmpty());
+    QCOMPARE(w_->TxtComu->text(), QString("SAN MARCO"));
+    QCOMPARE(w_->TxtProv->text(), QString("PA"));
+    QCOMPARE(w_->LblCap->text(), QString("Rinom."));
+    QCOMPARE(w_->FrmCap->title(), QString());
+  }
+
+  void noFittingPlace() {
+    open();
+    w_->TxtZet->setText("OLD RESULT");
+    type("ROSSI", "MARIO", "01/01/80", "M", "roma x|", "");
+    calc();
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].title, QString(" Comune non trovato "));
+    QCOMPARE(boxes_[0].icon, MsgIcon::Stop);
+    QCOMPARE(boxes_[0].text, QString::fromUtf8("Il Comune richiesto non è stato trovato.\r"
+                                               "Il nome (o parte di esso) è immesso correttamente?\r"
+                                               "La Provincia corrisponde con quella in archivio?"));
+    QCOMPARE(w_->TxtComu->text(), QString("roma x"));  // written back without the marker
+    QCOMPARE(w_->TxtZet->text(), QString("OLD RESULT"));
+    expectEndedWithoutPlace();
+  }
+
+  void severalPlacesOpenTheDialog_data() {
+    QTest::addColumn<int>("casali");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("2") << 2 << QString::fromUtf8(" Zet - Comuni selezionati n° 2 ");
+    QTest::newRow("1000") << 1000 << QString::fromUtf8(" Zet - Comuni selezionati n° 1000 ");
+  }
+  void severalPlacesOpenTheDialog() {
+    QFETCH(int, casali);
+    QFETCH(QString, caption);
+    open(casali);
+    inDialog_ = [](FrmRpl* d) {
+      QTest::keyClick(d->LstComu, Qt::Key_Down);
+      QTest::keyClick(d->LstComu, Qt::Key_Space);
+    };
+    type("ROSSI", "MARIA", "01/02/80", "F", "casale", "");
+    calc();
+    QCOMPARE(dialogTitle_, caption);
+    QCOMPARE(dialogRow_, 0);
+    QVERIFY(dialogFocus_);
+    QVERIFY(boxes_.isEmpty());
+    QCOMPARE(w_->TxtComu->text(), QString("CASALE 0002"));
+    QCOMPARE(w_->TxtZet->text().left(15), QString("RSS MRA 80B41 B"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w_->TxtCgn));
+    QVERIFY(w_->Client->isEnabled());
+    QVERIFY(!w_->Dirty);
+  }
+
+  void moreThanAThousandPlaces() {
+    open(1001);
+    w_->TxtZet->setText("OLD RESULT");
+    type("ROSSI", "MARIO", "01/01/80", "M", "C", "");
+    calc();
+    QVERIFY(dialogTitle_.isEmpty());
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].title, QString("Zet - Avviso"));
+    QCOMPARE(boxes_[0].icon, MsgIcon::Question);
+    QCOMPARE(boxes_[0].text, QString::fromUtf8("Hai selezionato più di  1000  Comuni.\r"
+                                               "Troppi per un programma così modesto.\r"
+                                               "   Se vuoi una lista ragionevole\r"
+                                               "   dai almeno una lettera in più\r"
+                                               "       nella fase di selezione."));
+    QCOMPARE(w_->Rpl()->LstComu->count(), 1001);
+    QCOMPARE(w_->TxtZet->text(), QString("OLD RESULT"));
+    expectEndedWithoutPlace();
+  }
+
+  void secondRunSearchesByPrefixWithTheFetchedName() {
+    open();
+    type("ROSSI", "MARIO", "01/01/80", "M", "ROMA|", "");
+    calc();
+    QCOMPARE(w_->TxtZet->text(), QString("RSS MRA 80A01 H501 U"));
+    w_->TxtProv->setFieldText("");
+    calc();
+    QCOMPARE(dialogTitle_, QString::fromUtf8(" Zet - Comuni selezionati n° 2 "));
+    QCOMPARE(w_->TxtComu->text(), QString("ROMA"));  // Enter took the first line
+    QCOMPARE(w_->TxtZet->text(), QString("RSS MRA 80A01 H501 U"));
+  }
+
+  void closingTheDialogConfirmsTheSelectedLine() {
+    open();
+    inDialog_ = [](FrmRpl* d) {
+      d->LstComu->setCurrentRow(1);
+      d->close();
+    };
+    type("ROSSI", "MARIO", "01/01/80", "M", "SAN", "");
+    calc();
+    QCOMPARE(w_->TxtProv->text(), QString("PA"));
+    QCOMPARE(w_->TxtZet->text().mid(12, 4), QString("I002"));
+  }
+
+  void foreignStateShowsEstero() {
+    open();
+    w_->FrmCap->setTitle("CAP");
+    type("ROSSI", "MARIO", "01/01/80", "M", "francia", "");
+    calc();
+    QCOMPARE(w_->TxtZet->text().mid(12, 4), QString("Z110"));
+    QCOMPARE(w_->LblCap->text(), QString("Estero"));
+    QCOMPARE(w_->FrmCap->title(), QString());
+    QCOMPARE(w_->TxtProv->text(), QString("  "));
+  }
+
+  void archiveGoneAfterStartUp() {
+    open();
+    type("ROSSI", "MARIO", "01/01/80", "M", "ROMA|", "");
+    calc();
+    QVERIFY(QFile::remove(dir_.filePath("COMUNI.ZET")));
+    w_->TxtCgn->setFieldText("BIANCHI");
+    calc();
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].icon, MsgIcon::Stop);
+    QVERIFY(boxes_[0].text.contains(dir_.filePath("COMUNI.ZET")));
+    QCOMPARE(w_->TxtZet->text(), QString());
+    QCOMPARE(w_->LblCap->text(), QString());
+    expectEndedWithoutPlace();
+  }
+};
+
+QTEST_MAIN(TestComCalc)
+#include "test_comcalc.moc"
