@@ -1,12 +1,149 @@
-// Placeholder until the engine lands.
 #include "engine/text1252.h"
+
+#include <array>
+#include <cstdint>
+
 namespace zet {
-unsigned char UpperChar(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
-std::string Utf8ToCp1252(std::string_view utf8) { return std::string(utf8); }
-std::string Cp1252ToUtf8(std::string_view bytes) { return std::string(bytes); }
+namespace {
+
+constexpr std::array<unsigned char, 256> MakeUpperTable() {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = static_cast<unsigned char>(c);
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<unsigned char>(c - 32);
+  // 0xF7 is the division sign, not a letter; 0xDF (sharp s) and 0xB5 (micro) have no capital
+  // of their own in Windows-1252 and stay as they are.
+  for (int c = 0xE0; c <= 0xFE; ++c) {
+    if (c != 0xF7) t[c] = static_cast<unsigned char>(c - 0x20);
+  }
+  t[0xFF] = 0x9F;  // ÿ → Ÿ
+  t[0x9A] = 0x8A;  // š → Š
+  t[0x9C] = 0x8C;  // œ → Œ
+  t[0x9E] = 0x8E;  // ž → Ž
+  return t;
+}
+constexpr std::array<unsigned char, 256> kUpper = MakeUpperTable();
+
+// Code points of bytes 0x80..0x9F; the five bytes Windows-1252 leaves undefined keep their
+// C1 control so that any byte survives a round trip through the window's edge.
+constexpr std::array<char32_t, 32> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+};
+
+// Byte for a code point, or -1 when Windows-1252 has no form for it.
+int ToCp1252(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+  for (int i = 0; i < 32; ++i) {
+    if (kHigh[i] == cp) return 0x80 + i;
+  }
+  return -1;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    // Every code point of the table lies below 0x10000.
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+}  // namespace
+
+unsigned char UpperChar(unsigned char c) { return kUpper[c]; }
+
+std::string Utf8ToCp1252(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
+  std::size_t i = 0;
+  const std::size_t n = utf8.size();
+  while (i < n) {
+    const unsigned char b = byte(i);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    // Length and the allowed range of the second byte (this excludes overlong forms,
+    // surrogates and code points past U+10FFFF).
+    int len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    char32_t cp = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+      len = 2;
+      cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      len = 3;
+      cp = b & 0x0F;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      len = 4;
+      cp = b & 0x07;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    }
+    if (len == 0) {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    // A broken sequence becomes one "?" and reading goes on at the first byte that does
+    // not belong to it.
+    std::size_t k = i + 1;
+    bool ok = true;
+    for (int j = 1; j < len; ++j, ++k) {
+      if (k >= n) {
+        ok = false;
+        break;
+      }
+      const unsigned char c = byte(k);
+      const unsigned char min = (j == 1) ? lo : 0x80;
+      const unsigned char max = (j == 1) ? hi : 0xBF;
+      if (c < min || c > max) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (!ok) {
+      out.push_back('?');
+      i = k;
+      continue;
+    }
+    const int mapped = ToCp1252(cp);
+    out.push_back(mapped < 0 ? '?' : static_cast<char>(mapped));
+    i = k;
+  }
+  return out;
+}
+
+std::string Cp1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x80 && b <= 0x9F) {
+      AppendUtf8(out, kHigh[b - 0x80]);
+    } else {
+      AppendUtf8(out, b);
+    }
+  }
+  return out;
+}
+
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
+
 }  // namespace zet

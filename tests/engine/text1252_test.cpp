@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/text1252.h"
+
+namespace {
+
+using zet::Cp1252ToUtf8;
+using zet::UpperChar;
+using zet::Utf8ToCp1252;
+
+TEST(UpperChar, LettersGoToTheirCapitals) {
+  const std::vector<std::pair<unsigned char, unsigned char>> pairs = {
+      {'a', 'A'},   {'m', 'M'},   {'z', 'Z'},   {0xE0, 0xC0}, {0xE8, 0xC8}, {0xE9, 0xC9},
+      {0xF2, 0xD2}, {0xF9, 0xD9}, {0xE4, 0xC4}, {0xF1, 0xD1}, {0xF8, 0xD8}, {0xFE, 0xDE},
+      {0xFF, 0x9F}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E},
+  };
+  for (const auto& [lower, upper] : pairs) EXPECT_EQ(UpperChar(lower), upper) << int(lower);
+}
+
+TEST(UpperChar, EverythingElseStays) {
+  // Capitals, digits, marks, the division sign, micro, sharp s and the controls.
+  const std::vector<unsigned char> same = {0x00, 0x0D, ' ', '\'', '`', '|', '0', '9', 'A',
+                                           'Z',  '@',  '[', '{', 0x7F, 0x80, 0x8A, 0x9F, 0xB5,
+                                           0xC0, 0xC8, 0xDE, 0xDF, 0xF7};
+  for (const unsigned char c : same) EXPECT_EQ(UpperChar(c), c) << int(c);
+}
+
+struct Conversion {
+  std::string utf8;
+  std::string cp1252;
+};
+
+TEST(Utf8ToCp1252, CharactersWithAWindows1252Form) {
+  const std::vector<Conversion> cases = {
+      {"", ""},
+      {"ROSSI", "ROSSI"},
+      {"NICOL\xC3\x92", "NICOL\xD2"},      // Ò
+      {"perch\xC3\xA8", "perch\xE8"},      // è
+      {"\xE2\x82\xAC", "\x80"},            // €
+      {"\xC5\xA0\xC5\x92\xC5\xBD", "\x8A\x8C\x8E"},  // Š Œ Ž
+      {"\xC5\xB8", "\x9F"},                // Ÿ
+      {"\xE2\x84\xA2", "\x99"},            // ™
+      {"\xC2\xB0\xC3\xBF", "\xB0\xFF"},    // ° ÿ
+      {"\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D", "\x81\x8D\x8F\x90\x9D"},
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
+}
+
+TEST(Utf8ToCp1252, EverythingElseBecomesAQuestionMark) {
+  const std::vector<Conversion> cases = {
+      {"\xC5\x81" "ODZ", "?ODZ"},            // Ł has no Windows-1252 form
+      {"\xC2\x80", "?"},                     // a C1 control that 1252 uses for €
+      {"\xE4\xB8\xAD", "?"},                 // CJK
+      {"\xF0\x9F\x98\x80", "?"},             // outside the basic plane
+      {"\x80", "?"},                         // stray continuation byte
+      {"a\xC3", "a?"},                       // cut off at the end
+      {"\xC3(", "?("},                       // the byte after a broken sequence is kept
+      {"\xE2\x82(", "?("},
+      {"\xC0\xAF", "??"},                    // overlong form
+      {"\xED\xA0\x80", "???"},               // surrogate
+      {"\xF4\x90\x80\x80", "????"},          // past U+10FFFF
+      {"\xFF\xFE", "??"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
+}
+
+TEST(Cp1252ToUtf8, KnownCharacters) {
+  const std::vector<Conversion> cases = {
+      {"ROSSI", "ROSSI"},
+      {"\xC3\xA8", "\xE8"},
+      {"\xE2\x82\xAC", "\x80"},
+      {"\xC2\x81", "\x81"},
+      {"\xC5\xB8", "\x9F"},
+      {"\xC2\xA0", "\xA0"},
+      {"\xC3\xBF", "\xFF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cp1252ToUtf8(c.cp1252), c.utf8) << c.utf8;
+}
+
+TEST(Cp1252ToUtf8, EveryByteSurvivesTheRoundTrip) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
+}
+
+TEST(TrimBlanks, OnlyBlanksAtTheEnds) {
+  EXPECT_EQ(zet::TrimBlanks("  RO MA  "), "RO MA");
+  EXPECT_EQ(zet::TrimBlanks("   "), "");
+  EXPECT_EQ(zet::TrimBlanks("\tROMA\r"), "\tROMA\r");
+}
+
+}  // namespace

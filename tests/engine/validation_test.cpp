@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/fiscal_code.h"
+
+namespace {
+
+using zet::InputState;
+
+// The six field texts of the main window, valid unless a test changes one.
+struct Fields {
+  std::string cgn = "ROSSI";
+  std::string nom = "MARIO";
+  std::string nas = "01/01/80";
+  std::string sex = "M";
+  std::string comu = "ROMA";
+  std::string prov = "RM";
+
+  int16_t Validate(InputState& s) const {
+    return zet::ValidateInput(cgn, nom, nas, sex, comu, prov, s);
+  }
+};
+
+TEST(ValidateInput, ValidInputIsNormalised) {
+  Fields f;
+  f.cgn = "  d'Anna ";
+  f.nom = " Nicol\xF2";
+  f.nas = " 09-05-80 ";
+  f.sex = "f";
+  f.comu = " roma | ";
+  f.prov = " rm ";
+  InputState s;
+  s.ErrField = 4;
+  s.ErrText = "old";
+  ASSERT_EQ(f.Validate(s), 0) << s.ErrText;
+  EXPECT_EQ(s.ErrField, 0);
+  EXPECT_EQ(s.person.surname, "d'Anna");
+  EXPECT_EQ(s.person.firstName, "Nicolo`");
+  EXPECT_EQ(s.person.birthDate, "09/05/80");
+  EXPECT_EQ(s.person.sex, 'F');
+  EXPECT_EQ(s.person.comune, "roma");
+  EXPECT_EQ(s.person.province, "RM");
+  EXPECT_TRUE(s.ExactMatch);
+  EXPECT_EQ(s.InitialLetter, 18);
+}
+
+struct ComuneCase {
+  std::string typed;
+  std::string comune;
+  bool exact;
+  int16_t initial;
+};
+
+TEST(ValidateInput, ComuneAndExactMatchMarker) {
+  const std::vector<ComuneCase> cases = {
+      {"ROMA", "ROMA", false, 18},
+      {"ROMA|", "ROMA", true, 18},
+      {"ROMA |", "ROMA", true, 18},
+      {"ROMA||", "ROMA|", true, 18},
+      {"  \xC8RBA ", "E'RBA", false, 5},
+      {"zafferana", "zafferana", false, 26},
+      {"ANTRODOCO", "ANTRODOCO", false, 1},
+  };
+  for (const auto& c : cases) {
+    Fields f;
+    f.comu = c.typed;
+    InputState s;
+    EXPECT_EQ(f.Validate(s), 0) << c.typed << ": " << s.ErrText;
+    EXPECT_EQ(s.person.comune, c.comune) << c.typed;
+    EXPECT_EQ(s.ExactMatch, c.exact) << c.typed;
+    EXPECT_EQ(s.InitialLetter, c.initial) << c.typed;
+  }
+}
+
+enum Field { Cgn, Nom, Nas, Sex, Comu, Prov };
+
+struct ErrorCase {
+  Field field;
+  std::string typed;
+  int16_t errField;
+  std::string errText;
+  std::string focus;
+};
+
+// Each message of the fourteen checks, with the field it reports and where the focus goes.
+const std::vector<ErrorCase>& ErrorCases() {
+  static const std::vector<ErrorCase> cases = {
+      {Cgn, "R", 1, "    Cognome troppo corto.", "TxtCgn"},
+      {Cgn, "D'", 1, "    Cognome troppo corto.", "TxtCgn"},
+      {Cgn, "  ", 1, "    Manca il Cognome.", "TxtCgn"},
+      {Cgn, "ROSSI2", 1, "   Cognome non valido", "TxtCgn"},
+      {Cgn, "M\xC4NNER", 1, "   Cognome non valido", "TxtCgn"},
+      {Nom, "M", 2, "    Nome troppo corto.", "TxtNom"},
+      {Nom, "", 2, "    Manca il Nome", "TxtNom"},
+      {Nom, "MARIO2", 2, "    Nome non valido", "TxtNom"},
+      {Nas, "01/02/1980", 3, "  Formato Data non ammesso.\r(formato ammesso: gg/mm/aa)",
+       "TxtNas"},
+      {Nas, "31/04/80", 3, "    Data non valida\r formato data gg/mm/aa", "TxtNas"},
+      {Nas, "1/2/80", 3, "    Data non valida\r formato data gg/mm/aa", "TxtNas"},
+      {Nas, "29/02/81", 3, "    Data non valida\r formato data gg/mm/aa", "TxtNas"},
+      {Comu, "", 4, "    Manca il Comune.", "TxtComu"},
+      {Comu, "|", 4, "    Manca il Comune.", "TxtComu"},
+      {Comu, "'ROMA", 4, "    Comune non esiste", "TxtComu"},
+      {Comu, "\xC4RBA", 4, "    Comune non valido", "TxtComu"},
+      {Comu, "1ROMA", 4, "    Comune non valido", "TxtComu"},
+      {Comu, "RO|MA", 4, "    Comune non valido", "TxtComu"},
+      {Prov, "R", 5, "  Provincia non valida", "TxtProv"},
+      {Prov, "RMA", 5, "  Provincia non valida", "TxtProv"},
+      {Prov, "A1", 5, "  Provincia non valida", "TxtProv"},
+      {Prov, "\xE8\xE8", 5, "  Provincia non valida", "TxtProv"},
+      {Sex, "X", 6, "  Il Sesso non \xE8 M o F", "TxtSex"},
+      {Sex, "", 6, "  Il Sesso non \xE8 M o F", "TxtSex"},
+      {Sex, " M", 6, "  Il Sesso non \xE8 M o F", "TxtSex"},
+  };
+  return cases;
+}
+
+Fields With(Field field, const std::string& typed) {
+  Fields f;
+  switch (field) {
+    case Cgn: f.cgn = typed; break;
+    case Nom: f.nom = typed; break;
+    case Nas: f.nas = typed; break;
+    case Sex: f.sex = typed; break;
+    case Comu: f.comu = typed; break;
+    case Prov: f.prov = typed; break;
+  }
+  return f;
+}
+
+TEST(ValidateInput, EachCheckReportsItsMessageAndField) {
+  for (const auto& c : ErrorCases()) {
+    InputState s;
+    EXPECT_EQ(With(c.field, c.typed).Validate(s), c.errField) << c.typed;
+    EXPECT_EQ(s.ErrField, c.errField) << c.typed;
+    EXPECT_EQ(s.ErrText, c.errText) << c.typed;
+  }
+}
+
+TEST(ReportInputError, BoxTextTitleIconAndFocus) {
+  for (const auto& c : ErrorCases()) {
+    InputState s;
+    With(c.field, c.typed).Validate(s);
+    const zet::InputError e = zet::ReportInputError(s.ErrField, s.ErrText);
+    const std::string expected =
+        c.errText + "\r     ( campo n\xB0 " + std::to_string(c.errField) + " )";
+    EXPECT_EQ(e.box.text, expected) << c.typed;
+    EXPECT_EQ(e.box.title, " Zet - Errore di immissione ");
+    EXPECT_EQ(e.box.icon, zet::MsgIcon::Stop);
+    EXPECT_EQ(e.focus, c.focus) << c.typed;
+  }
+}
+
+TEST(ReportInputError, EmptySurnameBox) {
+  const zet::InputError e = zet::ReportInputError(1, "    Manca il Cognome.");
+  EXPECT_EQ(e.box.text, std::string("    Manca il Cognome.\r     ( campo n\xB0 1 )"));
+  EXPECT_EQ(e.focus, "TxtCgn");
+}
+
+TEST(ValidateInput, OnlyTheLastFailingCheckIsReported) {
+  Fields f;
+  f.cgn = "ROSSI2";
+  f.sex = "";
+  InputState s;
+  EXPECT_EQ(f.Validate(s), 6);
+  EXPECT_EQ(s.ErrText, "  Il Sesso non \xE8 M o F");
+
+  f = Fields{};
+  f.cgn = "";
+  f.nom = "";
+  f.nas = "";
+  f.comu = "";
+  f.prov = "R";
+  EXPECT_EQ(f.Validate(s), 5);
+  EXPECT_EQ(s.ErrText, "  Provincia non valida");
+}
+
+TEST(ValidateInput, AcceptedEdgeValues) {
+  const std::vector<std::pair<Field, std::string>> cases = {
+      {Cgn, "CANT\xD9"}, {Cgn, "de luca"}, {Nas, "29/02/00"}, {Nas, "01.02.80"},
+      {Prov, ""},        {Prov, "rm"},     {Prov, "B1"},       {Prov, "Z9"},
+      {Prov, "AA"},      {Prov, "ZZ"},     {Sex, "m"},         {Sex, "Femmina"},
+  };
+  for (const auto& [field, typed] : cases) {
+    InputState s;
+    EXPECT_EQ(With(field, typed).Validate(s), 0) << typed << ": " << s.ErrText;
+  }
+}
+
+TEST(ValidateInput, WholeCalculationOfAValidPerson) {
+  zet::FillCheckTable();
+  Fields f;
+  f.nom = "maria";
+  f.nas = "01 02 80";
+  f.sex = "F";
+  InputState s;
+  ASSERT_EQ(f.Validate(s), 0);
+  EXPECT_EQ(zet::BuildCode(s.person, "H501"), "RSS MRA 80B41 H501 X");
+}
+
+}  // namespace
