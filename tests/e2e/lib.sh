@@ -1,0 +1,209 @@
+# Harness for tests that drive the real program on a virtual desktop.
+# Source it from bash, then:
+#   e2e_start_desktop                      Xvfb on a free display + openbox; exports DISPLAY
+#   e2e_start_program [--home DIR] [--log FILE] -- CMD ARGS...
+#                                          starts CMD on that desktop; its pid in E2E_PID
+#   e2e_wait_window REGEX [SECS]           until a visible window's title matches REGEX (extended
+#                                          regular expression); its id in E2E_WID
+#   e2e_wait_active WID [SECS]             until WID holds the keyboard focus
+#   e2e_wait_gone REGEX [SECS]             until no visible window title matches REGEX
+#   e2e_wait_exit PID [SECS]               until the process has ended; its status in E2E_STATUS
+#   e2e_clipboard_set TEXT                 put TEXT on the clipboard (to tell a new copy from an old one)
+#   e2e_wait_clipboard EXPECTED [SECS]     until the clipboard holds EXPECTED
+#   e2e_type TEXT / e2e_key KEY...         keyboard input to the focused window
+#   e2e_screenshot WID FILE                PNG of one window, frame excluded
+#   e2e_fail MESSAGE                       report, dump the windows and a screenshot, exit 1
+# Everything started here is ended when the script exits, however it exits; a watchdog also ends
+# it should the script itself be killed.
+# E2E_TIMEOUT (seconds, default 20) bounds every wait; E2E_ARTIFACTS names a folder that receives
+# the screenshot of a failure (default: the current folder).
+
+E2E_TIMEOUT=${E2E_TIMEOUT:-20}
+E2E_SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/zet-e2e.XXXXXX")
+E2E_PIDS=()
+E2E_PID=
+E2E_WID=
+E2E_STATUS=
+E2E_WATCHDOG=
+
+e2e_log() { printf '[e2e] %s\n' "$*" >&2; }
+
+_e2e_remember() {
+  E2E_PIDS+=("$1")
+  printf '%s\n' "$1" >>"$E2E_SCRATCH/pids"
+}
+
+e2e_cleanup() {
+  set +e
+  local i pid
+  # Newest first: the program, then the window manager, then the display.
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+    pid=${E2E_PIDS[i]}
+    kill "$pid" 2>/dev/null || continue
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  E2E_PIDS=()
+  if [ -n "$E2E_WATCHDOG" ]; then
+    kill "$E2E_WATCHDOG" 2>/dev/null
+    wait "$E2E_WATCHDOG" 2>/dev/null
+  fi
+  rm -rf "$E2E_SCRATCH"
+}
+trap e2e_cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# If the test is killed outright (a CTest timeout), the trap never runs: end its processes anyway.
+_e2e_watchdog() {
+  local owner=$1 scratch=$2
+  while kill -0 "$owner" 2>/dev/null; do sleep 1; done
+  [ -f "$scratch/pids" ] && xargs -r kill -9 <"$scratch/pids" 2>/dev/null
+  rm -rf "$scratch"
+}
+_e2e_watchdog "$$" "$E2E_SCRATCH" </dev/null >/dev/null 2>&1 &
+E2E_WATCHDOG=$!
+
+# Polls COMMAND every tenth of a second until it succeeds or SECS pass.
+e2e_poll() {
+  local secs=$1; shift
+  local end=$((SECONDS + secs))
+  until "$@"; do
+    [ "$SECONDS" -ge "$end" ] && return 1
+    sleep 0.1
+  done
+}
+
+_e2e_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+e2e_start_desktop() {
+  local fdfile=$E2E_SCRATCH/display
+  : >"$fdfile"
+  # -displayfd: the server picks a free display itself and writes its number once it accepts
+  # clients, so parallel tests on one machine never race for a display.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fdfile" \
+    >"$E2E_SCRATCH/xvfb.log" 2>&1 &
+  _e2e_remember $!
+  if ! e2e_poll "$E2E_TIMEOUT" test -s "$fdfile"; then
+    cat "$E2E_SCRATCH/xvfb.log" >&2
+    e2e_fail "Xvfb did not start"
+  fi
+  export DISPLAY=":$(head -n1 "$fdfile")"
+  mkdir -p "$E2E_SCRATCH/wm-home"
+  HOME="$E2E_SCRATCH/wm-home" openbox --sm-disable >"$E2E_SCRATCH/openbox.log" 2>&1 &
+  _e2e_remember $!
+  if ! e2e_poll "$E2E_TIMEOUT" _e2e_wm_ready; then
+    cat "$E2E_SCRATCH/openbox.log" >&2
+    e2e_fail "openbox did not start on $DISPLAY"
+  fi
+  e2e_log "desktop on $DISPLAY"
+}
+
+e2e_start_program() {
+  local home="" logfile="$E2E_SCRATCH/program.log"
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --home) home=$2; shift 2 ;;
+      --log) logfile=$2; shift 2 ;;
+      --) shift; break ;;
+      *) break ;;
+    esac
+  done
+  [ -n "${DISPLAY:-}" ] || e2e_fail "e2e_start_program before e2e_start_desktop"
+  (
+    if [ -n "$home" ]; then
+      mkdir -p "$home"
+      export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache \
+        XDG_DATA_HOME=$home/.local/share
+    fi
+    unset QT_QPA_PLATFORM
+    exec "$@"
+  ) >"$logfile" 2>&1 &
+  E2E_PID=$!
+  E2E_PROGRAM_LOG=$logfile
+  _e2e_remember "$E2E_PID"
+}
+
+# Ids of the visible windows whose title matches REGEX.
+e2e_find_windows() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    e2e_window_title "$id" | grep -Eq -- "$1" && printf '%s\n' "$id"
+  done
+  return 0
+}
+
+e2e_window_title() { xdotool getwindowname "$1" 2>/dev/null; }
+
+_e2e_window_there() { E2E_WID=$(e2e_find_windows "$_e2e_regex" | head -n1); [ -n "$E2E_WID" ]; }
+_e2e_window_gone() { [ -z "$(e2e_find_windows "$_e2e_regex")" ]; }
+_e2e_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$_e2e_wid" ]; }
+_e2e_ended() { ! kill -0 "$_e2e_pid" 2>/dev/null; }
+_e2e_clip_is() { [ "$(e2e_clipboard)" = "$_e2e_expected" ]; }
+
+e2e_wait_window() {
+  local _e2e_regex=$1 secs=${2:-$E2E_TIMEOUT}
+  e2e_poll "$secs" _e2e_window_there || e2e_fail "no window titled /$1/ within ${secs}s"
+}
+
+e2e_wait_gone() {
+  local _e2e_regex=$1 secs=${2:-$E2E_TIMEOUT}
+  e2e_poll "$secs" _e2e_window_gone || e2e_fail "window /$1/ still open after ${secs}s"
+}
+
+e2e_wait_active() {
+  local _e2e_wid=$1 secs=${2:-$E2E_TIMEOUT}
+  e2e_poll "$secs" _e2e_is_active && return 0
+  # A window manager may not hand the focus to a new window by itself; ask once, then wait again.
+  xdotool windowactivate "$_e2e_wid" 2>/dev/null || true
+  e2e_poll "$secs" _e2e_is_active || e2e_fail "window $1 never got the focus"
+}
+
+e2e_wait_exit() {
+  local _e2e_pid=$1 secs=${2:-$E2E_TIMEOUT}
+  e2e_poll "$secs" _e2e_ended || e2e_fail "process $1 still running after ${secs}s"
+  E2E_STATUS=0
+  wait "$1" 2>/dev/null || E2E_STATUS=$?
+}
+
+e2e_clipboard() { xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null || true; }
+
+e2e_clipboard_set() {
+  local _e2e_expected=$1
+  # xclip stays in the background as the clipboard's owner until another program takes it over.
+  printf '%s' "$1" | xclip -i -selection clipboard >/dev/null 2>&1
+  e2e_poll "$E2E_TIMEOUT" _e2e_clip_is || e2e_fail "could not set the clipboard"
+}
+
+e2e_wait_clipboard() {
+  local _e2e_expected=$1 secs=${2:-$E2E_TIMEOUT}
+  e2e_poll "$secs" _e2e_clip_is && return 0
+  e2e_fail "clipboard holds '$(e2e_clipboard)', expected '$1'"
+}
+
+e2e_type() { xdotool type --delay 25 -- "$1"; }
+e2e_key() { xdotool key --delay 40 -- "$@"; }
+
+e2e_screenshot() {
+  import -window "$1" "$2"
+}
+
+e2e_fail() {
+  set +e
+  local shot dir=${E2E_ARTIFACTS:-$PWD} id
+  e2e_log "FAIL: $*"
+  if [ -n "${DISPLAY:-}" ] && xprop -root >/dev/null 2>&1; then
+    e2e_log "visible windows:"
+    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+      e2e_log "  $id '$(e2e_window_title "$id")'"
+    done
+    shot="$dir/$(basename "$0" .sh)-failure.png"
+    import -window root "$shot" 2>/dev/null && e2e_log "screen saved to $shot"
+  fi
+  if [ -n "${E2E_PROGRAM_LOG:-}" ] && [ -s "$E2E_PROGRAM_LOG" ]; then
+    e2e_log "program output:"
+    sed 's/^/[e2e]   /' "$E2E_PROGRAM_LOG" >&2
+  fi
+  exit 1
+}
