@@ -1,11 +1,299 @@
-// Placeholder until the archive lands.
 #include "archive/archive.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "archive/readonly_file.h"
+#include "engine/text1252.h"
+
 namespace zet {
-OpenResult OpenArchive(std::string_view) { return {}; }
-SearchResult SearchComune(const std::string&, const ArchiveHeader&, std::string_view,
-                          std::string_view, bool, int16_t) { return {}; }
-FetchResult FetchComune(const std::string&, int) { return {}; }
-std::string CandidateLine(int, const ComuneRecord&) { return {}; }
-int16_t RecordNumberOf(std::string_view) { return 0; }
-StatusView StatusDisplay(const ComuneRecord&) { return {}; }
+namespace {
+
+using detail::ReadOnlyFile;
+
+constexpr int kFirstRecord = 3;  // records 1 and 2 are the header
+constexpr int kChunkRecords = 1024;
+
+// Offsets of the fields inside a record.
+constexpr int kCodeAt = 0, kCodeLen = 4;
+constexpr int kCapAt = 4, kCapLen = 5;
+constexpr int kProvAt = 9, kProvLen = 2;
+constexpr int kStatusAt = 11;
+constexpr int kNameAt = 12, kNameLen = 50;
+
+constexpr int kSignatureLen = 24;
+constexpr int kIndexAt = 24;
+constexpr int kReservedAt = 78, kReservedLen = 46;
+
+std::string Padded(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+off_t RecordOffset(int recordNumber) {
+  return static_cast<off_t>(recordNumber - 1) * kRecordSize;
+}
+
+ComuneRecord RecordFrom(const char* raw) {
+  ComuneRecord r;
+  r.Code.assign(raw + kCodeAt, kCodeLen);
+  r.Cap.assign(raw + kCapAt, kCapLen);
+  r.Prov.assign(raw + kProvAt, kProvLen);
+  r.Status = raw[kStatusAt];
+  r.Name.assign(raw + kNameAt, kNameLen);
+  return r;
+}
+
+// Blanks skipped, digits read up to the first other character; a text without digits is 0.
+long NumberAtStart(std::string_view text) {
+  long value = 0;
+  for (const char c : text) {
+    if (c == ' ') continue;
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+    if (value > 1'000'000) break;  // far beyond any field of five characters
+  }
+  return value;
+}
+
+ArchiveError ErrorOf(int code) { return {code, Utf8ToCp1252(std::strerror(code))}; }
+
+const std::string kTitleNotFound = "ZET - archivio " + std::string(kArchiveName) + " non trovato";
+const std::string kTitleNotRecognised =
+    "ZET - archivio " + std::string(kArchiveName) + " non riconosciuto";
+
+MessageBoxData FailureBox(const std::string& folder, int code) {
+  const std::string shownFolder = Utf8ToCp1252(folder);
+  std::string text;
+  switch (code) {
+    case ENOENT:
+    case ENOTDIR:
+      text = std::string("Per operare correttamente questo programma richiede") + CR +
+             "che il file di archivio " + std::string(kArchiveName) + " si trovi nella stessa" + CR +
+             "cartella dove risiede il programma ZET.EXE." + CR + "(" + shownFolder +
+             ") Errore 53";
+      break;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      text = shownFolder + CR + "Dispositivo protetto in scrittura o accesso negato. Errore 75";
+      break;
+    default:
+      text = "Si \xE8 verificato l'errore " + std::to_string(code) + CR + ErrorOf(code).description;
+      break;
+  }
+  return {text, kTitleNotFound, MsgIcon::Stop};
+}
+
+MessageBoxData SignatureBox(const std::string& archivePath) {
+  return {Utf8ToCp1252(archivePath) + CR + "Questo file non \xE8 un file di archivio valido" + CR +
+              "oppure \xE8  un archivio corrotto." + CR + "Il formato non \xE8 stato riconosciuto.",
+          kTitleNotRecognised, MsgIcon::Stop};
+}
+
+// Reads the records of one group in large blocks and hands them out one by one, so that the
+// scan sees exactly what reading record by record would show it.
+class GroupReader {
+ public:
+  enum class Got { Record, BeyondEnd, Error };
+
+  GroupReader(const ReadOnlyFile& file, int first, int end)
+      : file_(file),
+        end_(end),
+        capacity_(std::min(end - first, kChunkRecords)),
+        buffer_(static_cast<std::size_t>(capacity_) * kRecordSize) {}
+
+  Got Read(int n, const char*& record, int& error) {
+    if (n < first_ || n >= first_ + count_) {
+      const Got got = Fill(n, error);
+      if (got != Got::Record) return got;
+    }
+    record = buffer_.data() + static_cast<std::size_t>(n - first_) * kRecordSize;
+    return Got::Record;
+  }
+
+ private:
+  Got Fill(int n, int& error) {
+    const int wanted = std::min(end_ - n, capacity_);
+    ssize_t got = file_.ReadAt(buffer_.data(), static_cast<std::size_t>(wanted) * kRecordSize,
+                               RecordOffset(n));
+    if (got < 0) {
+      // The failure may lie further on, where the scan might never arrive: retry this
+      // record alone and report a failure only if it is this record's own.
+      got = file_.ReadAt(buffer_.data(), kRecordSize, RecordOffset(n));
+      if (got < 0) {
+        error = errno;
+        return Got::Error;
+      }
+    }
+    first_ = n;
+    count_ = static_cast<int>(got / kRecordSize);  // a truncated record is no record
+    return count_ == 0 ? Got::BeyondEnd : Got::Record;
+  }
+
+  const ReadOnlyFile& file_;
+  const int end_;
+  const int capacity_;
+  std::vector<char> buffer_;
+  int first_ = 0;
+  int count_ = 0;
+};
+
+class FitTest {
+ public:
+  FitTest(std::string_view text, std::string_view province, bool exact)
+      : text_(text), province_(province), exact_(exact) {}
+
+  bool operator()(const char* record) const {
+    if (!province_.empty() && std::string_view(record + kProvAt, kProvLen) != province_) {
+      return false;
+    }
+    const std::string_view name(record + kNameAt, kNameLen);
+    if (exact_) return TrimBlanks(name) == text_;
+    if (text_.size() > name.size()) return false;
+    if (text_.empty()) return true;
+    const std::size_t last = text_.size() - 1;
+    if (name.compare(0, last, text_, 0, last) != 0) return false;
+    // Folding turns a typed final apostrophe into a backquote, while the stored name keeps
+    // the apostrophe before a letter: "SANT'" must still find SANT'ANGELO.
+    return name[last] == text_[last] || (text_[last] == '`' && name[last] == '\'');
+  }
+
+ private:
+  std::string_view text_;
+  std::string_view province_;
+  bool exact_;
+};
+
+}  // namespace
+
+OpenResult OpenArchive(std::string_view programFolder) {
+  OpenedArchive opened;
+  opened.folder = std::string(programFolder);
+  if (opened.folder.empty() || opened.folder.back() != '/') opened.folder += '/';
+  opened.ArchivePath = opened.folder + std::string(kArchiveName);
+
+  {
+    const ReadOnlyFile probe(opened.ArchivePath);
+    if (!probe.ok()) return {std::nullopt, FailureBox(opened.folder, probe.error())};
+  }
+
+  char raw[kHeaderSize];
+  ssize_t got = 0;
+  {
+    const ReadOnlyFile file(opened.ArchivePath);
+    if (!file.ok()) return {std::nullopt, FailureBox(opened.folder, file.error())};
+    got = file.ReadAt(raw, sizeof raw, 0);
+    if (got < 0) {
+      const int code = errno;
+      return {std::nullopt, FailureBox(opened.folder, code)};
+    }
+  }
+  if (got < kHeaderSize || std::string_view(raw, kSignatureLen) != kSignature) {
+    return {std::nullopt, SignatureBox(opened.ArchivePath)};
+  }
+
+  ArchiveHeader& header = opened.header;
+  header.Signature.assign(raw, kSignatureLen);
+  for (int k = 0; k < 27; ++k) {
+    const auto lo = static_cast<unsigned char>(raw[kIndexAt + 2 * k]);
+    const auto hi = static_cast<unsigned char>(raw[kIndexAt + 2 * k + 1]);
+    header.LetterIndex[k] = static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
+  }
+  header.Reserved.assign(raw + kReservedAt, kReservedLen);
+  return {std::move(opened), {}};
+}
+
+SearchResult SearchComune(const std::string& archivePath, const ArchiveHeader& header,
+                          std::string_view text, std::string_view province, bool exactMatch,
+                          int16_t initialLetter) {
+  SearchResult result;
+  const ReadOnlyFile file(archivePath);
+  if (!file.ok()) {
+    result.error = ErrorOf(file.error());
+    return result;
+  }
+  if (initialLetter < 1 || initialLetter > 26) return result;
+
+  // Records 1 and 2 are the header: a slot pointing there reaches no comune.
+  const int first = std::max<int>(header.LetterIndex[initialLetter - 1], kFirstRecord);
+  const int end = header.LetterIndex[initialLetter];
+  if (end <= first) return result;
+
+  const FitTest fits(text, province, exactMatch);
+  GroupReader reader(file, first, end);
+  for (int n = first; n < end; ++n) {
+    const char* record = nullptr;
+    int error = 0;
+    const GroupReader::Got got = reader.Read(n, record, error);
+    if (got == GroupReader::Got::Error) {
+      result.lines.clear();
+      result.error = ErrorOf(error);
+      return result;
+    }
+    if (got == GroupReader::Got::BeyondEnd) break;  // so is every later record
+    if (!fits(record)) continue;
+    if (result.lines.size() >= static_cast<std::size_t>(kMaxListed)) break;
+    result.lines.push_back(CandidateLine(n, RecordFrom(record)));
+  }
+  return result;
+}
+
+FetchResult FetchComune(const std::string& archivePath, int recordNumber) {
+  FetchResult result;
+  const ReadOnlyFile file(archivePath);
+  if (!file.ok()) {
+    result.error = ErrorOf(file.error());
+    return result;
+  }
+  if (recordNumber < kFirstRecord) return result;
+  char raw[kRecordSize];
+  const ssize_t got = file.ReadAt(raw, sizeof raw, RecordOffset(recordNumber));
+  if (got < 0) {
+    result.error = ErrorOf(errno);
+    return result;
+  }
+  if (got == kRecordSize) result.record = RecordFrom(raw);
+  return result;
+}
+
+std::string CandidateLine(int recordNumber, const ComuneRecord& record) {
+  std::string line = Padded(std::to_string(recordNumber), 5);
+  line += ' ';
+  line += Padded(record.Name, kNameLen);
+  line += '(';
+  line += Padded(record.Prov, kProvLen);
+  line += ") ";
+  line += Padded(record.Cap, kCapLen);
+  return line;
+}
+
+int16_t RecordNumberOf(std::string_view line) {
+  const long value = NumberAtStart(line.substr(0, 5));
+  // Five digits may exceed 16 bits; such a number names no record.
+  return value > INT16_MAX ? int16_t{0} : static_cast<int16_t>(value);
+}
+
+StatusView StatusDisplay(const ComuneRecord& record) {
+  const StatusView withCap{true, "CAP", record.Cap};
+  switch (record.Status) {
+    case '#':
+    case 'c':
+      return withCap;
+    case 'a':
+    case 'b':
+      return {true, "", "Soppr."};
+    case 'd':
+      return {true, "", "Rinom."};
+    case 'e':
+      return NumberAtStart(record.Cap) == 0 ? StatusView{true, "", "Estero"} : withCap;
+    default:
+      return {};
+  }
+}
+
 }  // namespace zet

@@ -1,5 +1,6 @@
 // Writes an archive in the COMUNI.ZET format: used by the builder and by test fixtures.
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -7,9 +8,19 @@
 
 namespace zet {
 
-// Records must already be in file order (grouped by the first letter of Name). Fields are cut or
+// Records must already be in file order (grouped by the first letter of Name); should they not
+// be, each letter's records are gathered into its group, keeping their order. Fields are cut or
 // blank-padded to their widths. Throws std::runtime_error when a record's Name does not start
 // with A-Z or the records do not fit a 16-bit letter index.
 std::string WriteArchive(const std::vector<ComuneRecord>& records, const std::string& reserved = {});
+
+// groups[0] is written as the group of A, groups[25] as that of Z, whatever their Names hold:
+// for fixtures with records a well-formed archive never has (a leading blank, lower case, a name
+// outside its group). Throws std::runtime_error when the records do not fit a 16-bit index.
+std::string WriteArchiveGroups(const std::array<std::vector<ComuneRecord>, 26>& groups,
+                               const std::string& reserved = {});
+
+// The 62 bytes of one record as the file holds them.
+std::string RecordBytes(const ComuneRecord& record);
 
 }  // namespace zet

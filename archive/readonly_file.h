@@ -1,0 +1,46 @@
+// The archive file, opened read-only without locks and closed on every way out of a scope.
+#pragma once
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <string>
+
+namespace zet::detail {
+
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), error_(fd_ < 0 ? errno : 0) {}
+  ~ReadOnlyFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  int error() const { return error_; }  // errno of the failed open
+
+  // Reads size bytes at offset, fewer only at the end of the file. -1 on failure, errno set.
+  ssize_t ReadAt(char* buffer, std::size_t size, off_t offset) const {
+    std::size_t total = 0;
+    while (total < size) {
+      const ssize_t got = ::pread(fd_, buffer + total, size - total, offset + static_cast<off_t>(total));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      if (got == 0) break;
+      total += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(total);
+  }
+
+ private:
+  int fd_;
+  int error_;
+};
+
+}  // namespace zet::detail
