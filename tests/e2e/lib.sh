@@ -11,7 +11,8 @@
 #   e2e_clipboard_set TEXT                 put TEXT on the clipboard (to tell a new copy from an old one)
 #   e2e_wait_clipboard EXPECTED [SECS]     until the clipboard holds EXPECTED
 #   e2e_type TEXT / e2e_key KEY...         keyboard input to the focused window
-#   e2e_screenshot WID FILE                PNG of one window, frame excluded
+#   e2e_screenshot WID FILE [--frame]      PNG of one window once its look has settled; with
+#                                          --frame the window manager's frame and title are included
 #   e2e_fail MESSAGE                       report, dump the windows and a screenshot, exit 1
 # Everything started here is ended when the script exits, however it exits; a watchdog also ends
 # it should the script itself be killed.
@@ -185,8 +186,32 @@ e2e_wait_clipboard() {
 e2e_type() { xdotool type --delay 25 -- "$1"; }
 e2e_key() { xdotool key --delay 40 -- "$@"; }
 
+# The window's rectangle on the screen as WxH+X+Y, with the frame that the window manager drew.
+_e2e_framed_geometry() {
+  local x y w h l=0 r=0 t=0 b=0 ext
+  # xwininfo, not xdotool: xdotool adds the offset inside the frame a second time.
+  read -r x y w h < <(xwininfo -id "$1" | awk -F: '
+    /Absolute upper-left X/ {x=$2} /Absolute upper-left Y/ {y=$2}
+    /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x, y, w, h}')
+  ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+  [ -n "$ext" ] && IFS=, read -r l r t b <<<"$ext"
+  printf '%dx%d+%d+%d\n' $((w + l + r)) $((h + t + b)) $((x - l)) $((y - t))
+}
+
 e2e_screenshot() {
-  import -window "$1" "$2"
+  local wid=$1 file=$2 frame=${3:-} prev="$E2E_SCRATCH/shot-prev.rgb" cur="$E2E_SCRATCH/shot.rgb"
+  _e2e_grab() {
+    if [ "$frame" = --frame ]; then
+      import -window root -crop "$(_e2e_framed_geometry "$wid")" +repage "$@"
+    else
+      import -window "$wid" "$@"
+    fi
+  }
+  # A window may still be painting: grab until two grabs in a row are alike.
+  _e2e_grab "rgb:$prev"
+  _e2e_settled() { _e2e_grab "rgb:$cur" && cmp -s "$prev" "$cur" || { mv "$cur" "$prev"; false; }; }
+  e2e_poll "$E2E_TIMEOUT" _e2e_settled || e2e_fail "window $wid never stopped changing"
+  _e2e_grab "png:$file"
 }
 
 e2e_fail() {
