@@ -6,12 +6,14 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
+  # the icon sizes, rendered from one drawing
+  librsvg2-bin
   # running the program: fonts that stand in for the ones the window names
   fonts-liberation fonts-liberation2 qt6-qpa-plugins
   # tests: a desktop under Xvfb, keyboard and clipboard, screenshots, PDF text, a print queue
   xvfb openbox xdotool xclip imagemagick poppler-utils cups printer-driver-cups-pdf
   # the Debian package
-  dpkg-dev file
+  dpkg-dev file desktop-file-utils
 )
 
 missing=()

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a configured and built tree, unpacks it into a scratch folder and
+# checks what a user would get: the files and where they go, the declared dependencies, and that
+# the unpacked program, started through its PATH symlink, finds its archive and computes a code.
+# Usage: test_package.sh BUILD_DIR VERSION
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+
+build=${1:?usage: test_package.sh BUILD_DIR VERSION}
+version=${2:?usage: test_package.sh BUILD_DIR VERSION}
+[ -f "$build/CPackConfig.cmake" ] || e2e_fail "no CPackConfig.cmake in $build"
+
+out=$E2E_SCRATCH/package
+root=$E2E_SCRATCH/root
+mkdir -p "$out" "$root"
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
+  { cat "$out/cpack.log" >&2; e2e_fail "cpack failed"; }
+deb=$out/zet_${version}_amd64.deb
+[ -f "$deb" ] || { ls "$out" >&2; e2e_fail "cpack made no $(basename "$deb")"; }
+e2e_log "built $(basename "$deb") ($(stat -c %s "$deb") bytes)"
+
+# Control fields.
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = zet ] || e2e_fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || e2e_fail "Version is '$(field Version)'"
+[ "$(field Architecture)" = amd64 ] || e2e_fail "Architecture is '$(field Architecture)'"
+[ -n "$(field Maintainer)" ] || e2e_fail "no Maintainer"
+[ -n "$(field Section)" ] || e2e_fail "no Section"
+[ -n "$(field Description)" ] || e2e_fail "no Description"
+
+# Dependencies: the Qt libraries that the program links (found by dpkg-shlibdeps) and the fonts.
+depends=$(field Depends)
+e2e_log "Depends: $depends"
+for pkg in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libc6 libstdc++6 \
+  fonts-liberation fonts-liberation2; do
+  grep -Eq "(^|, )$pkg( \(|,|$)" <<<"$depends" || e2e_fail "Depends does not name $pkg"
+done
+# Every dependency is satisfiable here: apt's dry run takes the file as it is.
+apt-get install -s -qq --no-install-recommends "$deb" >"$out/apt.log" 2>&1 ||
+  { cat "$out/apt.log" >&2; e2e_fail "apt-get cannot install the package"; }
+
+# Exactly these files and links, owned by root; nothing else of the build slips in.
+expected="./usr/bin/zet -> ../lib/zet/zet
+./usr/lib/zet/COMUNI.ZET
+./usr/lib/zet/ZET.HLP
+./usr/lib/zet/zet
+./usr/share/applications/zet.desktop"
+for size in 16 32 48 64 128 256; do
+  expected+=$'\n'"./usr/share/icons/hicolor/${size}x${size}/apps/zet.png"
+done
+expected+=$'\n'"./usr/share/icons/hicolor/scalable/apps/zet.svg"
+listing=$(dpkg-deb -c "$deb")
+actual=$(awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' <<<"$listing" |
+  LC_ALL=C sort)
+[ "$actual" = "$(LC_ALL=C sort <<<"$expected")" ] ||
+  e2e_fail "package contents differ:"$'\n'"$(diff <(LC_ALL=C sort <<<"$expected") - <<<"$actual")"
+owners=$(awk '{ print $2 }' <<<"$listing" | sort -u)
+[ "$owners" = root/root ] || e2e_fail "files owned by $owners"
+
+dpkg-deb -x "$deb" "$root"
+
+# The program folder: the executable with the archive and the help beside it.
+prog=$root/usr/lib/zet
+[ -x "$prog/zet" ] || e2e_fail "usr/lib/zet/zet is not executable"
+file -b "$prog/zet" | grep -q '^ELF 64-bit' || e2e_fail "usr/lib/zet/zet: $(file -b "$prog/zet")"
+cmp -s "$prog/COMUNI.ZET" "$build/bin/COMUNI.ZET" || e2e_fail "COMUNI.ZET differs from the build's"
+cmp -s "$prog/ZET.HLP" "$build/bin/ZET.HLP" || e2e_fail "ZET.HLP differs from the build's"
+for f in COMUNI.ZET ZET.HLP; do
+  [ "$(stat -c %a "$prog/$f")" = 644 ] || e2e_fail "$f has mode $(stat -c %a "$prog/$f")"
+done
+[ "$(readlink -f "$root/usr/bin/zet")" = "$(readlink -f "$prog/zet")" ] ||
+  e2e_fail "usr/bin/zet does not lead to the program folder"
+
+# The menu entry and its icon.
+desktop=$root/usr/share/applications/zet.desktop
+desktop-file-validate "$desktop" || e2e_fail "zet.desktop is not valid"
+for line in 'Name=ZET' 'Exec=zet' 'Icon=zet' 'Type=Application'; do
+  grep -qx "$line" "$desktop" || e2e_fail "zet.desktop lacks '$line'"
+done
+grep -Eq '^Categories=(.*;)?Office;' "$desktop" || e2e_fail "zet.desktop is not in the Office menu"
+grep -Eq '^GenericName=.' "$desktop" || e2e_fail "zet.desktop has no GenericName"
+grep -Eq '^Comment=.' "$desktop" || e2e_fail "zet.desktop has no Comment"
+for size in 16 32 48 64 128 256; do
+  png=$root/usr/share/icons/hicolor/${size}x${size}/apps/zet.png
+  file -b "$png" | grep -q "^PNG image data, $size x $size," ||
+    e2e_fail "${size}x${size} icon: $(file -b "$png")"
+done
+
+# The unpacked program, started through the command on the PATH, computes a code.
+e2e_start_desktop
+e2e_start_program --home "$E2E_SCRATCH/home" -- env PATH="$root/usr/bin:$PATH" zet
+e2e_wait_window '^ZET - Codice Fiscale per le persone fisiche$'
+main=$E2E_WID
+e2e_wait_active "$main"
+e2e_type "ROSSI";    e2e_key Return
+e2e_type "MARIO";    e2e_key Return
+e2e_type "01/01/80"; e2e_key Return
+e2e_type "M";        e2e_key Return
+e2e_type "ROMA|";    e2e_key Return
+e2e_key Return Return  # past the empty province, then "Calcola"
+e2e_clipboard_set "-"
+e2e_key shift+Tab ctrl+a ctrl+c  # from the surname back to the result
+e2e_wait_clipboard "RSS MRA 80A01 H501 U"
+e2e_log "unpacked program computed $(e2e_clipboard)"
+
+e2e_key alt+F4
+e2e_wait_exit "$E2E_PID"
+e2e_log "passed"
