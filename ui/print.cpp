@@ -1,6 +1,206 @@
-// Placeholder until printing lands.
+#include "ui/print.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+
+#include "ui/field.h"
 #include "ui/frmzet.h"
+#include "ui/platform/messagebox.h"
+#include "ui/textedge.h"
+
 namespace zet::ui {
-void FrmZet::CmdPrint_Click() {}
-void FrmZet::PrintPrev() {}
+
+namespace {
+
+constexpr double kCmPerInch = 2.54;
+
+// The classic printer object: a font, a current position in centimetres from the printable
+// area's top-left, texts drawn with their top-left there, and line ends that go one line height
+// down in the current font.
+class SheetWriter {
+ public:
+  SheetWriter(QPrinter& printer, QPainter& painter) : printer_(printer), painter_(painter) {
+    // The sheet asks for Times New Roman; Liberation Serif has the same metrics.
+    QFont::insertSubstitution(QStringLiteral("Times new Roman"), QStringLiteral("Liberation Serif"));
+    font_ = QFont(QStringLiteral("Times new Roman"));
+    font_.setPointSizeF(12.0);
+    font_.setBold(false);
+    painter_.setFont(font_);
+    painter_.setPen(Qt::black);
+  }
+
+  void setBold(bool bold) {
+    font_.setBold(bold);
+    painter_.setFont(font_);
+  }
+  void setX(double cm) { x_ = cm; }
+  void setY(double cm) { y_ = cm; }
+
+  void print(const QString& text, bool endLine) {
+    const QFontMetricsF fm(font_, &printer_);
+    const QPointF topLeft(toDeviceX(x_), toDeviceY(y_));
+    painter_.drawText(topLeft + QPointF(0.0, fm.ascent()), text);
+    if (endLine) {
+      newLine();
+    } else {
+      x_ += fm.horizontalAdvance(text) * kCmPerInch / printer_.logicalDpiX();
+    }
+  }
+
+  void newLine() {
+    const QFontMetricsF fm(font_, &printer_);
+    x_ = 0.0;
+    y_ += fm.lineSpacing() * kCmPerInch / printer_.logicalDpiY();
+  }
+
+ private:
+  double toDeviceX(double cm) const { return cm * printer_.logicalDpiX() / kCmPerInch; }
+  double toDeviceY(double cm) const { return cm * printer_.logicalDpiY() / kCmPerInch; }
+
+  QPrinter& printer_;
+  QPainter& painter_;
+  QFont font_;
+  double x_ = 0.0;
+  double y_ = 0.0;
+};
+
+QString PrinterLabel(const QPrinter& printer) {
+  const QString name = printer.printerName();
+  if (!name.isEmpty()) return QStringLiteral("la stampante \"%1\"").arg(name);
+  if (!printer.outputFileName().isEmpty())
+    return QStringLiteral("il file \"%1\"").arg(printer.outputFileName());
+  return QStringLiteral("la stampante");
+}
+
+}  // namespace
+
+QString TrimBlanks(const QString& text) {
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && text[begin] == QChar(' ')) ++begin;
+  while (end > begin && text[end - 1] == QChar(' ')) --end;
+  return text.mid(begin, end - begin);
+}
+
+QString SexWord(const QString& sexField) {
+  if (!sexField.isEmpty() && sexField[0].toUpper() == QChar('M')) return QStringLiteral("Maschio");
+  return QStringLiteral("Femmina");
+}
+
+SheetData ReadSheet(const FrmZet& w) {
+  SheetData s;
+  s.surname = w.TxtCgn->text();
+  s.firstName = w.TxtNom->text();
+  s.birthDate = w.TxtNas->text();
+  s.sex = w.TxtSex->text();
+  s.cap = w.LblCap->text();
+  s.comune = w.TxtComu->text();
+  s.province = w.TxtProv->text();
+  s.code = w.TxtZet->text();
+  return s;
+}
+
+QString DefaultPrinterProblem() {
+  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+    return QStringLiteral(
+        "Non è installata nessuna stampante: il foglio non è stato stampato.\r"
+        "Installare una stampante e ripetere la stampa.");
+  }
+  if (QPrinterInfo::defaultPrinter().isNull()) {
+    return QStringLiteral(
+        "Non è stata scelta una stampante predefinita: il foglio non è stato stampato.\r"
+        "Impostare una stampante come predefinita e ripetere la stampa.");
+  }
+  return {};
+}
+
+QString PrintSheet(QPrinter& printer, const SheetData& sheet) {
+  if (!printer.isValid()) {
+    return QStringLiteral("Non è possibile usare %1: il foglio non è stato stampato.")
+        .arg(PrinterLabel(printer));
+  }
+  // Offsets count from the printable area, where the painter's origin lies.
+  printer.setFullPage(false);
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    return QStringLiteral(
+               "Non è possibile avviare la stampa su %1: il foglio non è stato stampato.\r"
+               "Controllare la stampante e ripetere la stampa.")
+        .arg(PrinterLabel(printer));
+  }
+
+  const QString sexWord = SexWord(sheet.sex);
+  SheetWriter out(printer, painter);
+  out.setX(2.0);
+  out.setY(2.0);
+  out.newLine();
+  out.setBold(true);
+  out.newLine();
+  out.setX(2.0);
+  out.print(QStringLiteral("Calcolo del codice fiscale per le persone fisiche"), true);
+  out.newLine();
+  out.newLine();
+  out.setBold(false);
+  out.setX(2.0);
+  out.print(QStringLiteral("Cognome e Nome : ") + TrimBlanks(sheet.surname) + QStringLiteral("  ") +
+                TrimBlanks(sheet.firstName),
+            true);
+  out.setX(2.0);
+  out.print(sexWord + QStringLiteral("; nato il: ") + TrimBlanks(sheet.birthDate), true);
+  out.setX(2.0);
+  out.print(QStringLiteral("Comune di nascita : ") + sheet.cap + QStringLiteral("  -  ") +
+                TrimBlanks(sheet.comune) + QStringLiteral("  (") + TrimBlanks(sheet.province) +
+                QStringLiteral(")"),
+            true);
+  out.setX(2.0);
+  out.print(QStringLiteral("Codice Fiscale : "), false);
+  out.setBold(true);
+  out.print(sheet.code, true);
+  out.setBold(false);
+
+  const bool ended = painter.end();
+  if (!ended || printer.printerState() == QPrinter::Error) {
+    return QStringLiteral(
+               "La stampa su %1 non è riuscita.\r"
+               "Controllare la stampante e ripetere la stampa.")
+        .arg(PrinterLabel(printer));
+  }
+  return {};
+}
+
+void FrmZet::CmdPrint_Click() {
+  if (TrimBlanks(TxtZet->text()).isEmpty()) {
+    MessageBox::show(this, {"Prima di stampare occorre eseguire un calcolo", kPrintTitle,
+                            MsgIcon::Exclamation});
+    return;
+  }
+  SetBusy(true);
+  CmdPrint->setEnabled(false);
+  PrintPrev();
+  CmdPrint->setEnabled(true);
+  SetBusy(false);
+}
+
+void FrmZet::PrintPrev() {
+  const SheetData sheet = ReadSheet(*this);
+  QString problem;
+  if (PrintTarget) {
+    problem = PrintSheet(*PrintTarget, sheet);
+  } else {
+    problem = DefaultPrinterProblem();
+    if (problem.isEmpty()) {
+      QPrinter printer(QPrinter::HighResolution);
+      problem = PrintSheet(printer, sheet);
+    }
+  }
+  if (!problem.isEmpty())
+    MessageBox::show(this, {ToCp1252(problem), kPrintTitle, MsgIcon::Exclamation});
+}
+
 }  // namespace zet::ui
