@@ -32,9 +32,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # Dependencies: the Qt libraries that the program links (found by dpkg-shlibdeps) and the fonts.
 depends=$(field Depends)
 e2e_log "Depends: $depends"
+names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g')
 for pkg in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libc6 libstdc++6 \
   fonts-liberation fonts-liberation2; do
-  grep -Eq "(^|, )$pkg( \(|,|$)" <<<"$depends" || e2e_fail "Depends does not name $pkg"
+  grep -qxF "$pkg" <<<"$names" || e2e_fail "Depends does not name $pkg"
 done
 # Every dependency is satisfiable here: apt's dry run takes the file as it is.
 apt-get install -s -qq --no-install-recommends "$deb" >"$out/apt.log" 2>&1 ||
