@@ -2,6 +2,7 @@
 // closing it confirms the selected line.
 #pragma once
 #include <QDialog>
+#include <QMargins>
 
 class QListWidget;
 class QPushButton;
@@ -22,6 +23,9 @@ class FrmRpl : public QDialog {
   // Centred, modal; returns when the dialog has been hidden by a confirmation.
   void ShowModal();
 
+  // Centre on the screen from the outer size, frame included (integer division).
+  void CentreOnScreen();
+
  public slots:
   void CmdRpl_Click();
 
@@ -29,6 +33,12 @@ class FrmRpl : public QDialog {
   void closeEvent(QCloseEvent* event) override;   // Form_QueryUnload
   void keyPressEvent(QKeyEvent* event) override;  // Esc does nothing
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  static QMargins FrameMargins(const QWidget* window);
+  bool recentre_ = false;  // until the window manager has framed the shown dialog
+  QMargins centredFrame_;
 };
 
 }  // namespace zet::ui
