@@ -1,0 +1,99 @@
+// The chosen record: its line, its number read back, the record itself and what it shows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/writer.h"
+#include "fixture.h"
+
+namespace {
+
+using zet::ComuneRecord;
+using zet::StatusView;
+using zet::testing::Fixture;
+using zet::testing::Rec;
+
+TEST(FetchComune, ReadsEveryFieldAsStored) {
+  const Fixture f(zet::WriteArchive(
+      {Rec("ABANO TERME", "PD", "A001", "35031"), Rec("ZUGLIO", "UD", "M200", "33020", 'a')}));
+  const std::optional<ComuneRecord> r = f.Fetch(4);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->Code, "M200");
+  EXPECT_EQ(r->Cap, "33020");
+  EXPECT_EQ(r->Prov, "UD");
+  EXPECT_EQ(r->Status, 'a');
+  EXPECT_EQ(r->Name, "ZUGLIO" + std::string(44, ' '));
+  EXPECT_EQ(f.Fetch(3)->Code, "A001");
+}
+
+TEST(FetchComune, NumbersOutsideTheRecordsGiveNoRecord) {
+  const Fixture f(zet::WriteArchive({Rec("ROMA")}));
+  for (const int n : {-32768, -1, 0, 1, 2, 4, 5, 32767, 1 << 30}) {
+    EXPECT_FALSE(f.Fetch(n)) << n;
+  }
+}
+
+TEST(CandidateLine, ColumnsForShortAndLongNumbers) {
+  const ComuneRecord roma = Rec("ROMA", "RM", "H501", "00100");
+  EXPECT_EQ(zet::CandidateLine(812, roma), "812   ROMA" + std::string(46, ' ') + "(RM) 00100");
+  EXPECT_EQ(zet::CandidateLine(32766, roma), "32766 ROMA" + std::string(46, ' ') + "(RM) 00100");
+  const ComuneRecord foreign = Rec("FRANCIA", "  ", "Z110", "00000", 'e');
+  EXPECT_EQ(zet::CandidateLine(3, foreign), "3     FRANCIA" + std::string(43, ' ') + "(  ) 00000");
+  // Fields are taken at their widths even when a record holds them shorter.
+  ComuneRecord loose;
+  loose.Name = "X";
+  EXPECT_EQ(zet::CandidateLine(3, loose), "3     X" + std::string(49, ' ') + "(  )      ");
+}
+
+TEST(RecordNumberOf, EveryReachableRecordComesBack) {
+  const ComuneRecord r = Rec("ROMA");
+  for (int n = 3; n <= 32766; ++n) {
+    ASSERT_EQ(zet::RecordNumberOf(zet::CandidateLine(n, r)), n);
+  }
+}
+
+TEST(RecordNumberOf, OddLines) {
+  const std::vector<std::pair<std::string, int16_t>> cases = {
+      {"", 0},           {"     ROMA", 0}, {"  12 ROMA", 12}, {"1 2  ROMA", 12},
+      {"12345678", 12345}, {"99999 X", 0}, {"32767", 32767}, {"X12", 0},
+      {"12X45", 12},
+  };
+  for (const auto& [line, number] : cases) EXPECT_EQ(zet::RecordNumberOf(line), number) << line;
+}
+
+struct StatusCase {
+  char status;
+  std::string cap;
+  StatusView expected;
+};
+
+TEST(StatusDisplay, EveryStatus) {
+  const std::vector<StatusCase> cases = {
+      {'#', "00100", {true, "CAP", "00100"}},
+      {'c', "39100", {true, "CAP", "39100"}},
+      {'#', "     ", {true, "CAP", "     "}},
+      {'a', "12345", {true, "", "Soppr."}},
+      {'b', "     ", {true, "", "Soppr."}},
+      {'d', "     ", {true, "", "Rinom."}},
+      {'e', "00000", {true, "", "Estero"}},
+      {'e', "     ", {true, "", "Estero"}},
+      {'e', "47890", {true, "CAP", "47890"}},
+      {'e', "00120", {true, "CAP", "00120"}},
+      {'e', " 0 01", {true, "CAP", " 0 01"}},
+      {'A', "00100", {false, "", ""}},
+      {'C', "00100", {false, "", ""}},
+      {' ', "00100", {false, "", ""}},
+      {'\0', "00100", {false, "", ""}},
+  };
+  for (const StatusCase& c : cases) {
+    const StatusView v = zet::StatusDisplay(Rec("X", "RM", "H501", c.cap, c.status));
+    EXPECT_EQ(v.changes, c.expected.changes) << c.status << " " << c.cap;
+    if (!v.changes) continue;
+    EXPECT_EQ(v.caption, c.expected.caption) << c.status << " " << c.cap;
+    EXPECT_EQ(v.label, c.expected.label) << c.status << " " << c.cap;
+  }
+}
+
+}  // namespace

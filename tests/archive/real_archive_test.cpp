@@ -1,0 +1,156 @@
+// The COMUNI.ZET that the build places beside the program, searched as the calculation does.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "engine/fiscal_code.h"
+#include "engine/text1252.h"
+#include "tools/places.h"
+
+namespace {
+
+using zet::ComuneRecord;
+
+class RealArchive : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    zet::OpenResult opened = zet::OpenArchive(ZET_PROGRAM_DIR);
+    ASSERT_TRUE(opened.archive) << opened.failure.text;
+    archive_ = new zet::OpenedArchive(*opened.archive);
+  }
+  static void TearDownTestSuite() {
+    delete archive_;
+    archive_ = nullptr;
+  }
+
+  // Typed comune and province (Windows-1252) through validation, then upper-cased: what the
+  // calculation hands to the search.
+  static std::vector<std::string> Typed(const std::string& comune, const std::string& province = "") {
+    zet::InputState state;
+    EXPECT_EQ(zet::ValidateInput("ROSSI", "MARIO", "01/01/80", "M", comune, province, state), 0)
+        << state.ErrText;
+    std::string text = state.person.comune;
+    for (char& c : text) c = static_cast<char>(zet::UpperChar(static_cast<unsigned char>(c)));
+    return Search(text, state.person.province, state.ExactMatch, state.InitialLetter);
+  }
+
+  static std::vector<std::string> Search(const std::string& text, const std::string& province,
+                                         bool exact, int16_t letter) {
+    const zet::SearchResult found =
+        zet::SearchComune(archive_->ArchivePath, archive_->header, text, province, exact, letter);
+    EXPECT_FALSE(found.error);
+    return found.lines;
+  }
+
+  static ComuneRecord Fetch(const std::string& line) {
+    const zet::FetchResult fetched =
+        zet::FetchComune(archive_->ArchivePath, zet::RecordNumberOf(line));
+    EXPECT_FALSE(fetched.error);
+    return fetched.record.value_or(ComuneRecord{});
+  }
+
+  static std::vector<std::string> CodesOf(const std::vector<std::string>& lines) {
+    std::vector<std::string> codes;
+    for (const std::string& line : lines) codes.push_back(Fetch(line).Code);
+    return codes;
+  }
+
+  static zet::OpenedArchive* archive_;
+};
+
+zet::OpenedArchive* RealArchive::archive_ = nullptr;
+
+TEST_F(RealArchive, Roma) {
+  const std::vector<std::string> lines = Typed("ROMA|");
+  ASSERT_EQ(lines.size(), 1u);
+  const ComuneRecord roma = Fetch(lines[0]);
+  EXPECT_EQ(roma.Code, "H501");
+  EXPECT_EQ(roma.Prov, "RM");
+  EXPECT_EQ(roma.Cap, "00100");
+  EXPECT_EQ(lines[0].substr(55), " (RM) 00100");
+}
+
+TEST_F(RealArchive, SanMarinoHasAPostalCode) {
+  const std::vector<std::string> lines = Typed("San Marino|");
+  ASSERT_EQ(lines.size(), 1u);
+  const ComuneRecord r = Fetch(lines[0]);
+  EXPECT_EQ(r.Code, "Z130");
+  EXPECT_EQ(r.Cap, "47890");
+  const zet::StatusView shown = zet::StatusDisplay(r);
+  EXPECT_EQ(shown.caption, "CAP");
+  EXPECT_EQ(shown.label, "47890");
+}
+
+TEST_F(RealArchive, FranceIsAForeignState) {
+  const std::vector<std::string> lines = Typed("FRANCIA|");
+  ASSERT_EQ(lines.size(), 1u);
+  const ComuneRecord r = Fetch(lines[0]);
+  EXPECT_EQ(r.Code, "Z110");
+  EXPECT_EQ(r.Status, 'e');
+  const zet::StatusView shown = zet::StatusDisplay(r);
+  EXPECT_TRUE(shown.changes);
+  EXPECT_EQ(shown.caption, "");
+  EXPECT_EQ(shown.label, "Estero");
+}
+
+TEST_F(RealArchive, PrefixCStopsAt1001Lines) { EXPECT_EQ(Typed("C").size(), 1001u); }
+
+TEST_F(RealArchive, AccentedNamesAsTyped) {
+  EXPECT_EQ(CodesOf(Typed("Cant\xF9")), std::vector<std::string>{"B639"});
+  EXPECT_EQ(CodesOf(Typed("CANT\xD9|", "co")), std::vector<std::string>{"B639"});
+  EXPECT_EQ(CodesOf(Typed("\xC8TROUBLES|")), std::vector<std::string>{"D444"});
+
+  const std::vector<std::string> aderno = Typed("ADERN\xD2|");
+  ASSERT_EQ(aderno.size(), 1u);
+  const ComuneRecord r = Fetch(aderno[0]);
+  EXPECT_EQ(r.Code, "A056");
+  EXPECT_EQ(zet::StatusDisplay(r).label, "Rinom.");
+}
+
+TEST_F(RealArchive, BothNamesOfABilingualComune) {
+  EXPECT_EQ(CodesOf(Typed("BOZEN|")), std::vector<std::string>{"A952"});
+  EXPECT_EQ(CodesOf(Typed("BOLZANO|")), std::vector<std::string>{"A952"});
+}
+
+TEST_F(RealArchive, PrefixEndingInAnApostrophe) {
+  EXPECT_EQ(CodesOf(Typed("L'", "AQ")), std::vector<std::string>{"A345"});
+  const std::vector<std::string> lines = Typed("SANT'");
+  ASSERT_GT(lines.size(), 50u);
+  // SANT' ODORICO keeps its backquote: the apostrophe stood before a blank.
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(line.substr(6, 5) == "SANT'" || line.substr(6, 6) == "SANT` ") << line;
+  }
+}
+
+// Every row of the list is found by an exact search of its stored name in its province, and
+// one of the lines is that very row.
+TEST_F(RealArchive, EveryPlaceOfTheListIsFound) {
+  std::ifstream in(ZET_PLACES_CSV, std::ios::binary);
+  std::ostringstream csv;
+  csv << in.rdbuf();
+  const std::vector<zet::Place> places = zet::ReadPlaces(csv.str());
+  ASSERT_EQ(places.size(), 11051u);
+  EXPECT_EQ(archive_->header.LetterIndex[26], 3 + 11051);
+  for (const zet::Place& place : places) {
+    const ComuneRecord& want = place.record;
+    const std::string name(zet::TrimBlanks(want.Name));
+    const std::string province(zet::TrimBlanks(want.Prov));
+    const std::vector<std::string> lines =
+        Search(name, province, true, static_cast<int16_t>(name[0] - 'A' + 1));
+    bool found = false;
+    for (const std::string& line : lines) {
+      const ComuneRecord got = Fetch(line);
+      if (got.Code == want.Code && got.Prov == want.Prov && got.Cap == want.Cap &&
+          got.Status == want.Status && got.Name == want.Name) {
+        found = true;
+      }
+    }
+    EXPECT_TRUE(found) << "line " << place.line << ": " << zet::Cp1252ToUtf8(name);
+  }
+}
+
+}  // namespace
