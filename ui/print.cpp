@@ -180,10 +180,13 @@ void FrmZet::CmdPrint_Click() {
                             MsgIcon::Exclamation});
     return;
   }
+  // Disabling the focused button hands the focus on; take it back so Space prints again.
+  const bool hadFocus = CmdPrint->hasFocus();
   SetBusy(true);
   CmdPrint->setEnabled(false);
   PrintPrev();
   CmdPrint->setEnabled(true);
+  if (hadFocus) CmdPrint->setFocus();
   SetBusy(false);
 }
 
