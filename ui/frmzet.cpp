@@ -1,21 +1,322 @@
-// Placeholder until the window lands.
+// The main window: its controls laid out in twips, its filters and the Enter chain.
 #include "ui/frmzet.h"
+
 #include <QCloseEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+#include "engine/text1252.h"
+#include "ui/field.h"
 #include "ui/frmrpl.h"
+#include "ui/icon.h"
+#include "ui/platform/beep.h"
+#include "ui/platform/process.h"
+#include "ui/startup.h"
+#include "ui/textedge.h"
+
 namespace zet::ui {
-FrmZet::FrmZet(const OpenedArchive& a, QWidget* parent)
-    : QWidget(parent), ArchivePath(a.ArchivePath), Header(a.header) {}
-FrmZet::~FrmZet() = default;
-void FrmZet::CentreOnScreen() {}
-void FrmZet::SetBusy(bool) {}
+
+namespace {
+
+void Place(QWidget* w, int left, int top, int width, int height) {
+  w->setGeometry(Twips(left), Twips(top), Twips(width), Twips(height));
+}
+
+// The fonts the window names are Windows fonts; these metric-compatible ones stand in.
+void InstallFontSubstitutes() {
+  static const bool installed = [] {
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+    return true;
+  }();
+  (void)installed;
+}
+
+QColor Highlight(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Highlight); }
+
+QLabel* MakeLabel(QWidget* parent, const QString& caption, int left, int top, int width,
+                  int height, bool highlight = false) {
+  auto* label = new QLabel(caption, parent);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Place(label, left, top, width, height);
+  if (highlight) {
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, Highlight(label));
+    label->setPalette(pal);
+  }
+  return label;
+}
+
+ZetField* MakeField(QWidget* parent, int left, int top, int width, int height, int limit) {
+  auto* field = new ZetField(parent);
+  Place(field, left, top, width, height);
+  field->setLimit(limit);
+  QPalette pal = field->palette();
+  pal.setColor(QPalette::Text, Qt::black);
+  field->setPalette(pal);
+  return field;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption, int left, int top, int width,
+                        int height) {
+  auto* button = new QPushButton(caption, parent);
+  Place(button, left, top, width, height);
+  // Outside a dialog a button ignores Enter unless it is an auto-default one.
+  button->setAutoDefault(true);
+  QPalette pal = button->palette();
+  pal.setColor(QPalette::Button, QColor(128, 128, 128));
+  button->setPalette(pal);
+  return button;
+}
+
+// A frame with its caption on the border line, as the positions inside it assume: the
+// children stand below the caption, not on the border.
+QGroupBox* MakeFrame(QWidget* parent, const QString& caption, int left, int top, int width,
+                     int height) {
+  auto* frame = new QGroupBox(caption, parent);
+  Place(frame, left, top, width, height);
+  frame->setStyleSheet(QStringLiteral(
+      "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
+      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+      " left: 6px; padding: 0 2px; background-color: palette(window); }"));
+  return frame;
+}
+
+void SelectAll(QLineEdit* field) { field->setSelection(0, static_cast<int>(field->text().size())); }
+
+}  // namespace
+
+FrmZet::FrmZet(const OpenedArchive& archive, QWidget* parent)
+    : QWidget(parent), ArchivePath(archive.ArchivePath), Header(archive.header) {
+  InstallFontSubstitutes();
+  setWindowTitle(QStringLiteral("ZET - Codice Fiscale per le persone fisiche"));
+  setWindowIcon(ZetIcon());
+  // Fixed single border: a minimise button and the system menu, nothing to maximise or resize.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPointSizeF(8.25);
+  font.setBold(true);
+  setFont(font);
+  setFixedSize(Twips(6225), Twips(2505));
+
+  Client = new QWidget(this);
+  Client->setGeometry(0, 0, Twips(6225), Twips(2505));
+  QWidget* c = Client;
+
+  Label1 = MakeLabel(c, QStringLiteral("Cognome"), 240, 120, 855, 255);
+  Label2 = MakeLabel(c, QStringLiteral("Nome"), 3120, 120, 615, 255);
+  TxtCgn = MakeField(c, 240, 360, 2535, 285, 0);
+  TxtNom = MakeField(c, 3120, 360, 2895, 285, 0);
+  Label3 = MakeLabel(c, QStringLiteral("Nascita"), 240, 840, 855, 255);
+  Label4 = MakeLabel(c, QStringLiteral("Sesso"), 1200, 840, 615, 255);
+  Label5 = MakeLabel(c, QStringLiteral("Comune di nascita"), 1800, 840, 1695, 255);
+  Label6 = MakeLabel(c, QStringLiteral("Prov."), 4680, 840, 465, 195);
+
+  FrmCap = MakeFrame(c, QStringLiteral("CAP"), 5160, 840, 855, 615);
+  LblCap = MakeLabel(FrmCap, QString(), 120, 240, 615, 255, true);
+
+  TxtNas = MakeField(c, 240, 1080, 975, 285, 8);
+  TxtSex = MakeField(c, 1320, 1080, 255, 285, 1);
+  TxtSex->setText(QStringLiteral("M"));
+  TxtSex->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  TxtComu = MakeField(c, 1680, 1080, 2895, 285, 50);
+  TxtProv = MakeField(c, 4680, 1080, 375, 285, 2);
+  Label8 = MakeLabel(c, QStringLiteral("(gg/mm/aa)"), 240, 1350, 975, 255, true);
+  Label9 = MakeLabel(c, QStringLiteral("M/F"), 1320, 1350, 375, 255, true);
+
+  Frame1 = MakeFrame(c, QStringLiteral("Codice Fiscale"), 3000, 1680, 3015, 615);
+  TxtZet = new QLineEdit(Frame1);
+  Place(TxtZet, 120, 240, 2775, 285);
+  TxtZet->setReadOnly(true);
+  TxtZet->setFrame(false);
+  TxtZet->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  {
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setPointSizeF(11.25);
+    mono.setBold(true);
+    mono.setStyleHint(QFont::TypeWriter);
+    mono.setFixedPitch(true);
+    TxtZet->setFont(mono);
+    // Background: the inactive border colour, which is the face colour of the window. Said in
+    // a style sheet, since the frame's own sheet would otherwise paint the box white.
+    const QColor face = TxtZet->palette().color(QPalette::Active, QPalette::Window);
+    TxtZet->setStyleSheet(QStringLiteral("QLineEdit { border: none; background-color: %1; color: %2; }")
+                              .arg(face.name(), Highlight(TxtZet).name()));
+  }
+
+  ComInfo = MakeButton(c, QStringLiteral("Info"), 240, 1800, 495, 495);
+  CmdPrint = MakeButton(c, QStringLiteral("Stampa"), 840, 1800, 975, 495);
+  ComCalc = MakeButton(c, QStringLiteral("Calcola"), 1920, 1800, 975, 495);
+
+  QWidget* const order[] = {TxtCgn, TxtNom,  TxtNas,  TxtSex,   TxtComu,
+                            TxtProv, ComCalc, ComInfo, CmdPrint, TxtZet};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+
+  TxtCgn->onChange = [this] { TxtCgn_Change(); };
+  TxtNom->onChange = [this] { TxtNom_Change(); };
+  TxtNas->onChange = [this] { TxtNas_Change(); };
+  TxtSex->onChange = [this] { TxtSex_Change(); };
+  TxtComu->onChange = [this] { TxtComu_Change(); };
+  TxtProv->onChange = [this] { TxtProv_Change(); };
+  TxtCgn->onLostFocus = [this] { TxtCgn_LostFocus(); };
+  TxtNom->onLostFocus = [this] { TxtNom_LostFocus(); };
+  TxtNas->onLostFocus = [this] { TxtNas_LostFocus(); };
+  TxtSex->onLostFocus = [this] { TxtSex_LostFocus(); };
+  TxtComu->onLostFocus = [this] { TxtComu_LostFocus(); };
+  TxtProv->onLostFocus = [this] { TxtProv_LostFocus(); };
+  TxtCgn->onKeyPress = [this](int& k) { TxtCgn_KeyPress(k); };
+  TxtNom->onKeyPress = [this](int& k) { TxtNom_KeyPress(k); };
+  TxtNas->onKeyPress = [this](int& k) { TxtNas_KeyPress(k); };
+  TxtSex->onKeyPress = [this](int& k) { TxtSex_KeyPress(k); };
+  TxtComu->onKeyPress = [this](int& k) { TxtComu_KeyPress(k); };
+  TxtProv->onKeyPress = [this](int& k) { TxtProv_KeyPress(k); };
+
+  connect(ComCalc, &QPushButton::clicked, this, &FrmZet::ComCalc_Click);
+  connect(CmdPrint, &QPushButton::clicked, this, &FrmZet::CmdPrint_Click);
+  connect(ComInfo, &QPushButton::clicked, this, &FrmZet::ComInfo_Click);
+
+  TxtCgn->setFocus(Qt::OtherFocusReason);
+}
+
+FrmZet::~FrmZet() {
+  // Children outlive this part of the object; none of their events may reach it.
+  for (ZetField* field : {TxtCgn, TxtNom, TxtNas, TxtSex, TxtComu, TxtProv}) {
+    field->onChange = nullptr;
+    field->onLostFocus = nullptr;
+    field->onKeyPress = nullptr;
+  }
+}
+
+void FrmZet::CentreOnScreen() {
+  const QScreen* s = screen();
+  if (!s) s = QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QRect area = s->geometry();
+  const QRect outer = frameGeometry();
+  // Integer division truncates toward zero: a window wider than the screen by 1 stays at 0.
+  move(area.x() + (area.width() - outer.width()) / 2,
+       area.y() + (area.height() - outer.height()) / 2);
+}
+
+void FrmZet::SetBusy(bool busy) {
+  // The text boxes carry a pointer of their own, which would hide the window's.
+  if (busy) {
+    setCursor(Qt::WaitCursor);
+    for (QLineEdit* edit : Client->findChildren<QLineEdit*>()) edit->setCursor(Qt::WaitCursor);
+  } else {
+    unsetCursor();
+    for (QLineEdit* edit : Client->findChildren<QLineEdit*>()) edit->setCursor(Qt::IBeamCursor);
+  }
+}
+
 FrmRpl* FrmZet::Rpl() {
   if (!rpl_) rpl_ = new FrmRpl(this);
   return rpl_;
 }
+
 void FrmZet::DestroyRpl() {
   delete rpl_;
   rpl_ = nullptr;
 }
-void FrmZet::ComInfo_Click() {}
-void FrmZet::closeEvent(QCloseEvent* e) { e->accept(); }
+
+void FrmZet::ComInfo_Click() { ShowInfo(this); }
+
+void FrmZet::closeEvent(QCloseEvent* event) {
+  event->accept();
+  EndProgram(0);
+}
+
+// Change: any edit, typed or written by the program, unbinds a shown result from the fields.
+void FrmZet::TxtCgn_Change() { Dirty = true; }
+void FrmZet::TxtNom_Change() { Dirty = true; }
+void FrmZet::TxtNas_Change() { Dirty = true; }
+void FrmZet::TxtSex_Change() { Dirty = true; }
+void FrmZet::TxtProv_Change() { Dirty = true; }
+void FrmZet::TxtComu_Change() {
+  Dirty = true;
+  // A province belongs to its comune: it is typed (or written) after it.
+  TxtProv->setFieldText(QString());
+}
+
+void FrmZet::ClearResultIfDirty() {
+  if (!Dirty) return;
+  TxtZet->setText(QString());
+  LblCap->setText(QString());
+}
+
+void FrmZet::TxtCgn_LostFocus() { ClearResultIfDirty(); }
+void FrmZet::TxtNom_LostFocus() { ClearResultIfDirty(); }
+void FrmZet::TxtNas_LostFocus() { ClearResultIfDirty(); }
+void FrmZet::TxtSex_LostFocus() { ClearResultIfDirty(); }
+void FrmZet::TxtComu_LostFocus() { ClearResultIfDirty(); }
+void FrmZet::TxtProv_LostFocus() { ClearResultIfDirty(); }
+
+void FrmZet::EnterChainTo(QLineEdit* next) {
+  next->setFocus(Qt::OtherFocusReason);
+  SelectAll(next);
+}
+
+void FrmZet::TxtCgn_KeyPress(int& KeyAscii) {
+  if (KeyAscii == 13) EnterChainTo(TxtNom);
+}
+
+void FrmZet::TxtNom_KeyPress(int& KeyAscii) {
+  if (KeyAscii == 13) EnterChainTo(TxtNas);
+}
+
+void FrmZet::TxtComu_KeyPress(int& KeyAscii) {
+  if (KeyAscii == 13) EnterChainTo(TxtProv);
+}
+
+// Digits anywhere; at the two separator places (after the day and after the month) any
+// printable character, a letter in upper case.
+void FrmZet::TxtNas_KeyPress(int& KeyAscii) {
+  const int p = TxtNas->hasSelectedText() ? TxtNas->selectionStart() : TxtNas->cursorPosition();
+  if (KeyAscii >= 32 && KeyAscii != 127) {
+    KeyAscii = UpperChar(static_cast<unsigned char>(KeyAscii));
+    if (!((KeyAscii >= '0' && KeyAscii <= '9') || p == 2 || p == 5)) {
+      Beep();
+      KeyAscii = 0;
+    }
+  } else if (KeyAscii == 13) {
+    EnterChainTo(TxtSex);
+  }
+}
+
+// "M" or "F", small or capital, replaces the whole field wherever the caret is; anything else
+// is dropped without a sound.
+void FrmZet::TxtSex_KeyPress(int& KeyAscii) {
+  if (KeyAscii >= 32 && KeyAscii != 127) {
+    const unsigned char c = UpperChar(static_cast<unsigned char>(KeyAscii));
+    KeyAscii = c;
+    if (c == 'F' || c == 'M') {
+      TxtSex->setFieldText(QString(QChar(c)));
+      TxtSex->setCursorPosition(1);
+    } else {
+      KeyAscii = 0;
+    }
+  } else if (KeyAscii == 13) {
+    EnterChainTo(TxtComu);
+  }
+}
+
+// Two letters A..Z; an accented capital lies above 127 and is refused too.
+void FrmZet::TxtProv_KeyPress(int& KeyAscii) {
+  if (KeyAscii >= 32 && KeyAscii != 127) {
+    KeyAscii = UpperChar(static_cast<unsigned char>(KeyAscii));
+    if (KeyAscii < 'A' || KeyAscii > 'Z') {
+      Beep();
+      KeyAscii = 0;
+    }
+  } else if (KeyAscii == 13) {
+    ComCalc->setFocus(Qt::OtherFocusReason);
+  }
+}
+
 }  // namespace zet::ui

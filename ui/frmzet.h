@@ -73,6 +73,26 @@ class FrmZet : public QWidget {
   FrmRpl* Rpl();             // the selection dialog, created hidden on first use
   void DestroyRpl();
 
+  // Event handlers of the input fields, wired through ZetField.
+  void TxtCgn_Change();
+  void TxtNom_Change();
+  void TxtNas_Change();
+  void TxtSex_Change();
+  void TxtComu_Change();
+  void TxtProv_Change();
+  void TxtCgn_LostFocus();
+  void TxtNom_LostFocus();
+  void TxtNas_LostFocus();
+  void TxtSex_LostFocus();
+  void TxtComu_LostFocus();
+  void TxtProv_LostFocus();
+  void TxtCgn_KeyPress(int& KeyAscii);
+  void TxtNom_KeyPress(int& KeyAscii);
+  void TxtNas_KeyPress(int& KeyAscii);
+  void TxtSex_KeyPress(int& KeyAscii);
+  void TxtComu_KeyPress(int& KeyAscii);
+  void TxtProv_KeyPress(int& KeyAscii);
+
  public slots:
   void ComCalc_Click();
   void CmdPrint_Click();
@@ -83,6 +103,8 @@ class FrmZet : public QWidget {
 
  private:
   void PrintPrev();
+  void ClearResultIfDirty();
+  void EnterChainTo(QLineEdit* next);
   FrmRpl* rpl_ = nullptr;
 };
 

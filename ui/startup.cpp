@@ -1,12 +1,143 @@
-// Placeholder until the start-up lands.
 #include "ui/startup.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QStyleFactory>
+#include <QWindow>
+
+#include "archive/archive.h"
+#include "engine/fiscal_code.h"
+#include "ui/field.h"
+#include "ui/frmzet.h"
+#include "ui/icon.h"
+#include "ui/platform/help.h"
+#include "ui/platform/instance.h"
+#include "ui/platform/messagebox.h"
+#include "ui/platform/process.h"
+
 namespace zet::ui {
-int ZetMain(int argc, char** argv) {
-  QApplication app(argc, argv);
-  return 0;
+
+namespace {
+
+// The text after the program's name, as typed: taken before QApplication removes its options.
+QString ArgumentText(int argc, char** argv) {
+  QStringList parts;
+  for (int i = 1; i < argc; ++i) parts << QString::fromLocal8Bit(argv[i]);
+  return parts.join(QLatin1Char(' '));
 }
-QString ProgramFolder() { return QCoreApplication::applicationDirPath() + "/"; }
-MessageBoxData AboutBox() { return {}; }
-void ShowInfo(QWidget*) {}
+
+// The frame is known only once the window manager has framed the window.
+void WaitUntilExposed(QWidget* window) {
+  QElapsedTimer timer;
+  timer.start();
+  while (window->windowHandle() && !window->windowHandle()->isExposed() && timer.elapsed() < 2000) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+  }
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+std::string Join(std::initializer_list<std::string> lines) {
+  std::string text;
+  bool first = true;
+  for (const std::string& line : lines) {
+    if (!first) text += CR;
+    text += line;
+    first = false;
+  }
+  return text;
+}
+
+}  // namespace
+
+QString ProgramFolder() {
+  QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+  if (exe.isEmpty()) exe = QCoreApplication::applicationFilePath();
+  QFileInfo info(exe);
+  QString folder = info.canonicalPath();
+  if (folder.isEmpty()) folder = info.absolutePath();
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  return folder;
+}
+
+MessageBoxData AboutBox() {
+  return {Join({"Calcolo del Codice Fiscale per le persone fisiche.",
+                "",
+                "Calcoli in sequenza con il tasto <INVIO>",
+                "Ricerca selettiva del comune o stato estero con finestra di dialogo",
+                "Gestione automatica delle lettere finali accentate.",
+                "Per il funzionamento deve essere presente il file " + std::string(kArchiveName),
+                "Versione 2.50/32 bit",
+                "",
+                "Per ottenere una breve guida in linea dalla finestra principale",
+                "\xE8 attivo il TASTO <F1>",
+                "",
+                "ZET per Linux, scritto in C++ con Qt 6."}),
+          "ZET - Informazioni sul programma", MsgIcon::Information};
+}
+
+MessageBoxData InstanceBox() {
+  return {"Il programma ZET \xE8 gi\xE0 in esecuzione sul vostro sistema.",
+          "ZET - tentativo di chiamata multipla", MsgIcon::Exclamation};
+}
+
+void ShowInfo(QWidget* parent) { MessageBox::show(parent, AboutBox()); }
+
+Startup FormLoad(const QString& argumentText, const QString& programFolder,
+                 SingleInstance& instance) {
+  Startup result;
+  if (argumentText.contains(QStringLiteral("/?"))) {
+    ShowInfo(nullptr);
+    result.status = 0;
+    return result;
+  }
+  if (!instance.acquire()) {
+    MessageBox::show(nullptr, InstanceBox());
+    result.status = 1;
+    return result;
+  }
+  QString folder = programFolder;
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  RegisterHelpFile(folder + QStringLiteral("ZET.HLP"));
+
+  OpenResult opened = OpenArchive(QFile::encodeName(folder).toStdString());
+  if (!opened.archive) {
+    MessageBox::show(nullptr, opened.failure);
+    result.status = 1;
+    return result;
+  }
+  FillCheckTable();
+
+  auto window = std::make_unique<FrmZet>(*opened.archive);
+  // Centred once from the inner size so that the window manager places it about right, and
+  // again once the frame is known.
+  window->CentreOnScreen();
+  window->show();
+  WaitUntilExposed(window.get());
+  window->CentreOnScreen();
+  window->Dirty = true;
+  window->activateWindow();
+  window->raise();
+  window->TxtCgn->setFocus(Qt::OtherFocusReason);
+  result.window = std::move(window);
+  return result;
+}
+
+int ZetMain(int argc, char** argv) {
+  const QString arguments = ArgumentText(argc, argv);
+  QApplication app(argc, argv);
+  BeginProgram();
+  // The window is laid out to the pixel: one style everywhere.
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+  QApplication::setWindowIcon(ZetIcon());
+  InstallHelpKey(app);
+
+  SingleInstance instance;
+  Startup started = FormLoad(arguments, ProgramFolder(), instance);
+  if (!started.window) return started.status;
+  return QApplication::exec();
+}
+
 }  // namespace zet::ui

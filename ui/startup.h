@@ -1,6 +1,7 @@
 // Start-up (the main window's load) and the About box.
 #pragma once
 #include <QString>
+#include <memory>
 
 #include "engine/message.h"
 
@@ -8,13 +9,27 @@ class QWidget;
 
 namespace zet::ui {
 
+class FrmZet;
+class SingleInstance;
+
 // Runs the whole program; returns the exit status: 1 after a start-up failure box, else 0.
 int ZetMain(int argc, char** argv);
 
 // The program folder: the folder of the real executable (symlinks resolved), ending in "/".
 QString ProgramFolder();
 
+// The load of the main window, apart from the application object so that tests can run it
+// with their own argument text, folder and lock. Either the window, shown, centred and ready,
+// or the exit status after the box that ended the start-up (0 after "/?").
+struct Startup {
+  std::unique_ptr<FrmZet> window;
+  int status = 0;
+};
+Startup FormLoad(const QString& argumentText, const QString& programFolder,
+                 SingleInstance& instance);
+
 MessageBoxData AboutBox();
+MessageBoxData InstanceBox();
 void ShowInfo(QWidget* parent);
 
 }  // namespace zet::ui

@@ -5,5 +5,6 @@ namespace zet::ui {
 
 bool ProgramEnding();
 void EndProgram(int status);
+void BeginProgram();  // a new run: the program is not ending (tests run several in one process)
 
 }  // namespace zet::ui
