@@ -303,11 +303,102 @@ class TestPrint : public QObject {
     QCOMPARE(SexWord(field), word);
   }
 
-  void unwritableFileIsReported() {
+  // The window: what "Stampa" does with the texts it finds there.
+
+  void refusedWithoutResult_data() {
+    QTest::addColumn<QString>("result");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks only") << "    ";
+  }
+  void refusedWithoutResult() {
+    QFETCH(QString, result);
+    openWindow();
+    showResult();
+    w_->TxtZet->setText(result);
+    const QString file = pdfPath("refused");
+    auto printer = PdfPrinter(file, {10, 10, 10, 10});
+    w_->PrintTarget = printer.get();
+    w_->CmdPrint_Click();
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].text, QString("Prima di stampare occorre eseguire un calcolo"));
+    QCOMPARE(boxes_[0].title, QString(" Zet - Informazione sulla stampa"));
+    QCOMPARE(boxes_[0].icon, MsgIcon::Exclamation);
+    QVERIFY(boxes_[0].buttonEnabled);
+    QCOMPARE(boxes_[0].cursor, Qt::ArrowCursor);
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(w_->TxtZet->text(), result);
+  }
+
+  // Pressing the button takes the focus from the edited field, which clears the result first.
+  void refusedAfterAnEdit() {
+    openWindow();
+    showResult();
+    const QString file = pdfPath("after-edit");
+    auto printer = PdfPrinter(file, {10, 10, 10, 10});
+    w_->PrintTarget = printer.get();
+    w_->TxtNom->setFocus();
+    QTest::keyClick(w_->TxtNom, Qt::Key_O);
+    QTest::mouseClick(w_->CmdPrint, Qt::LeftButton);
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].text, QString("Prima di stampare occorre eseguire un calcolo"));
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(w_->TxtZet->text(), QString());
+  }
+
+  void printsWhatTheWindowShows() {
+    openWindow();
+    showResult();
+    w_->TxtCgn->setFieldText(" rossi ");
+    w_->TxtSex->setFieldText("F");
+    w_->Dirty = false;
+    const QString file = pdfPath("window");
+    auto printer = PdfPrinter(file, {10, 10, 10, 10});
+    w_->PrintTarget = printer.get();
+    w_->CmdPrint->setFocus();
+    QTest::keyClick(w_->CmdPrint, Qt::Key_Space);
+    QVERIFY(boxes_.isEmpty());
+    QStringList texts;
+    for (const Line& l : ReadLines(file, Measure(*printer).blank)) texts << l.text;
+    QCOMPARE(texts, QStringList({kHeading, "Cognome e Nome : rossi  mario",
+                                 "Femmina; nato il: 01/01/80",
+                                 "Comune di nascita : 00100  -  ROMA  (RM)",
+                                 "Codice Fiscale : RSS MRA 80A01 H501 U"}));
+    QVERIFY(w_->CmdPrint->isEnabled());
+    QCOMPARE(w_->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w_->CmdPrint));
+    QCOMPARE(w_->TxtCgn->text(), QString(" rossi "));
+    QCOMPARE(w_->TxtZet->text(), QString("RSS MRA 80A01 H501 U"));
+  }
+
+  // A printer that fails, and no printer at all: a box that says so while the print is under
+  // way, then the button and the pointer come back and the window keeps everything.
+  void failuresAreReported_data() {
+    QTest::addColumn<bool>("toFile");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("printer fails") << true << "Non è possibile avviare la stampa";
+    QTest::newRow("no printer") << false << "Non è installata nessuna stampante";
+  }
+  void failuresAreReported() {
+    QFETCH(bool, toFile);
+    QFETCH(QString, says);
+    openWindow();
+    showResult();
     auto printer = PdfPrinter(dir_.filePath("no/such/folder/sheet.pdf"), {10, 10, 10, 10});
-    const QString problem = PrintSheet(*printer, Rossi());
-    QVERIFY(problem.contains("Non è possibile avviare la stampa"));
-    QVERIFY(problem.contains("no/such/folder/sheet.pdf"));
+    w_->PrintTarget = toFile ? printer.get() : nullptr;
+    w_->CmdPrint_Click();
+    QCOMPARE(boxes_.size(), 1);
+    QVERIFY2(boxes_[0].text.contains(says), qPrintable(boxes_[0].text));
+    QCOMPARE(boxes_[0].title, QString(" Zet - Informazione sulla stampa"));
+    QCOMPARE(boxes_[0].icon, MsgIcon::Exclamation);
+    QVERIFY(!boxes_[0].buttonEnabled);
+    QCOMPARE(boxes_[0].cursor, Qt::WaitCursor);
+    QVERIFY(w_->CmdPrint->isEnabled());
+    QCOMPARE(w_->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(w_->isVisible());
+    QCOMPARE(w_->TxtCgn->text(), QString("rossi"));
+    QCOMPARE(w_->TxtZet->text(), QString("RSS MRA 80A01 H501 U"));
+    QCOMPARE(w_->LblCap->text(), QString("00100"));
+    QVERIFY(!w_->Dirty);
   }
 };
 
