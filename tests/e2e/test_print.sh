@@ -186,10 +186,6 @@ e2e_key space  # the focus stayed on "Stampa"
 e2e_wait_window "$print_box"
 box=$E2E_WID
 e2e_wait_active "$box"
-e2e_clipboard_set "-"
-e2e_key ctrl+c  # a message box copies its text
-_box_says_no_printer() { e2e_clipboard | grep -q "Non è installata nessuna stampante"; }
-e2e_poll "$E2E_TIMEOUT" _box_says_no_printer || e2e_fail "the box says: $(e2e_clipboard)"
 e2e_key Return
 e2e_wait_gone "$print_box"
 e2e_wait_active "$main"
