@@ -1,6 +1,8 @@
 #include "archive/archive.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -14,7 +16,8 @@ namespace {
 using detail::ReadOnlyFile;
 
 constexpr int kFirstRecord = 3;  // records 1 and 2 are the header
-constexpr int kChunkRecords = 1024;
+constexpr int kChunkRecords = 128;  // 8 KB on the stack
+constexpr std::size_t kLineLen = 66;
 
 // Offsets of the fields inside a record.
 constexpr int kCodeAt = 0, kCodeLen = 4;
@@ -27,14 +30,30 @@ constexpr int kSignatureLen = 24;
 constexpr int kIndexAt = 24;
 constexpr int kReservedAt = 78, kReservedLen = 46;
 
-std::string Padded(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
-
 off_t RecordOffset(int recordNumber) {
   return static_cast<off_t>(recordNumber - 1) * kRecordSize;
+}
+
+// Writes text, cut to width, over the blanks of line from position at.
+void Put(std::array<char, kLineLen>& line, std::size_t at, std::string_view text,
+         std::size_t width) {
+  std::copy_n(text.data(), std::min(text.size(), width), line.data() + at);
+}
+
+// The list line, written in place: a search may build a thousand of them.
+std::string LineOf(int recordNumber, std::string_view name, std::string_view prov,
+                   std::string_view cap) {
+  std::array<char, kLineLen> line;
+  line.fill(' ');
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, recordNumber).ptr;
+  Put(line, 0, std::string_view(digits, static_cast<std::size_t>(end - digits)), 5);
+  Put(line, 6, name, kNameLen);
+  line[56] = '(';
+  Put(line, 57, prov, kProvLen);
+  line[59] = ')';
+  Put(line, 61, cap, kCapLen);
+  return std::string(line.data(), line.size());
 }
 
 ComuneRecord RecordFrom(const char* raw) {
@@ -101,11 +120,7 @@ class GroupReader {
  public:
   enum class Got { Record, BeyondEnd, Error };
 
-  GroupReader(const ReadOnlyFile& file, int first, int end)
-      : file_(file),
-        end_(end),
-        capacity_(std::min(end - first, kChunkRecords)),
-        buffer_(static_cast<std::size_t>(capacity_) * kRecordSize) {}
+  GroupReader(const ReadOnlyFile& file, int end) : file_(file), end_(end) {}
 
   Got Read(int n, const char*& record, int& error) {
     if (n < first_ || n >= first_ + count_) {
@@ -118,7 +133,7 @@ class GroupReader {
 
  private:
   Got Fill(int n, int& error) {
-    const int wanted = std::min(end_ - n, capacity_);
+    const int wanted = std::min(end_ - n, kChunkRecords);
     ssize_t got = file_.ReadAt(buffer_.data(), static_cast<std::size_t>(wanted) * kRecordSize,
                                RecordOffset(n));
     if (got < 0) {
@@ -137,8 +152,7 @@ class GroupReader {
 
   const ReadOnlyFile& file_;
   const int end_;
-  const int capacity_;
-  std::vector<char> buffer_;
+  std::array<char, static_cast<std::size_t>(kChunkRecords) * kRecordSize> buffer_;
   int first_ = 0;
   int count_ = 0;
 };
@@ -224,8 +238,9 @@ SearchResult SearchComune(const std::string& archivePath, const ArchiveHeader& h
   const int end = header.LetterIndex[initialLetter];
   if (end <= first) return result;
 
+  result.lines.reserve(static_cast<std::size_t>(std::min(end - first, kMaxListed)));
   const FitTest fits(text, province, exactMatch);
-  GroupReader reader(file, first, end);
+  GroupReader reader(file, end);
   for (int n = first; n < end; ++n) {
     const char* record = nullptr;
     int error = 0;
@@ -238,7 +253,9 @@ SearchResult SearchComune(const std::string& archivePath, const ArchiveHeader& h
     if (got == GroupReader::Got::BeyondEnd) break;  // so is every later record
     if (!fits(record)) continue;
     if (result.lines.size() >= static_cast<std::size_t>(kMaxListed)) break;
-    result.lines.push_back(CandidateLine(n, RecordFrom(record)));
+    result.lines.push_back(LineOf(n, std::string_view(record + kNameAt, kNameLen),
+                                  std::string_view(record + kProvAt, kProvLen),
+                                  std::string_view(record + kCapAt, kCapLen)));
   }
   return result;
 }
@@ -262,14 +279,7 @@ FetchResult FetchComune(const std::string& archivePath, int recordNumber) {
 }
 
 std::string CandidateLine(int recordNumber, const ComuneRecord& record) {
-  std::string line = Padded(std::to_string(recordNumber), 5);
-  line += ' ';
-  line += Padded(record.Name, kNameLen);
-  line += '(';
-  line += Padded(record.Prov, kProvLen);
-  line += ") ";
-  line += Padded(record.Cap, kCapLen);
-  return line;
+  return LineOf(recordNumber, record.Name, record.Prov, record.Cap);
 }
 
 int16_t RecordNumberOf(std::string_view line) {
