@@ -2,7 +2,10 @@
 # Source it from bash, then:
 #   e2e_start_desktop                      Xvfb on a free display + openbox; exports DISPLAY
 #   e2e_start_program [--home DIR] [--log FILE] -- CMD ARGS...
-#                                          starts CMD on that desktop; its pid in E2E_PID
+#                                          starts CMD on that desktop; its pid in E2E_PID. With
+#                                          --home it runs as in a fresh account: its own HOME, XDG
+#                                          folders and runtime folder, so that an instance started
+#                                          by hand elsewhere does not refuse it
 #   e2e_wait_window REGEX [SECS]           until a visible window's title matches REGEX (extended
 #                                          regular expression); its id in E2E_WID
 #   e2e_wait_active WID [SECS]             until WID holds the keyboard focus
@@ -114,9 +117,10 @@ e2e_start_program() {
   [ -n "${DISPLAY:-}" ] || e2e_fail "e2e_start_program before e2e_start_desktop"
   (
     if [ -n "$home" ]; then
-      mkdir -p "$home"
+      mkdir -p "$home/.runtime"
+      chmod 700 "$home/.runtime"
       export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache \
-        XDG_DATA_HOME=$home/.local/share
+        XDG_DATA_HOME=$home/.local/share XDG_RUNTIME_DIR=$home/.runtime
     fi
     unset QT_QPA_PLATFORM
     exec "$@"
