@@ -12,8 +12,10 @@ namespace zet::detail {
 
 class ReadOnlyFile {
  public:
+  // Non-blocking only so that a named pipe in the archive's place cannot hang the program;
+  // regular files ignore the flag.
   explicit ReadOnlyFile(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), error_(fd_ < 0 ? errno : 0) {}
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)), error_(fd_ < 0 ? errno : 0) {}
   ~ReadOnlyFile() {
     if (fd_ >= 0) ::close(fd_);
   }

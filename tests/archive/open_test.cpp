@@ -129,6 +129,15 @@ TEST(OpenArchive, FileFailuresGetTheirCodes) {
          return "Si \xE8 verificato l'errore " + std::to_string(ELOOP) + CR +
                 zet::Utf8ToCp1252(std::strerror(ELOOP));
        }},
+      {"a named pipe opens at once but cannot be read at an offset (ESPIPE)",
+       [](const TempDir& d) {
+         ::mkfifo((d / "COMUNI.ZET").c_str(), 0600);
+         return d.path();
+       },
+       [](const std::string&) {
+         return "Si \xE8 verificato l'errore " + std::to_string(ESPIPE) + CR +
+                zet::Utf8ToCp1252(std::strerror(ESPIPE));
+       }},
       {"a path too long (ENAMETOOLONG)",
        [](const TempDir& d) { return d.path() + "/" + std::string(300, 'x'); },
        [](const std::string&) {
