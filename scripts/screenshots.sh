@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Remakes the README's pictures of the program: docs/main-window.png (a computed code) and
+# docs/selection-dialog.png (the list of fitting places), on a virtual desktop.
+# Builds the program into build/ first (ZET_BUILD_DIR names another build folder).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZET_BUILD_DIR:-$root/build}
+"$root/scripts/deps.sh"
+cmake -S "$root" -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --target zet comuni_archive
+
+. "$root/tests/e2e/lib.sh"
+mkdir -p "$root/docs"
+
+e2e_start_desktop
+e2e_start_program --home "$E2E_SCRATCH/home" -- "$build/bin/zet"
+e2e_wait_window '^ZET - Codice Fiscale per le persone fisiche$'
+main=$E2E_WID
+e2e_wait_active "$main"
+
+for field in ROSSI MARIO 01/01/80 M "ROMA|"; do
+  e2e_type "$field"
+  e2e_key Return
+done
+e2e_key Return Return
+# Read the code back before the picture, so the picture shows a finished calculation; then Tab
+# returns the focus to the surname, where the calculation left it.
+e2e_clipboard_set "-"
+e2e_key shift+Tab ctrl+a ctrl+c
+e2e_wait_clipboard "RSS MRA 80A01 H501 U"
+e2e_key Tab
+e2e_screenshot "$main" "$root/docs/main-window.png" --frame
+
+# "SAN MAURO" begins nine names, a list that fills the dialog.
+for field in BIANCHI LAURA 15/07/92 F "SAN MAURO"; do
+  e2e_type "$field"
+  e2e_key Return
+done
+e2e_key Return Return
+e2e_wait_window '^ Zet - Comuni selezionati n° [0-9]+ $'
+dialog=$E2E_WID
+e2e_wait_active "$dialog"
+e2e_screenshot "$dialog" "$root/docs/selection-dialog.png" --frame
+e2e_key Return
+e2e_wait_gone '^ Zet - Comuni selezionati'
+
+e2e_key alt+F4
+e2e_wait_exit "$E2E_PID"
+echo "Written: docs/main-window.png docs/selection-dialog.png"
