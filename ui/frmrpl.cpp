@@ -20,8 +20,8 @@ namespace zet::ui {
 
 namespace {
 
-// Qt's single-selection list lets Ctrl+click and Ctrl+Space deselect the only selected line;
-// the calculation needs one, so the user may move the selection but never clear it.
+// Qt's single-selection list lets Ctrl+click, Ctrl+Space and a click below the last line clear
+// the selection; the calculation needs one, so the user may move it but never clear it.
 class KeepSelectedList : public QListWidget {
  public:
   using QListWidget::QListWidget;
@@ -30,8 +30,8 @@ class KeepSelectedList : public QListWidget {
   QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                        const QEvent* event) const override {
     const QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
-    if (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
-      return QItemSelectionModel::NoUpdate;
+    const auto clearing = QItemSelectionModel::Deselect | QItemSelectionModel::Toggle;
+    if (!index.isValid() || (flags & clearing)) return QItemSelectionModel::NoUpdate;
     return flags;
   }
 };
