@@ -128,14 +128,36 @@ void ZetField::inputMethodEvent(QInputMethodEvent* event) {
   event->accept();
 }
 
+// A menu of our own, in the program's language, whose "Incolla" keeps the limit.
 void ZetField::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu* menu = createStandardContextMenu();
-  if (!menu) return;
-  if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
-    paste->disconnect(this);
-    connect(paste, &QAction::triggered, this, [this] { pasteWithinLimit(); });
-  }
+  auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  const bool editable = !isReadOnly();
+  const auto add = [menu](const char* name, const QString& text, QKeySequence::StandardKey key,
+                          bool enabled, auto slot) {
+    QAction* action = menu->addAction(
+        text + QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText));
+    action->setObjectName(QLatin1String(name));
+    action->setEnabled(enabled);
+    QObject::connect(action, &QAction::triggered, menu->parentWidget(), slot);
+  };
+  add("edit-undo", QStringLiteral("&Annulla"), QKeySequence::Undo,
+      editable && isUndoAvailable(), [this] { undo(); });
+  add("edit-redo", QStringLiteral("&Ripeti"), QKeySequence::Redo,
+      editable && isRedoAvailable(), [this] { redo(); });
+  menu->addSeparator();
+  add("edit-cut", QStringLiteral("&Taglia"), QKeySequence::Cut, editable && hasSelectedText(),
+      [this] { cut(); });
+  add("edit-copy", QStringLiteral("&Copia"), QKeySequence::Copy, hasSelectedText(),
+      [this] { copy(); });
+  add("edit-paste", QStringLiteral("&Incolla"), QKeySequence::Paste,
+      editable && !QGuiApplication::clipboard()->text().isEmpty(),
+      [this] { pasteWithinLimit(); });
+  add("edit-delete", QStringLiteral("&Elimina"), QKeySequence::Delete,
+      editable && hasSelectedText(), [this] { del(); });
+  menu->addSeparator();
+  add("select-all", QStringLiteral("Seleziona &tutto"), QKeySequence::SelectAll,
+      !text().isEmpty(), [this] { selectAll(); });
   menu->popup(event->globalPos());
 }
 

@@ -154,6 +154,15 @@ FrmZet::FrmZet(const OpenedArchive& archive, QWidget* parent)
   CmdPrint = MakeButton(c, QStringLiteral("Stampa"), 840, 1800, 975, 495);
   ComCalc = MakeButton(c, QStringLiteral("Calcola"), 1920, 1800, 975, 495);
 
+  const std::pair<QWidget*, const char*> names[] = {
+      {Label1, "Label1"}, {Label2, "Label2"},   {Label3, "Label3"},   {Label4, "Label4"},
+      {Label5, "Label5"}, {Label6, "Label6"},   {Label8, "Label8"},   {Label9, "Label9"},
+      {FrmCap, "FrmCap"}, {LblCap, "LblCap"},   {Frame1, "Frame1"},   {TxtZet, "TxtZet"},
+      {TxtCgn, "TxtCgn"}, {TxtNom, "TxtNom"},   {TxtNas, "TxtNas"},   {TxtSex, "TxtSex"},
+      {TxtComu, "TxtComu"}, {TxtProv, "TxtProv"}, {ComInfo, "ComInfo"}, {CmdPrint, "CmdPrint"},
+      {ComCalc, "ComCalc"}};
+  for (const auto& [widget, name] : names) widget->setObjectName(QLatin1String(name));
+
   QWidget* const order[] = {TxtCgn, TxtNom,  TxtNas,  TxtSex,   TxtComu,
                             TxtProv, ComCalc, ComInfo, CmdPrint, TxtZet};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
