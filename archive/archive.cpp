@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -15,7 +15,7 @@ namespace {
 
 using detail::ReadOnlyFile;
 
-constexpr int kFirstRecord = 3;  // records 1 and 2 are the header
+constexpr int kFirstRecord = 3;     // records 1 and 2 are the header
 constexpr int kChunkRecords = 128;  // 8 KB on the stack
 constexpr std::size_t kLineLen = 66;
 
@@ -30,9 +30,7 @@ constexpr int kSignatureLen = 24;
 constexpr int kIndexAt = 24;
 constexpr int kReservedAt = 78, kReservedLen = 46;
 
-off_t RecordOffset(int recordNumber) {
-  return static_cast<off_t>(recordNumber - 1) * kRecordSize;
-}
+off_t RecordOffset(int recordNumber) { return static_cast<off_t>(recordNumber - 1) * kRecordSize; }
 
 // Writes text, cut to width, over the blanks of line from position at.
 void Put(std::array<char, kLineLen>& line, std::size_t at, std::string_view text,
@@ -91,8 +89,8 @@ MessageBoxData FailureBox(const std::string& folder, int code) {
     case ENOENT:
     case ENOTDIR:
       text = std::string("Per operare correttamente questo programma richiede") + CR +
-             "che il file di archivio " + std::string(kArchiveName) + " si trovi nella stessa" + CR +
-             "cartella dove risiede il programma ZET.EXE." + CR + "(" + shownFolder +
+             "che il file di archivio " + std::string(kArchiveName) + " si trovi nella stessa" +
+             CR + "cartella dove risiede il programma ZET.EXE." + CR + "(" + shownFolder +
              ") Errore 53";
       break;
     case EACCES:

@@ -29,7 +29,8 @@ class ReadOnlyFile {
   ssize_t ReadAt(char* buffer, std::size_t size, off_t offset) const {
     std::size_t total = 0;
     while (total < size) {
-      const ssize_t got = ::pread(fd_, buffer + total, size - total, offset + static_cast<off_t>(total));
+      const ssize_t got =
+          ::pread(fd_, buffer + total, size - total, offset + static_cast<off_t>(total));
       if (got < 0) {
         if (errno == EINTR) continue;
         return -1;

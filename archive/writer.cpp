@@ -22,6 +22,14 @@ void AppendInt16(std::string& out, int value) {
   out.push_back(static_cast<char>(bits >> 8));
 }
 
+// The 62 bytes of one record as the file holds them.
+std::string RecordBytes(const ComuneRecord& record) {
+  std::string out = Padded(record.Code, 4) + Padded(record.Cap, 5) + Padded(record.Prov, 2);
+  out += record.Status;
+  out += Padded(record.Name, 50);
+  return out;
+}
+
 }  // namespace
 
 std::string WriteArchiveGroups(const std::array<std::vector<ComuneRecord>, 26>& groups,
@@ -29,7 +37,8 @@ std::string WriteArchiveGroups(const std::array<std::vector<ComuneRecord>, 26>& 
   std::size_t total = 0;
   for (const auto& group : groups) total += group.size();
   if (total > kMaxRecords) {
-    throw std::runtime_error(std::to_string(total) + " records: a 16-bit letter index holds at most " +
+    throw std::runtime_error(std::to_string(total) +
+                             " records: a 16-bit letter index holds at most " +
                              std::to_string(kMaxRecords));
   }
 
@@ -45,13 +54,6 @@ std::string WriteArchiveGroups(const std::array<std::vector<ComuneRecord>, 26>& 
   for (const auto& group : groups) {
     for (const auto& record : group) out += RecordBytes(record);
   }
-  return out;
-}
-
-std::string RecordBytes(const ComuneRecord& record) {
-  std::string out = Padded(record.Code, 4) + Padded(record.Cap, 5) + Padded(record.Prov, 2);
-  out += record.Status;
-  out += Padded(record.Name, 50);
   return out;
 }
 

@@ -12,15 +12,13 @@ namespace zet {
 // be, each letter's records are gathered into its group, keeping their order. Fields are cut or
 // blank-padded to their widths. Throws std::runtime_error when a record's Name does not start
 // with A-Z or the records do not fit a 16-bit letter index.
-std::string WriteArchive(const std::vector<ComuneRecord>& records, const std::string& reserved = {});
+std::string WriteArchive(const std::vector<ComuneRecord>& records,
+                         const std::string& reserved = {});
 
 // groups[0] is written as the group of A, groups[25] as that of Z, whatever their Names hold:
 // for fixtures with records a well-formed archive never has (a leading blank, lower case, a name
 // outside its group). Throws std::runtime_error when the records do not fit a 16-bit index.
 std::string WriteArchiveGroups(const std::array<std::vector<ComuneRecord>, 26>& groups,
                                const std::string& reserved = {});
-
-// The 62 bytes of one record as the file holds them.
-std::string RecordBytes(const ComuneRecord& record);
 
 }  // namespace zet

@@ -27,7 +27,8 @@ const Real& Archive() {
     if (const char* dir = std::getenv("ZET_PROGRAM_DIR")) {
       folder = dir;
     } else {
-      folder = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "bin").string();
+      folder =
+          (std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "bin").string();
     }
     zet::OpenResult opened = zet::OpenArchive(folder);
     if (!opened.archive) {

@@ -136,7 +136,8 @@ Columns FindColumns(const CsvRow& header) {
 
 Place PlaceOf(const CsvRow& row, const Columns& columns) {
   if (row.fields.size() != columns.count) {
-    throw PlaceListError(row.line, std::to_string(row.fields.size()) + " fields where the list has " +
+    throw PlaceListError(row.line, std::to_string(row.fields.size()) +
+                                       " fields where the list has " +
                                        std::to_string(columns.count) + " columns");
   }
   const std::string& code = row.fields[columns.code];
@@ -150,7 +151,8 @@ Place PlaceOf(const CsvRow& row, const Columns& columns) {
       !IsDigit(code[3])) {
     fail("place code " + Quoted(code) + " is not a capital letter and three digits");
   }
-  if (!province.empty() && (province.size() != 2 || !IsUpper(province[0]) || !IsUpper(province[1]))) {
+  if (!province.empty() &&
+      (province.size() != 2 || !IsUpper(province[0]) || !IsUpper(province[1]))) {
     fail("province " + Quoted(province) + " is neither two capital letters nor empty");
   }
   if (cap.size() != 5 || !(std::all_of(cap.begin(), cap.end(), IsDigit) || cap == "     ")) {
@@ -211,9 +213,10 @@ std::string StoredName(std::string_view utf8Name) {
     }
     const std::string single = Utf8ToCp1252(character);
     if (single.size() != 1 || single == "?") {
-      throw std::invalid_argument(Quoted(character) +
-                                  " is not UTF-8 or has no Windows-1252 form; give it a base letter "
-                                  "in the table of tools/places.cpp");
+      throw std::invalid_argument(
+          Quoted(character) +
+          " is not UTF-8 or has no Windows-1252 form; give it a base letter "
+          "in the table of tools/places.cpp");
     }
     text += single;
   }

@@ -21,8 +21,8 @@ class PlaceListError : public std::runtime_error {
 
 struct Place {
   int line = 0;
-  ComuneRecord record;     // fields at their widths, Name as stored
-  std::string validFrom;   // ISO date or empty
+  ComuneRecord record;    // fields at their widths, Name as stored
+  std::string validFrom;  // ISO date or empty
   std::string validTo;
 };
 

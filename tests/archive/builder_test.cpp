@@ -18,13 +18,13 @@ const std::string kColumns = "code,name,province,cap,status,valid_from,valid_to\
 
 TEST(StoredName, WindowsForm_UpperCase_Folded) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"CANT\xC3\x99", "CANTU`"},                              // CANTÙ
-      {"\xC3\x88TROUBLES", "E'TROUBLES"},                      // ÈTROUBLES
-      {"FORL\xC3\x8C DEL SANNIO", "FORLI` DEL SANNIO"},        // FORLÌ DEL SANNIO
-      {"SOVODNJE OB SO\xC4\x8CI", "SOVODNJE OB SOCI"},         // Č has no Windows-1252 form
-      {"\xC5\xA0TEVERJAN", "\x8ATEVERJAN"},                    // Š has one
-      {"GRO\xC3\x9F", "GRO\xDF"},                              // ß has no capital
-      {"Citt\xC3\xA0", "CITTA`"},                              // città
+      {"CANT\xC3\x99", "CANTU`"},                        // CANTÙ
+      {"\xC3\x88TROUBLES", "E'TROUBLES"},                // ÈTROUBLES
+      {"FORL\xC3\x8C DEL SANNIO", "FORLI` DEL SANNIO"},  // FORLÌ DEL SANNIO
+      {"SOVODNJE OB SO\xC4\x8CI", "SOVODNJE OB SOCI"},   // Č has no Windows-1252 form
+      {"\xC5\xA0TEVERJAN", "\x8ATEVERJAN"},              // Š has one
+      {"GRO\xC3\x9F", "GRO\xDF"},                        // ß has no capital
+      {"Citt\xC3\xA0", "CITTA`"},                        // città
       {"VO'", "VO`"},
       {"SANT'ANGELO", "SANT'ANGELO"},
       {" ROMA ", "ROMA"},
@@ -49,7 +49,7 @@ TEST(BuildComuniArchive, SortsByStoredNameProvinceAndCode) {
   const Fixture f(bytes);
   // C: 3-6, E: 7-8 (the apostrophe sorts before letters), F: 9, R: 10.
   const std::vector<int> slots(f.header().LetterIndex.begin(), f.header().LetterIndex.end());
-  EXPECT_EQ(slots, (std::vector<int>{3, 3, 3, 7, 7, 9, 10, 10, 10, 10, 10, 10, 10, 10,
+  EXPECT_EQ(slots, (std::vector<int>{3,  3,  3,  7,  7,  9,  10, 10, 10, 10, 10, 10, 10, 10,
                                      10, 10, 10, 10, 11, 11, 11, 11, 11, 11, 11, 11, 11}));
   EXPECT_EQ(f.header().Reserved, "RECORDS 8 DATA 1928-01-01" + std::string(21, ' '));
 
@@ -58,10 +58,10 @@ TEST(BuildComuniArchive, SortsByStoredNameProvinceAndCode) {
     const auto r = f.Fetch(n);
     order.push_back(r->Code + r->Prov + std::string(zet::TrimBlanks(r->Name)));
   }
-  EXPECT_EQ(order, (std::vector<std::string>{
-                       "B639COCANTU`", "C000COCASTELLO", "C001TNCASTELLO", "C002TNCASTELLO",
-                       "D444AOE'TROUBLES", "E001MIEMME, CON VIRGOLA", "Z110  FRANCIA",
-                       "H501RMROMA"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"B639COCANTU`", "C000COCASTELLO", "C001TNCASTELLO",
+                                      "C002TNCASTELLO", "D444AOE'TROUBLES",
+                                      "E001MIEMME, CON VIRGOLA", "Z110  FRANCIA", "H501RMROMA"}));
   const auto france = f.Fetch(9);
   EXPECT_EQ(france->Cap, "00000");
   EXPECT_EQ(france->Status, 'e');
@@ -99,7 +99,8 @@ TEST(BuildComuniArchive, BadRowStopsWithItsLine) {
       {"H501,-ROMA,RM,00100,#,,", "does not begin with a letter"},
       {"H501,'NDUJA,RM,00100,#,,", "does not begin with a letter"},
       {"H501,\xC5\x98\xC3\x8DM,RM,00100,#,,", "no Windows-1252 form"},
-      {"H501," + std::string(25, 'A') + std::string(13, 'B') + "\xC3\x80\xC3\x80\xC3\x80\xC3\x80\xC3\x80\xC3\x80\xC3\x80 X,RM,00100,#,,",
+      {"H501," + std::string(25, 'A') + std::string(13, 'B') +
+           "\xC3\x80\xC3\x80\xC3\x80\xC3\x80\xC3\x80\xC3\x80\xC3\x80 X,RM,00100,#,,",
        "where the archive holds 50"},
       {"H501,ROMA,RM,00100,#", "5 fields where the list has 7 columns"},
       {"H501,\"ROMA,RM,00100,#,,", "never closed"},

@@ -62,7 +62,8 @@ TEST(CorruptArchive, HeaderIsNeverReadAsARecord) {
   const Fixture f(bytes);
   // What records 1 and 2 would hold as names, were they read as comuni.
   for (const int n : {1, 2}) {
-    const std::string name(zet::TrimBlanks(bytes.substr(static_cast<std::size_t>(n - 1) * 62 + 12, 50)));
+    const std::string name(
+        zet::TrimBlanks(bytes.substr(static_cast<std::size_t>(n - 1) * 62 + 12, 50)));
     const zet::SearchResult found = zet::SearchComune(f.path(), f.header(), name, "", true, 1);
     EXPECT_TRUE(found.lines.empty()) << n;
     EXPECT_FALSE(f.Fetch(n)) << n;
@@ -95,7 +96,9 @@ TEST(CorruptArchive, FuzzedArchives) {
       bytes += (random() % 4 == 0) ? byte() : alphabet[random() % alphabet.size()];
     }
     for (int slot = 0; slot < 27; ++slot) {
-      SetSlot(bytes, slot, random() % 3 == 0 ? static_cast<int16_t>(random()) : static_cast<int>(random() % 70) - 3);
+      SetSlot(
+          bytes, slot,
+          random() % 3 == 0 ? static_cast<int16_t>(random()) : static_cast<int>(random() % 70) - 3);
     }
     const Fixture f(bytes);
     const int limit = static_cast<int>((bytes.size() - 124) / 62) + 2;
@@ -125,8 +128,8 @@ TEST(ChangedArchive, ReplacedFileIsSeenByTheNextSearch) {
   const Fixture f(Small());
   EXPECT_EQ(NamesOf(f.Lines("COMO")), Names{"COMO"});
   // The old letter index stays: C is still records 6-7.
-  f.Replace(zet::WriteArchive({Rec("AOSTA"), Rec("AVELLINO"), Rec("BIELLA"), Rec("CREMONA"),
-                               Rec("COSENZA")}));
+  f.Replace(zet::WriteArchive(
+      {Rec("AOSTA"), Rec("AVELLINO"), Rec("BIELLA"), Rec("CREMONA"), Rec("COSENZA")}));
   EXPECT_EQ(NamesOf(f.Lines("C")), (Names{"CREMONA", "COSENZA"}));
   EXPECT_EQ(f.Fetch(6)->Name, Rec("CREMONA").Name);
 }

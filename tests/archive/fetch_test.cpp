@@ -56,9 +56,8 @@ TEST(RecordNumberOf, EveryReachableRecordComesBack) {
 
 TEST(RecordNumberOf, OddLines) {
   const std::vector<std::pair<std::string, int16_t>> cases = {
-      {"", 0},           {"     ROMA", 0}, {"  12 ROMA", 12}, {"1 2  ROMA", 12},
-      {"12345678", 12345}, {"99999 X", 0}, {"32767", 32767}, {"X12", 0},
-      {"12X45", 12},
+      {"", 0},        {"     ROMA", 0}, {"  12 ROMA", 12}, {"1 2  ROMA", 12}, {"12345678", 12345},
+      {"99999 X", 0}, {"32767", 32767}, {"X12", 0},        {"12X45", 12},
   };
   for (const auto& [line, number] : cases) EXPECT_EQ(zet::RecordNumberOf(line), number) << line;
 }
@@ -71,20 +70,13 @@ struct StatusCase {
 
 TEST(StatusDisplay, EveryStatus) {
   const std::vector<StatusCase> cases = {
-      {'#', "00100", {true, "CAP", "00100"}},
-      {'c', "39100", {true, "CAP", "39100"}},
-      {'#', "     ", {true, "CAP", "     "}},
-      {'a', "12345", {true, "", "Soppr."}},
-      {'b', "     ", {true, "", "Soppr."}},
-      {'d', "     ", {true, "", "Rinom."}},
-      {'e', "00000", {true, "", "Estero"}},
-      {'e', "     ", {true, "", "Estero"}},
-      {'e', "47890", {true, "CAP", "47890"}},
-      {'e', "00120", {true, "CAP", "00120"}},
-      {'e', " 0 01", {true, "CAP", " 0 01"}},
-      {'A', "00100", {false, "", ""}},
-      {'C', "00100", {false, "", ""}},
-      {' ', "00100", {false, "", ""}},
+      {'#', "00100", {true, "CAP", "00100"}}, {'c', "39100", {true, "CAP", "39100"}},
+      {'#', "     ", {true, "CAP", "     "}}, {'a', "12345", {true, "", "Soppr."}},
+      {'b', "     ", {true, "", "Soppr."}},   {'d', "     ", {true, "", "Rinom."}},
+      {'e', "00000", {true, "", "Estero"}},   {'e', "     ", {true, "", "Estero"}},
+      {'e', "47890", {true, "CAP", "47890"}}, {'e', "00120", {true, "CAP", "00120"}},
+      {'e', " 0 01", {true, "CAP", " 0 01"}}, {'A', "00100", {false, "", ""}},
+      {'C', "00100", {false, "", ""}},        {' ', "00100", {false, "", ""}},
       {'\0', "00100", {false, "", ""}},
   };
   for (const StatusCase& c : cases) {

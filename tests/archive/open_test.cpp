@@ -105,8 +105,7 @@ TEST(OpenArchive, FileFailuresGetTheirCodes) {
          return d / "plain";
        },
        [](const std::string& f) { return Missing(f + "/"); }},
-      {"a folder that does not exist",
-       [](const TempDir& d) { return d / "nowhere"; },
+      {"a folder that does not exist", [](const TempDir& d) { return d / "nowhere"; },
        [](const std::string& f) { return Missing(f + "/"); }},
       {"COMUNI.ZET is a directory (EISDIR on read)",
        [](const TempDir& d) {

@@ -29,7 +29,8 @@ class RealArchive : public ::testing::Test {
 
   // Typed comune and province (Windows-1252) through validation, then upper-cased: what the
   // calculation hands to the search.
-  static std::vector<std::string> Typed(const std::string& comune, const std::string& province = "") {
+  static std::vector<std::string> Typed(const std::string& comune,
+                                        const std::string& province = "") {
     zet::InputState state;
     EXPECT_EQ(zet::ValidateInput("ROSSI", "MARIO", "01/01/80", "M", comune, province, state), 0)
         << state.ErrText;

@@ -25,9 +25,12 @@ std::string Sample() {
   g['C' - 'A'] = {Rec("CASTELLO", "CO", "C001"), Rec("CASTELLO", "TN", "C002"),
                   Rec("CASTELLO DI GODEGO", "TV", "C003")};
   g['L' - 'A'] = {Rec("L'AQUILA", "AQ", "A345"), Rec("LAINO", "CO", "E416")};
-  g['R' - 'A'] = {Rec("ROMA"),           Rec("ROMANO CANAVESE", "TO", "H511"),
-                  Rec(" ROMAGNANO", "TN", "H517"), Rec("roma", "RM", "H502"),
-                  Rec("MILANO", "MI", "F205"),     Rec("ROMANO D'EZZELINO", "VI", "H512")};
+  g['R' - 'A'] = {Rec("ROMA"),
+                  Rec("ROMANO CANAVESE", "TO", "H511"),
+                  Rec(" ROMAGNANO", "TN", "H517"),
+                  Rec("roma", "RM", "H502"),
+                  Rec("MILANO", "MI", "F205"),
+                  Rec("ROMANO D'EZZELINO", "VI", "H512")};
   g['S' - 'A'] = {Rec("SANT'ANGELO", "PV", "I274"), Rec("SANT'ELIA", "RI", "I302"),
                   Rec("SANTENA", "TO", "I327"), Rec("SANTU`", "SS", "I328")};
   g['V' - 'A'] = {Rec("VO`", "PD", "M103")};
