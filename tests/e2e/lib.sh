@@ -93,7 +93,8 @@ e2e_start_desktop() {
     cat "$E2E_SCRATCH/xvfb.log" >&2
     e2e_fail "Xvfb did not start"
   fi
-  export DISPLAY=":$(head -n1 "$fdfile")"
+  DISPLAY=":$(head -n1 "$fdfile")"
+  export DISPLAY
   mkdir -p "$E2E_SCRATCH/wm-home"
   HOME="$E2E_SCRATCH/wm-home" openbox --sm-disable >"$E2E_SCRATCH/openbox.log" 2>&1 &
   _e2e_remember $!
@@ -213,7 +214,12 @@ e2e_screenshot() {
   }
   # A window may still be painting: grab until two grabs in a row are alike.
   _e2e_grab "rgb:$prev"
-  _e2e_settled() { _e2e_grab "rgb:$cur" && cmp -s "$prev" "$cur" || { mv "$cur" "$prev"; false; }; }
+  _e2e_settled() {
+    _e2e_grab "rgb:$cur" || return 1
+    cmp -s "$prev" "$cur" && return 0
+    mv "$cur" "$prev"
+    return 1
+  }
   e2e_poll "$E2E_TIMEOUT" _e2e_settled || e2e_fail "window $wid never stopped changing"
   _e2e_grab "png:$file"
 }

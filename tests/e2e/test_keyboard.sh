@@ -68,4 +68,5 @@ e2e_wait_clipboard "TN"
 # Closing the window from its frame ends the program.
 e2e_key alt+F4
 e2e_wait_exit "$E2E_PID"
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "the program ended with status $E2E_STATUS"
 e2e_log "passed"
