@@ -134,6 +134,7 @@ void FrmZet::ComCalc_Click() {
     const QList<QListWidgetItem*> selected = dialog->LstComu->selectedItems();
     if (!selected.isEmpty()) chosen = selected.first()->text();
     DestroyRpl();
+    activateWindow();  // the focus moves below; the window must hold the activation again
     if (chosen.isEmpty()) {
       MessageBox::show(this, NotFoundBox());
       if (ProgramEnding()) return;

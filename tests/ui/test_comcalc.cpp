@@ -103,12 +103,14 @@ class TestComCalc : public QObject {
       else QTest::keyClick(dialog->LstComu, Qt::Key_Return);
     });
     watcher.start();
+    // As a user does: Enter or a click on "Calcola" takes the focus there first.
+    w_->ComCalc->setFocus(Qt::OtherFocusReason);
     w_->ComCalc_Click();
   }
 
   void expectEndedWithoutPlace() {
     QVERIFY(w_->Client->isEnabled());
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w_->TxtComu));
+    QCOMPARE(w_->focusWidget(), static_cast<QWidget*>(w_->TxtComu));
     QVERIFY(!w_->Dirty);
     QCOMPARE(w_->cursor().shape(), Qt::ArrowCursor);
   }
@@ -137,12 +139,13 @@ class TestComCalc : public QObject {
     w_->Dirty = false;
     type("  rossi ", "mario", "31/04/80", "m", " roma| ", "rm");
     w_->Dirty = false;
+    w_->ComCalc->setFocus(Qt::OtherFocusReason);
     w_->ComCalc_Click();
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_[0].title, QString(" Zet - Errore di immissione "));
     QCOMPARE(boxes_[0].icon, MsgIcon::Stop);
     QVERIFY(boxes_[0].text.startsWith("    Data non valida"));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w_->TxtNas));
+    QCOMPARE(w_->focusWidget(), static_cast<QWidget*>(w_->TxtNas));
     QCOMPARE(w_->TxtCgn->text(), QString("  rossi "));
     QCOMPARE(w_->TxtComu->text(), QString(" roma| "));
     QCOMPARE(w_->TxtProv->text(), QString("rm"));
@@ -167,7 +170,7 @@ class TestComCalc : public QObject {
     QCOMPARE(w_->TxtZet->text(), QString("RSS MRA 80A01 H501 U"));
     QCOMPARE(w_->FrmCap->title(), QString("CAP"));
     QCOMPARE(w_->LblCap->text(), QString("00100"));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w_->TxtCgn));
+    QCOMPARE(w_->focusWidget(), static_cast<QWidget*>(w_->TxtCgn));
     QCOMPARE(w_->TxtCgn->selectedText(), QString("rossi"));
     QVERIFY(!w_->Dirty);
     QVERIFY(w_->Client->isEnabled());
@@ -187,8 +190,9 @@ class TestComCalc : public QObject {
 
   void noFittingPlace() {
     open();
-    w_->TxtZet->setText("OLD RESULT");
     type("ROSSI", "MARIO", "01/01/80", "M", "roma x|", "");
+    w_->ComCalc->setFocus(Qt::OtherFocusReason);  // leaving the edited field clears the result
+    w_->TxtZet->setText("OLD RESULT");
     calc();
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_[0].title, QString(" Comune non trovato "));
@@ -223,15 +227,16 @@ class TestComCalc : public QObject {
     QVERIFY(boxes_.isEmpty());
     QCOMPARE(w_->TxtComu->text(), QString("CASALE 0002"));
     QCOMPARE(w_->TxtZet->text().left(15), QString("RSS MRA 80B41 B"));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w_->TxtCgn));
+    QCOMPARE(w_->focusWidget(), static_cast<QWidget*>(w_->TxtCgn));
     QVERIFY(w_->Client->isEnabled());
     QVERIFY(!w_->Dirty);
   }
 
   void moreThanAThousandPlaces() {
     open(1001);
-    w_->TxtZet->setText("OLD RESULT");
     type("ROSSI", "MARIO", "01/01/80", "M", "C", "");
+    w_->ComCalc->setFocus(Qt::OtherFocusReason);
+    w_->TxtZet->setText("OLD RESULT");
     calc();
     QVERIFY(dialogTitle_.isEmpty());
     QCOMPARE(boxes_.size(), 1);
@@ -268,7 +273,7 @@ class TestComCalc : public QObject {
     type("ROSSI", "MARIO", "01/01/80", "M", "SAN", "");
     calc();
     QCOMPARE(w_->TxtProv->text(), QString("PA"));
-    QCOMPARE(w_->TxtZet->text().mid(12, 4), QString("I002"));
+    QCOMPARE(w_->TxtZet->text().mid(14, 4), QString("I002"));
   }
 
   void foreignStateShowsEstero() {
@@ -276,7 +281,7 @@ class TestComCalc : public QObject {
     w_->FrmCap->setTitle("CAP");
     type("ROSSI", "MARIO", "01/01/80", "M", "francia", "");
     calc();
-    QCOMPARE(w_->TxtZet->text().mid(12, 4), QString("Z110"));
+    QCOMPARE(w_->TxtZet->text().mid(14, 4), QString("Z110"));
     QCOMPARE(w_->LblCap->text(), QString("Estero"));
     QCOMPARE(w_->FrmCap->title(), QString());
     QCOMPARE(w_->TxtProv->text(), QString("  "));
