@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
@@ -70,12 +71,28 @@ class SheetWriter {
   double y_ = 0.0;
 };
 
-QString PrinterLabel(const QPrinter& printer) {
-  const QString name = printer.printerName();
-  if (!name.isEmpty()) return QStringLiteral("la stampante \"%1\"").arg(name);
+// Where the sheet was going, to follow "la stampa".
+QString PrinterPlace(const QPrinter& printer) {
   if (!printer.outputFileName().isEmpty())
-    return QStringLiteral("il file \"%1\"").arg(printer.outputFileName());
-  return QStringLiteral("la stampante");
+    return QStringLiteral("nel file \"%1\"").arg(printer.outputFileName());
+  const QString name = printer.printerName();
+  if (!name.isEmpty()) return QStringLiteral("sulla stampante \"%1\"").arg(name);
+  return QStringLiteral("sulla stampante");
+}
+
+// Qt hands a finished sheet to CUPS and drops the answer: a queue that refuses the job goes
+// unnoticed. libcups keeps the status of this thread's last request; the submission is that
+// request. Empty when it succeeded (or CUPS was never asked).
+QString CupsRefusal() {
+  QLibrary cups(QStringLiteral("cups"), 2);
+  using LastError = int (*)();
+  using LastErrorString = const char* (*)();
+  const auto lastError = reinterpret_cast<LastError>(cups.resolve("cupsLastError"));
+  const auto lastErrorString = reinterpret_cast<LastErrorString>(cups.resolve("cupsLastErrorString"));
+  constexpr int kFirstIppError = 0x0400;
+  if (!lastError || lastError() < kFirstIppError) return {};
+  const char* reason = lastErrorString ? lastErrorString() : nullptr;
+  return reason && *reason ? QString::fromUtf8(reason) : QStringLiteral("errore %1").arg(lastError());
 }
 
 }  // namespace
@@ -122,17 +139,17 @@ QString DefaultPrinterProblem() {
 
 QString PrintSheet(QPrinter& printer, const SheetData& sheet) {
   if (!printer.isValid()) {
-    return QStringLiteral("Non è possibile usare %1: il foglio non è stato stampato.")
-        .arg(PrinterLabel(printer));
+    return QStringLiteral("Non è possibile avviare la stampa %1: il foglio non è stato stampato.")
+        .arg(PrinterPlace(printer));
   }
   // Offsets count from the printable area, where the painter's origin lies.
   printer.setFullPage(false);
   QPainter painter;
   if (!painter.begin(&printer)) {
     return QStringLiteral(
-               "Non è possibile avviare la stampa su %1: il foglio non è stato stampato.\r"
+               "Non è possibile avviare la stampa %1: il foglio non è stato stampato.\r"
                "Controllare la stampante e ripetere la stampa.")
-        .arg(PrinterLabel(printer));
+        .arg(PrinterPlace(printer));
   }
 
   const QString sexWord = SexWord(sheet.sex);
@@ -165,11 +182,13 @@ QString PrintSheet(QPrinter& printer, const SheetData& sheet) {
   out.setBold(false);
 
   const bool ended = painter.end();
-  if (!ended || printer.printerState() == QPrinter::Error) {
-    return QStringLiteral(
-               "La stampa su %1 non è riuscita.\r"
-               "Controllare la stampante e ripetere la stampa.")
-        .arg(PrinterLabel(printer));
+  const QString refusal =
+      printer.outputFormat() == QPrinter::NativeFormat ? CupsRefusal() : QString();
+  if (!ended || printer.printerState() == QPrinter::Error || !refusal.isEmpty()) {
+    QString text = QStringLiteral("La stampa %1 non è riuscita: il foglio non è stato stampato.\r")
+                       .arg(PrinterPlace(printer));
+    if (!refusal.isEmpty()) text += QStringLiteral("Il sistema di stampa risponde: %1\r").arg(refusal);
+    return text + QStringLiteral("Controllare la stampante e ripetere la stampa.");
   }
   return {};
 }

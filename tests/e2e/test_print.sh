@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # "Stampa" on a real print queue: a CUPS scheduler of our own with a cups-pdf queue as the default,
 # the built program computes a code from the keyboard and prints it; the PDF that arrives must be
-# one page with the sheet's lines where they belong. Then, with the queue gone, "Stampa" must say
-# that there is no printer and the program must go on.
+# one page with the sheet's lines where they belong. Then "Stampa" must say so when the queue
+# refuses the job and when there is no printer at all, and the program must go on.
 # Usage: test_print.sh PATH/TO/zet   (COMUNI.ZET lies beside it)
 # Needs root: cupsd runs its backends as root and cups-pdf writes into the user's ~/PDF.
 set -euo pipefail
@@ -179,15 +179,21 @@ printf '%s\n' "$tops" | awk -v l="$line_pt" '
   { prev = $1 }
   END { exit bad }' || e2e_fail "the lines are not one line height apart"
 
-# --- No printer at all: "Stampa" says so, and the program goes on.
+# --- A queue that refuses the job, then no printer at all: "Stampa" says so each time, and the
+# program goes on.
+press_print_expect_box() {
+  e2e_wait_active "$main"
+  e2e_key space  # the focus stayed on "Stampa"
+  e2e_wait_window "$print_box"
+  local box=$E2E_WID
+  e2e_wait_active "$box"
+  e2e_key Return
+  e2e_wait_gone "$print_box"
+}
+cupsreject ZetPDF || cups_fail "cupsreject failed"
+press_print_expect_box
 lpadmin -x ZetPDF || cups_fail "lpadmin could not remove the queue"
-e2e_wait_active "$main"
-e2e_key space  # the focus stayed on "Stampa"
-e2e_wait_window "$print_box"
-box=$E2E_WID
-e2e_wait_active "$box"
-e2e_key Return
-e2e_wait_gone "$print_box"
+press_print_expect_box
 e2e_wait_active "$main"
 # The result is still there.
 e2e_clipboard_set "-"
