@@ -1,0 +1,180 @@
+// F1 and the help viewer: the registered file, a missing one, modal windows; and the help text
+// that the build puts beside the program.
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+#include "ui/platform/help.h"
+
+using namespace zet::ui;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString ViewerText() {
+  auto* viewer = qobject_cast<QTextBrowser*>(HelpWindow());
+  return viewer ? viewer->toPlainText() : QString();
+}
+
+}  // namespace
+
+class TestHelp : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  QWidget* main_ = nullptr;
+  QLineEdit* field_ = nullptr;
+
+  void writeHelp(const QString& path, const QByteArray& html) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(html);
+  }
+
+  // Runs `during` while `modal` is shown modally; closes it if `during` did not.
+  void whileModal(QDialog* modal, const std::function<void()>& during) {
+    QTimer::singleShot(0, this, [&] {
+      during();
+      if (modal->isVisible()) modal->done(0);
+    });
+    modal->exec();
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    InstallHelpKey(*qApp);
+  }
+  void init() {
+    main_ = new QWidget;
+    field_ = new QLineEdit(main_);
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowActive(main_));
+    field_->setFocus();
+  }
+  void cleanup() {
+    delete main_;  // the viewer belongs to it and goes too
+    QVERIFY(!HelpWindow());
+  }
+
+  void registeringShowsNothingAndF1OpensTheFile() {
+    const QString path = dir_.filePath("ZET.HLP");
+    writeHelp(path, "<html><body><h3>Guida</h3><p>Il segno \xc2\xab|\xc2\xbb chiede il nome "
+                    "esatto.</p></body></html>");
+    const int windows = QApplication::topLevelWidgets().size();
+    RegisterHelpFile(path);
+    QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+    QVERIFY(!HelpWindow());
+
+    QTest::keyClick(field_, Qt::Key_F1);
+    QVERIFY(HelpWindow() && HelpWindow()->isVisible());
+    QVERIFY(HelpWindow()->isWindow());
+    QCOMPARE(ViewerText(),
+             QString::fromUtf8("Guida\nIl segno \u00ab|\u00bb chiede il nome esatto."));
+    QVERIFY(field_->text().isEmpty());
+
+    QTest::keyClick(HelpWindow(), Qt::Key_Escape);
+    QVERIFY(!HelpWindow()->isVisible());
+  }
+
+  // Missing, then put in place: the viewer says so at F1 and reads the file at the next opening.
+  void aMissingFileIsReportedByTheViewer() {
+    const QString folder = dir_.filePath("<b>cartella</b>");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/ZET.HLP";
+    QFile::remove(path);
+    RegisterHelpFile(path);
+    QTest::keyClick(field_, Qt::Key_F1);
+    QVERIFY(HelpWindow()->isVisible());
+    QVERIFY2(ViewerText().contains(QString::fromUtf8("non è stato trovato")),
+             qPrintable(ViewerText()));
+    QVERIFY2(ViewerText().contains(path), "the folder is shown as typed");
+
+    writeHelp(path, "Testo semplice\n  con i suoi  spazi.");
+    HelpWindow()->close();
+    QTest::keyClick(field_, Qt::Key_F1);
+    QCOMPARE(ViewerText(), QString("Testo semplice\n  con i suoi  spazi."));
+  }
+
+  void f1OverAModalDialogOrBoxGivesAUsableViewer() {
+    const QString path = dir_.filePath("ZET.HLP");
+    writeHelp(path, "<p>Aiuto</p>");
+    RegisterHelpFile(path);
+
+    auto* dialog = new QDialog(main_);
+    auto* inDialog = new QLineEdit(dialog);
+    QWidget* ownerInDialog = nullptr;
+    bool ownerIsBox = false;
+    whileModal(dialog, [&] {
+      inDialog->setFocus();
+      QTest::keyClick(inDialog, Qt::Key_F1);
+      // A child of the modal window is the only kind of window it does not block.
+      ownerInDialog = HelpWindow()->parentWidget();
+
+      QMessageBox box(QMessageBox::NoIcon, "Zet - Avviso", "Testo", QMessageBox::Ok, dialog);
+      whileModal(&box, [&] {
+        QTest::keyClick(&box, Qt::Key_F1);
+        ownerIsBox = HelpWindow()->parentWidget() == &box;
+      });
+      // The box is gone: the viewer stays open, with the dialog beneath.
+      QVERIFY(HelpWindow()->isVisible());
+      QCOMPARE(HelpWindow()->parentWidget(), static_cast<QWidget*>(dialog));
+    });
+    QCOMPARE(ownerInDialog, static_cast<QWidget*>(dialog));
+    QVERIFY(ownerIsBox);
+    QVERIFY(HelpWindow()->isVisible());
+    QCOMPARE(HelpWindow()->parentWidget(), main_);
+    QCOMPARE(ViewerText(), QString("Aiuto"));
+
+    delete dialog;
+    QVERIFY(HelpWindow() && HelpWindow()->isVisible());
+    main_->close();  // the last window: the help goes with it
+    QVERIFY(!HelpWindow()->isVisible());
+  }
+
+  // The copy beside the program is the source, readable Italian HTML covering every topic.
+  void theProgramsHelpFile() {
+    const QByteArray bytes = ReadAll(QStringLiteral(ZET_PROGRAM_DIR "/ZET.HLP"));
+    QVERIFY2(!bytes.isEmpty(), "ZET.HLP is not beside the program");
+    QCOMPARE(bytes, ReadAll(QStringLiteral(ZET_SOURCE_DIR "/ui/ZET.HLP")));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString html = utf8(bytes);
+    QVERIFY(!utf8.hasError());
+
+    RegisterHelpFile(QStringLiteral(ZET_PROGRAM_DIR "/ZET.HLP"));
+    QTest::keyClick(field_, Qt::Key_F1);
+    const QString text = ViewerText();
+    const char* topics[] = {"Cognome",  "Nome",     "Nascita", "gg/mm/aa", "Sesso",
+                            "Comune di nascita",    "Prov.",   "\"|\"",    "ROMA|",
+                            "INVIO",    "Calcola",  "Ricerca del Comune",   "Conferma",
+                            "doppio clic",          "Stampa",  "Soppr.",   "Rinom.",
+                            "Estero",   "CAP",      "F1",      "COMUNI.ZET"};
+    for (const char* topic : topics)
+      QVERIFY2(text.contains(QString::fromUtf8(topic)), topic);
+    QVERIFY2(!text.contains("<p>") && !text.contains("<b>"), "markup shown as text");
+
+    // Every link inside the help leads somewhere.
+    QSet<QString> names;
+    for (const auto& m : QRegularExpression(R"re(name="([^"]+)")re").globalMatch(html))
+      names << m.captured(1);
+    for (const auto& m : QRegularExpression(R"re(href="#([^"]+)")re").globalMatch(html))
+      QVERIFY2(names.contains(m.captured(1)), qPrintable(m.captured(1)));
+  }
+};
+
+QTEST_MAIN(TestHelp)
+#include "test_help.moc"
