@@ -1,0 +1,358 @@
+// The start-up: each way out with its box and exit status, the single-instance lock, the
+// About text, a normal start and its end; and the real program on a virtual desktop.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "archive/archive.h"
+#include "archive/writer.h"
+#include "engine/fiscal_code.h"
+#include "ui/field.h"
+#include "ui/frmzet.h"
+#include "ui/platform/instance.h"
+#include "ui/platform/messagebox.h"
+#include "ui/platform/process.h"
+#include "ui/startup.h"
+#include "ui/textedge.h"
+
+using namespace zet;
+using namespace zet::ui;
+
+namespace {
+
+struct Box {
+  QString text, title;
+  MsgIcon icon;
+};
+
+void WriteFile(const QString& path, const std::string& bytes) {
+  std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+}
+
+std::string ValidArchive() { return WriteArchive({{"H501", "00100", "RM", '#', "ROMA"}}); }
+
+// Run as a child of the test: holds the lock until its input ends or it is killed.
+int HoldLock(const char* path) {
+  SingleInstance lock(QString::fromLocal8Bit(path));
+  if (!lock.acquire()) return 3;
+  std::puts("locked");
+  std::fflush(stdout);
+  while (std::getchar() != EOF) {
+  }
+  return 0;
+}
+
+}  // namespace
+
+class TestStartup : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir tmp_;
+  QString lockPath_;
+  QList<Box> boxes_;
+  int folders_ = 0;
+
+  // A fresh folder holding `archive` as COMUNI.ZET (none when null); its path without "/".
+  QString folder(const std::string* archive) {
+    const QString path = tmp_.filePath(QStringLiteral("prog%1").arg(++folders_));
+    QDir().mkpath(path);
+    if (archive) WriteFile(path + "/COMUNI.ZET", *archive);
+    return path;
+  }
+
+  void expectOnlyBox(const QString& title, MsgIcon icon, const QString& text) {
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].title, title);
+    QCOMPARE(boxes_[0].icon, icon);
+    QCOMPARE(boxes_[0].text, text);
+  }
+
+  // Holds the lock from another process, as a running instance would.
+  bool holdLockElsewhere(QProcess& holder) {
+    holder.start(QCoreApplication::applicationFilePath(), {"--hold-lock", lockPath_});
+    return holder.waitForReadyRead(10000) && holder.readAll().startsWith("locked");
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(tmp_.isValid());
+    lockPath_ = tmp_.filePath("zet.lock");
+  }
+  void init() {
+    boxes_.clear();
+    BeginProgram();
+    MessageBox::setHandler([this](const MessageBoxData& b) {
+      boxes_.append({FromCp1252(b.text), FromCp1252(b.title), b.icon});
+    });
+  }
+  void cleanup() { MessageBox::clearHandler(); }
+
+  void aboutText() {
+    const MessageBoxData about = AboutBox();
+    QCOMPARE(about.icon, MsgIcon::Information);
+    QCOMPARE(QByteArray::fromStdString(about.title), QByteArray("ZET - Informazioni sul programma"));
+    const QStringList lines = FromCp1252(about.text).split(QChar('\r'));
+    QCOMPARE(lines.size(), 12);
+    const QStringList expected = {
+        "Calcolo del Codice Fiscale per le persone fisiche.",
+        "",
+        "Calcoli in sequenza con il tasto <INVIO>",
+        "Ricerca selettiva del comune o stato estero con finestra di dialogo",
+        "Gestione automatica delle lettere finali accentate.",
+        "Per il funzionamento deve essere presente il file COMUNI.ZET",
+        "Versione 2.50/32 bit",
+        "",
+        "Per ottenere una breve guida in linea dalla finestra principale",
+        QString::fromUtf8("è attivo il TASTO <F1>"),
+        ""};
+    QCOMPARE(lines.mid(0, 11), expected);
+    QVERIFY(!lines[11].trimmed().isEmpty());  // the credit line; so no trailing CR either
+    QVERIFY(!FromCp1252(about.text).contains('\n'));
+  }
+
+  // "/?" anywhere in the argument text answers before the instance test and the archive.
+  void slashQuestion_data() {
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<bool>("about");
+    QTest::newRow("alone") << "/?" << true;
+    QTest::newRow("among others") << "-x /? y" << true;
+    QTest::newRow("inside a word") << "ab/?cd" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("hyphen") << "-?" << false;
+    QTest::newRow("slash and letter") << "/h" << false;
+    QTest::newRow("question mark alone") << "?" << false;
+    QTest::newRow("split by a blank") << "/ ?" << false;
+  }
+  void slashQuestion() {
+    QFETCH(QString, arguments);
+    QFETCH(bool, about);
+    const std::string archive = ValidArchive();
+    SingleInstance other(lockPath_);
+    // With "/?": another instance running and no archive, neither of which may matter.
+    if (about) QVERIFY(other.acquire());
+    SingleInstance mine(lockPath_);
+    Startup started = FormLoad(arguments, folder(about ? nullptr : &archive), mine);
+    if (about) {
+      QVERIFY(!started.window);
+      QCOMPARE(started.status, 0);
+      expectOnlyBox("ZET - Informazioni sul programma", MsgIcon::Information,
+                    FromCp1252(AboutBox().text));
+    } else {
+      QVERIFY(started.window);
+      QVERIFY(started.window->isVisible());
+      QVERIFY(boxes_.isEmpty());
+    }
+  }
+
+  void secondInstance() {
+    QProcess holder;
+    QVERIFY(holdLockElsewhere(holder));
+    const std::string archive = ValidArchive();
+    SingleInstance mine(lockPath_);
+    Startup started = FormLoad("", folder(&archive), mine);
+    QVERIFY(!started.window);
+    QCOMPARE(started.status, 1);
+    expectOnlyBox("ZET - tentativo di chiamata multipla", MsgIcon::Exclamation,
+                  QString::fromUtf8("Il programma ZET è già in esecuzione sul vostro sistema."));
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+  }
+
+  void lockOfACrashedInstanceIsNoLock() {
+    QProcess holder;
+    QVERIFY(holdLockElsewhere(holder));
+    // A lock kept for an hour is still a lock while its process runs.
+    QFile lockFile(lockPath_);
+    QVERIFY(lockFile.open(QIODevice::ReadWrite));
+    QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+    lockFile.close();
+    QVERIFY(!SingleInstance(lockPath_).acquire());
+    holder.kill();  // no chance to remove its lock file
+    QVERIFY(holder.waitForFinished(10000));
+    QVERIFY(QFile::exists(lockPath_));
+    SingleInstance next(lockPath_);
+    QVERIFY(next.acquire());
+  }
+
+  void archiveFailures_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");  // %1: the folder with its "/", %2: the archive's path
+    const QString notFound = "ZET - archivio COMUNI.ZET non trovato";
+    const QString notRecognised = "ZET - archivio COMUNI.ZET non riconosciuto";
+    const QString missing =
+        "Per operare correttamente questo programma richiede\r"
+        "che il file di archivio COMUNI.ZET si trovi nella stessa\r"
+        "cartella dove risiede il programma ZET.EXE.\r"
+        "(%1) Errore 53";
+    const QString foreign = QString::fromUtf8(
+        "%2\rQuesto file non è un file di archivio valido\r"
+        "oppure è  un archivio corrotto.\rIl formato non è stato riconosciuto.");
+    QTest::newRow("missing") << "missing" << notFound << missing;
+    QTest::newRow("dangling link") << "dangling" << notFound << missing;
+    QTest::newRow("unreadable") << "directory" << notFound
+                                << "%1\rDispositivo protetto in scrittura o accesso negato. Errore 75";
+    QTest::newRow("foreign") << "foreign" << notRecognised << foreign;
+    QTest::newRow("signature in lower case") << "lower" << notRecognised << foreign;
+    QTest::newRow("signature without its last blank") << "short" << notRecognised << foreign;
+  }
+  void archiveFailures() {
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    const QString dir = folder(nullptr);
+    const QString path = dir + "/COMUNI.ZET";
+    std::string bytes = ValidArchive();
+    if (kind == "dangling") QVERIFY(QFile::link(dir + "/elsewhere", path));
+    if (kind == "directory") QVERIFY(QDir().mkdir(path));
+    if (kind == "foreign") WriteFile(path, "Ciao, non sono un archivio.\n");
+    if (kind == "lower") {
+      for (int i = 0; i < 24; ++i) bytes[i] = static_cast<char>(std::tolower(bytes[i]));
+      WriteFile(path, bytes);
+    }
+    if (kind == "short") {
+      bytes.erase(23, 1);  // "...98 " and the header moves up a byte
+      WriteFile(path, bytes);
+    }
+    SingleInstance mine(lockPath_);
+    Startup started = FormLoad("", dir, mine);
+    QVERIFY(!started.window);
+    QCOMPARE(started.status, 1);
+    expectOnlyBox(title, MsgIcon::Stop, text.replace("%1", dir + "/").replace("%2", path));
+  }
+
+  void normalStartAndClose() {
+    const std::string archive = ValidArchive();
+    const QString dir = folder(&archive);
+    std::memset(CheckTable, 0, sizeof CheckTable);
+    SingleInstance mine(lockPath_);
+    Startup started = FormLoad("", dir, mine);  // no "/" at the end: one is added
+    QVERIFY(boxes_.isEmpty());
+    QCOMPARE(started.status, 0);
+    QVERIFY(started.window);
+    FrmZet& w = *started.window;
+    QCOMPARE(QString::fromStdString(w.ArchivePath), dir + "/COMUNI.ZET");
+    QVERIFY(w.isVisible());
+    QVERIFY(w.Dirty);
+    QCOMPARE(CheckTable[1][1], int16_t{1});  // "0" at an odd place
+    QCOMPARE(w.TxtSex->text(), QString("M"));
+    QCOMPARE(w.FrmCap->title(), QString("CAP"));
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.TxtCgn));
+    const QRect screen = w.screen()->geometry();
+    const QRect outer = w.frameGeometry();
+    QCOMPARE(outer.x() - screen.x(), (screen.width() - outer.width()) / 2);
+    QCOMPARE(outer.y() - screen.y(), (screen.height() - outer.height()) / 2);
+
+    // Closing the window ends the program with status 0, and no handler runs after it.
+    QTimer::singleShot(0, &w, [&w] { w.close(); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(ProgramEnding());
+    QVERIFY(!w.isVisible());
+    w.Dirty = false;
+    w.TxtNom->setFieldText("x");
+    QVERIFY(!w.Dirty);
+  }
+
+  void programFolder() {
+    const QString expected =
+        QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath() + "/";
+    QCOMPARE(ProgramFolder(), expected);
+  }
+
+  // The built program itself, on a desktop of its own: the exit status of each way out, the
+  // program folder through a symbolic link, the real lock, and centring with the frame.
+  void realProgram() {
+    const QString zet = QStringLiteral(ZET_PROGRAM_DIR "/zet");
+    if (!QFileInfo::exists(zet) || !QFileInfo::exists(ZET_PROGRAM_DIR "/COMUNI.ZET"))
+      QSKIP("the program or its archive is not built");
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop"}) {
+      if (QStandardPaths::findExecutable(tool).isEmpty()) QSKIP("no virtual desktop here");
+    }
+    static const char script[] = R"sh(
+set -u
+source "$1/tests/e2e/lib.sh"
+zet=$2
+work=$E2E_SCRATCH/work
+mkdir -p "$work/copy" "$work/link" "$work/run"
+chmod 700 "$work/run"
+export XDG_RUNTIME_DIR=$work/run
+e2e_start_desktop
+
+expect_exit() {  # PID STATUS WHAT
+  e2e_wait_exit "$1"
+  [ "$E2E_STATUS" = "$2" ] || e2e_fail "$3: exit status $E2E_STATUS, expected $2"
+  echo "$3: $E2E_STATUS"
+}
+answer_box() {  # TITLE: wait for the box, press OK with Enter
+  e2e_wait_window "$1"
+  e2e_wait_active "$E2E_WID"
+  e2e_key Return
+}
+
+cp "$zet" "$work/copy/zet"
+e2e_start_program -- "$work/copy/zet"
+pid=$E2E_PID
+answer_box '^ZET - archivio COMUNI\.ZET non trovato$'
+[ -z "$(e2e_find_windows '^ZET - Codice Fiscale')" ] || e2e_fail "main window shown"
+expect_exit "$pid" 1 "missing archive"
+
+e2e_start_program -- "$work/copy/zet" "x/?"
+pid=$E2E_PID
+answer_box '^ZET - Informazioni sul programma$'
+expect_exit "$pid" 0 "about"
+
+ln -s "$zet" "$work/link/zet"
+e2e_start_program -- "$work/link/zet"
+first=$E2E_PID
+e2e_wait_window '^ZET - Codice Fiscale per le persone fisiche$'
+main=$E2E_WID
+sleep 0.5
+read -r w h x y < <(_e2e_framed_geometry "$main" | tr 'x+' '  ')
+screen=($(xwininfo -root | awk -F: '/^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print w, h}'))
+[ "$x" = $(((screen[0] - w) / 2)) ] && [ "$y" = $(((screen[1] - h) / 2)) ] ||
+  e2e_fail "not centred: ${w}x${h}+${x}+${y} on ${screen[0]}x${screen[1]}"
+echo "centred"
+
+e2e_start_program -- "$work/link/zet"
+second=$E2E_PID
+answer_box '^ZET - tentativo di chiamata multipla$'
+expect_exit "$second" 1 "second instance"
+
+e2e_wait_active "$main"
+e2e_key alt+F4
+expect_exit "$first" 0 "closed"
+)sh";
+    QProcess bash;
+    bash.setProcessChannelMode(QProcess::MergedChannels);
+    bash.start("bash", {"-c", script, "bash", ZET_SOURCE_DIR, zet});
+    QVERIFY(bash.waitForFinished(180000));
+    const QString out = QString::fromLocal8Bit(bash.readAll());
+    QVERIFY2(bash.exitStatus() == QProcess::NormalExit && bash.exitCode() == 0, qPrintable(out));
+    for (const char* line :
+         {"missing archive: 1", "about: 0", "centred", "second instance: 1", "closed: 0"}) {
+      QVERIFY2(out.contains(line), qPrintable(out));
+    }
+  }
+};
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--hold-lock") == 0) return HoldLock(argv[2]);
+  QApplication app(argc, argv);
+  TestStartup test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_startup.moc"
