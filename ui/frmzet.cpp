@@ -220,7 +220,8 @@ void FrmZet::SetBusy(bool busy) {
     for (QLineEdit* edit : Client->findChildren<QLineEdit*>()) edit->setCursor(Qt::WaitCursor);
   } else {
     unsetCursor();
-    for (QLineEdit* edit : Client->findChildren<QLineEdit*>()) edit->setCursor(Qt::IBeamCursor);
+    for (QLineEdit* edit : Client->findChildren<QLineEdit*>())
+      edit->setCursor(edit->isReadOnly() ? Qt::ArrowCursor : Qt::IBeamCursor);
   }
 }
 

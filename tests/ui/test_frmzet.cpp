@@ -516,6 +516,7 @@ class TestFrmZet : public QObject {
     w_->SetBusy(false);
     QCOMPARE(w_->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(w_->TxtComu->cursor().shape(), Qt::IBeamCursor);
+    QCOMPARE(w_->TxtZet->cursor().shape(), Qt::ArrowCursor);
   }
 
   // The outer size minus the screen's, halved by an integer division that drops the remainder.
