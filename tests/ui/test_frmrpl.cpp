@@ -339,17 +339,21 @@ class TestFrmRpl : public QObject {
   void centredOnTheScreenAtEachDisplay() {
     fill(2);
     for (int round = 0; round < 2; ++round) {
-      QPoint outerPos;
-      QSize outer;
+      bool centred = false;
       display([&](FrmRpl* d) {
-        outerPos = d->frameGeometry().topLeft();
-        outer = d->frameGeometry().size();
+        const QRect screen = d->screen()->geometry();
+        auto centre = [&] {
+          const QSize outer = d->frameGeometry().size();
+          return QPoint(screen.x() + (screen.width() - outer.width()) / 2,
+                        screen.y() + (screen.height() - outer.height()) / 2);
+        };
+        // Under a window manager the frame comes after the show; offscreen there is none.
+        QTRY_COMPARE(d->frameGeometry().topLeft(), centre());
+        centred = true;
         d->move(3, 5);
         QTest::keyClick(d->LstComu, Qt::Key_Return);
       });
-      const QRect screen = dlg_->screen()->geometry();
-      QCOMPARE(outerPos, QPoint(screen.x() + (screen.width() - outer.width()) / 2,
-                                screen.y() + (screen.height() - outer.height()) / 2));
+      QVERIFY(centred);
     }
   }
 
