@@ -87,9 +87,9 @@ bool ZetField::typeCharacter(const QString& character) {
   const int typed = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]);
   int code = typed;
   if (onKeyPress && !ProgramEnding()) onKeyPress(code);
-  // Dropped; or Enter, which a one-line box takes as nothing, whatever else QLineEdit makes of it.
-  if (code <= 0 || code == 13) return true;
-  if (code > 255) return true;
+  // 0 drops the character; Enter puts nothing into a one-line box and must set off nothing else.
+  if (code <= 0 || code > 255 || code == 13) return true;
+  // An unchanged control character (Backspace, Ctrl+C, ...) is QLineEdit's to act on.
   if (IsControl(static_cast<char32_t>(code))) return code != typed;
   insertWithinLimit(code == typed ? character
                                   : FromCp1252(std::string(1, static_cast<char>(code))));
