@@ -134,16 +134,14 @@ void FrmRpl::CentreOnScreen() {
   const QScreen* screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   // Before the first show the frame is unknown: take the main window's, drawn by the same
-  // window manager; a visible dialog knows its own.
-  QMargins frame;
-  if (isVisible())
-    frame = FrameMargins(this);
-  else if (anchor && anchor->isVisible())
-    frame = FrameMargins(anchor);
+  // window manager, until the dialog knows its own.
+  QMargins frame = FrameMargins(this);
+  if (frame.isNull() && anchor && anchor->isVisible()) frame = FrameMargins(anchor);
   const int outerWidth = width() + frame.left() + frame.right();
   const int outerHeight = height() + frame.top() + frame.bottom();
   const QRect area = screen->geometry();
-  // Plain int division: a dialog taller than the screen gets a negative top, rounded to zero.
+  // int division truncates toward zero, as the classic rule wants for a dialog larger than the
+  // screen (-15 / 2 gives -7).
   const int top = (area.height() - outerHeight) / 2;
   const int left = (area.width() - outerWidth) / 2;
   move(area.x() + left, area.y() + top);
@@ -172,7 +170,7 @@ bool FrmRpl::event(QEvent* event) {
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowActivate:
-      if (recentre_ && isVisible() && FrameMargins(this) != QMargins()) {
+      if (recentre_ && !FrameMargins(this).isNull()) {
         recentre_ = false;
         if (FrameMargins(this) != centredFrame_) CentreOnScreen();
       }
