@@ -16,7 +16,7 @@ namespace {
 using detail::ReadOnlyFile;
 
 constexpr int kFirstRecord = 3;     // records 1 and 2 are the header
-constexpr int kChunkRecords = 128;  // 8 KB on the stack
+constexpr int kChunkRecords = 512;  // 31 KB on the stack
 constexpr std::size_t kLineLen = 66;
 
 // Offsets of the fields inside a record.
@@ -32,26 +32,38 @@ constexpr int kReservedAt = 78, kReservedLen = 46;
 
 off_t RecordOffset(int recordNumber) { return static_cast<off_t>(recordNumber - 1) * kRecordSize; }
 
-// Writes text, cut to width, over the blanks of line from position at.
-void Put(std::array<char, kLineLen>& line, std::size_t at, std::string_view text,
-         std::size_t width) {
-  std::copy_n(text.data(), std::min(text.size(), width), line.data() + at);
-}
-
-// The list line, written in place: a search may build a thousand of them.
+// The list line: number, blank, Name, "(", Prov, ") ", Cap; each cut to its width over blanks.
 std::string LineOf(int recordNumber, std::string_view name, std::string_view prov,
                    std::string_view cap) {
-  std::array<char, kLineLen> line;
-  line.fill(' ');
+  std::string line(kLineLen, ' ');
+  const auto put = [&line](std::size_t at, std::string_view text, std::size_t width) {
+    std::memcpy(line.data() + at, text.data(), std::min(text.size(), width));
+  };
   char digits[16];
   const char* end = std::to_chars(digits, digits + sizeof digits, recordNumber).ptr;
-  Put(line, 0, std::string_view(digits, static_cast<std::size_t>(end - digits)), 5);
-  Put(line, 6, name, kNameLen);
+  put(0, std::string_view(digits, static_cast<std::size_t>(end - digits)), 5);
+  put(6, name, kNameLen);
   line[56] = '(';
-  Put(line, 57, prov, kProvLen);
+  put(57, prov, kProvLen);
   line[59] = ')';
-  Put(line, 61, cap, kCapLen);
-  return std::string(line.data(), line.size());
+  put(61, cap, kCapLen);
+  return line;
+}
+
+// The same from a record as read: every field has its width, so the copies have fixed sizes,
+// which counts when a search builds a thousand lines.
+std::string LineOf(int recordNumber, const char* raw) {
+  std::string line(kLineLen, ' ');
+  char* out = line.data();
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, recordNumber).ptr;
+  std::memcpy(out, digits, std::min<std::size_t>(static_cast<std::size_t>(end - digits), 5));
+  std::memcpy(out + 6, raw + kNameAt, kNameLen);
+  out[56] = '(';
+  std::memcpy(out + 57, raw + kProvAt, kProvLen);
+  out[59] = ')';
+  std::memcpy(out + 61, raw + kCapAt, kCapLen);
+  return line;
 }
 
 ComuneRecord RecordFrom(const char* raw) {
@@ -169,7 +181,10 @@ class FitTest {
     if (text_.size() > name.size()) return false;
     if (text_.empty()) return true;
     const std::size_t last = text_.size() - 1;
-    if (name.compare(0, last, text_, 0, last) != 0) return false;
+    // A plain loop: most names differ within the first characters, sooner than a call pays.
+    for (std::size_t k = 0; k < last; ++k) {
+      if (name[k] != text_[k]) return false;
+    }
     // Folding turns a typed final apostrophe into a backquote, while the stored name keeps
     // the apostrophe before a letter: "SANT'" must still find SANT'ANGELO.
     return name[last] == text_[last] || (text_[last] == '`' && name[last] == '\'');
@@ -251,9 +266,7 @@ SearchResult SearchComune(const std::string& archivePath, const ArchiveHeader& h
     if (got == GroupReader::Got::BeyondEnd) break;  // so is every later record
     if (!fits(record)) continue;
     if (result.lines.size() >= static_cast<std::size_t>(kMaxListed)) break;
-    result.lines.push_back(LineOf(n, std::string_view(record + kNameAt, kNameLen),
-                                  std::string_view(record + kProvAt, kProvLen),
-                                  std::string_view(record + kCapAt, kCapLen)));
+    result.lines.push_back(LineOf(n, record));
   }
   return result;
 }
