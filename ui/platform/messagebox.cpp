@@ -1,7 +1,10 @@
 #include "ui/platform/messagebox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "ui/textedge.h"
 
@@ -33,6 +36,14 @@ void MessageBox::show(QWidget* parent, const MessageBoxData& box) {
   text.replace(QChar('\r'), QChar('\n'));
   QMessageBox mb(icon, FromCp1252(box.title), text, QMessageBox::Ok, parent);
   mb.setTextFormat(Qt::PlainText);
+  // A box sized to a short text would leave its title cut by the window manager.
+  if (auto* grid = qobject_cast<QGridLayout*>(mb.layout())) {
+    QFont titleFont = mb.font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(mb.windowTitle()) * 5 / 4 + 100;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   mb.exec();
 }
 
