@@ -18,25 +18,15 @@ e2e_wait_window '^ZET - Codice Fiscale per le persone fisiche$'
 main=$E2E_WID
 e2e_wait_active "$main"
 
-for field in ROSSI MARIO 01/01/80 M "ROMA|"; do
-  e2e_type "$field"
-  e2e_key Return
-done
-e2e_key Return Return
+e2e_type_person ROSSI MARIO 01/01/80 M "ROMA|" ""
 # Read the code back before the picture, so the picture shows a finished calculation; then Tab
 # returns the focus to the surname, where the calculation left it.
-e2e_clipboard_set "-"
-e2e_key shift+Tab ctrl+a ctrl+c
-e2e_wait_clipboard "RSS MRA 80A01 H501 U"
+e2e_expect_result "RSS MRA 80A01 H501 U"
 e2e_key Tab
 e2e_screenshot "$main" "$root/docs/main-window.png" --frame
 
 # "SAN MAURO" begins nine names, a list that fills the dialog.
-for field in BIANCHI LAURA 15/07/92 F "SAN MAURO"; do
-  e2e_type "$field"
-  e2e_key Return
-done
-e2e_key Return Return
+e2e_type_person BIANCHI LAURA 15/07/92 F "SAN MAURO" ""
 e2e_wait_window '^ Zet - Comuni selezionati n° [0-9]+ $'
 dialog=$E2E_WID
 e2e_wait_active "$dialog"

@@ -14,6 +14,9 @@
 #   e2e_clipboard_set TEXT                 put TEXT on the clipboard (to tell a new copy from an old one)
 #   e2e_wait_clipboard EXPECTED [SECS]     until the clipboard holds EXPECTED
 #   e2e_type TEXT / e2e_key KEY...         keyboard input to the focused window
+#   e2e_type_person SURNAME NAME DATE SEX COMUNE PROV
+#                                          types one person from the surname field and calculates
+#   e2e_expect_result CODE                 from the surname field: the result box must show CODE
 #   e2e_screenshot WID FILE [--frame]      PNG of one window once its look has settled; with
 #                                          --frame the window manager's frame and title are included
 #   e2e_fail MESSAGE                       report, dump the windows and a screenshot, exit 1
@@ -190,6 +193,26 @@ e2e_wait_clipboard() {
 
 e2e_type() { xdotool type --delay 25 -- "$1"; }
 e2e_key() { xdotool key --delay 40 -- "$@"; }
+
+# From the surname field: types one person with Enter between the fields, as office staff do,
+# and presses "Calcola" with one more Enter. Arguments: surname, name, date, sex, comune,
+# province (may be empty).
+e2e_type_person() {
+  local field
+  for field in "$@"; do
+    [ -n "$field" ] && e2e_type "$field"
+    e2e_key Return
+  done
+  e2e_key Return
+}
+
+# From the surname field, where every calculation leaves the focus, Shift+Tab wraps to the
+# result box; waits until the clipboard holds what it shows and that is the expected code.
+e2e_expect_result() {
+  e2e_clipboard_set "-"
+  e2e_key shift+Tab ctrl+a ctrl+c
+  e2e_wait_clipboard "$1"
+}
 
 # The window's rectangle on the screen as WxH+X+Y, with the frame that the window manager drew.
 _e2e_framed_geometry() {

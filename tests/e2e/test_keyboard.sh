@@ -12,12 +12,6 @@ zet=${1:?usage: test_keyboard.sh PATH/TO/zet}
 
 main_title='^ZET - Codice Fiscale per le persone fisiche$'
 
-# From the surname field, where every calculation leaves the focus, Shift+Tab wraps to the result.
-copy_result() {
-  e2e_clipboard_set "-"
-  e2e_key shift+Tab ctrl+a ctrl+c
-}
-
 e2e_start_desktop
 e2e_start_program --home "$E2E_SCRATCH/home" -- "$zet"
 e2e_wait_window "$main_title"
@@ -25,36 +19,23 @@ main=$E2E_WID
 e2e_wait_active "$main"
 
 # One fitting place: the code at once, no dialog.
-e2e_type "ROSSI";    e2e_key Return
-e2e_type "MARIO";    e2e_key Return
-e2e_type "01/01/80"; e2e_key Return
-e2e_type "M";        e2e_key Return
-e2e_type "ROMA|";    e2e_key Return
-e2e_key Return  # province left empty: on to "Calcola"
-e2e_key Return  # press it
-copy_result
-e2e_wait_clipboard "RSS MRA 80A01 H501 U"
+e2e_type_person ROSSI MARIO 01/01/80 M "ROMA|" ""
+e2e_expect_result "RSS MRA 80A01 H501 U"
 e2e_log "first person: $(e2e_clipboard)"
 
 # Back in the surname field; "VIGNOLA" begins three names (VIGNOLA MO, VIGNOLA TN,
 # VIGNOLA-FALESINA TN), so the dialog lists them in archive order. The third is L886.
 e2e_key Tab  # from the result to the surname
-e2e_type "VERDI";    e2e_key Return
-e2e_type "ANNA";     e2e_key Return
-e2e_type "23/11/95"; e2e_key Return
-e2e_type "f";        e2e_key Return
-e2e_type "VIGNOLA";  e2e_key Return
-e2e_key Return Return
+e2e_type_person VERDI ANNA 23/11/95 f VIGNOLA ""
 e2e_wait_window '^ Zet - Comuni selezionati n° 3 $'
 dialog=$E2E_WID
 e2e_wait_active "$dialog"
 e2e_key Down Down Return
 e2e_wait_gone '^ Zet - Comuni selezionati'
 e2e_wait_active "$main"
-copy_result
 # VRD surname, NNA first name (two consonants, then a vowel), 95 S(November) 63 (23 + 40, a
 # woman), L886, check letter P.
-e2e_wait_clipboard "VRD NNA 95S63 L886 P"
+e2e_expect_result "VRD NNA 95S63 L886 P"
 e2e_log "second person: $(e2e_clipboard)"
 
 # The fetched place is written back whole: name and province.

@@ -94,15 +94,8 @@ e2e_start_program --home "$E2E_SCRATCH/home" -- env PATH="$root/usr/bin:$PATH" z
 e2e_wait_window '^ZET - Codice Fiscale per le persone fisiche$'
 main=$E2E_WID
 e2e_wait_active "$main"
-e2e_type "ROSSI";    e2e_key Return
-e2e_type "MARIO";    e2e_key Return
-e2e_type "01/01/80"; e2e_key Return
-e2e_type "M";        e2e_key Return
-e2e_type "ROMA|";    e2e_key Return
-e2e_key Return Return  # past the empty province, then "Calcola"
-e2e_clipboard_set "-"
-e2e_key shift+Tab ctrl+a ctrl+c  # from the surname back to the result
-e2e_wait_clipboard "RSS MRA 80A01 H501 U"
+e2e_type_person ROSSI MARIO 01/01/80 M "ROMA|" ""
+e2e_expect_result "RSS MRA 80A01 H501 U"
 e2e_log "unpacked program computed $(e2e_clipboard)"
 
 e2e_key alt+F4

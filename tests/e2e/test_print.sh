@@ -110,18 +110,9 @@ e2e_wait_window "$main_title"
 main=$E2E_WID
 e2e_wait_active "$main"
 
-e2e_type "ROSSI";    e2e_key Return
-e2e_type "MARIO";    e2e_key Return
-e2e_type "01/01/80"; e2e_key Return
-e2e_type "M";        e2e_key Return
-e2e_type "ROMA|";    e2e_key Return
-e2e_key Return  # province left empty: on to "Calcola"
-e2e_key Return  # press it
-# The focus is back in the surname field: Shift+Tab wraps to the result, once more to "Stampa".
-e2e_clipboard_set "-"
-e2e_key shift+Tab ctrl+a ctrl+c
-e2e_wait_clipboard "RSS MRA 80A01 H501 U"
-e2e_key shift+Tab space
+e2e_type_person ROSSI MARIO 01/01/80 M "ROMA|" ""
+e2e_expect_result "RSS MRA 80A01 H501 U"
+e2e_key shift+Tab space  # from the result box back to "Stampa"
 
 e2e_poll 60 _job_done || cups_fail "no PDF arrived in $out_dir within 60 s"
 name=$(_new_pdf)
