@@ -28,6 +28,45 @@ TEST(FetchComune, ReadsEveryFieldAsStored) {
   EXPECT_EQ(f.Fetch(3)->Code, "A001");
 }
 
+// The bytes written out by hand, so that reader and writer cannot agree on a wrong layout.
+TEST(FetchComune, FileLayoutByteByByte) {
+  std::string slots;
+  for (int k = 0; k < 26; ++k) slots += std::string(k <= 'R' - 'A' ? "\x03\x00" : "\x04\x00", 2);
+  const std::string reserved = "RISERVATO" + std::string(37, ' ');
+  const std::string roma = "H50100100RM#ROMA" + std::string(46, ' ');
+  const std::string zuglio = "M20033020UDaZUGLIO" + std::string(44, ' ');
+  // Slot 26 is 0x0105: the Z group reaches past the file, whose last record is 4.
+  const std::string bytes = std::string(zet::kSignature) + slots + std::string("\x05\x01", 2) +
+                            reserved + roma + zuglio;
+  ASSERT_EQ(bytes.size(), 124u + 2 * 62u);
+
+  const Fixture f(bytes);
+  EXPECT_EQ(f.header().LetterIndex[0], 3);
+  EXPECT_EQ(f.header().LetterIndex[17], 3);
+  EXPECT_EQ(f.header().LetterIndex[18], 4);
+  EXPECT_EQ(f.header().LetterIndex[26], 261);
+  EXPECT_EQ(f.header().Reserved, reserved);
+
+  const std::optional<ComuneRecord> r = f.Fetch(3);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->Code, "H501");
+  EXPECT_EQ(r->Cap, "00100");
+  EXPECT_EQ(r->Prov, "RM");
+  EXPECT_EQ(r->Status, '#');
+  EXPECT_EQ(r->Name, "ROMA" + std::string(46, ' '));
+  EXPECT_EQ(f.Fetch(4)->Code, "M200");
+  EXPECT_EQ(f.Lines("ROMA", "", true),
+            std::vector<std::string>{"3     ROMA" + std::string(46, ' ') + "(RM) 00100"});
+  EXPECT_EQ(f.Lines("ZUGLIO", "UD", true),
+            std::vector<std::string>{"4     ZUGLIO" + std::string(44, ' ') + "(UD) 33020"});
+
+  std::string written = zet::WriteArchive(
+      {Rec("ROMA", "RM", "H501", "00100"), Rec("ZUGLIO", "UD", "M200", "33020", 'a')},
+      "RISERVATO");
+  zet::testing::SetSlot(written, 26, 0x0105);
+  EXPECT_EQ(written, bytes);
+}
+
 TEST(FetchComune, NumbersOutsideTheRecordsGiveNoRecord) {
   const Fixture f(zet::WriteArchive({Rec("ROMA")}));
   for (const int n : {-32768, -1, 0, 1, 2, 4, 5, 32767, 1 << 30}) {
