@@ -17,15 +17,24 @@ namespace {
 constexpr std::size_t kMaxPlaces = INT16_MAX - 3;
 constexpr std::size_t kNameWidth = 50;
 
-// Characters of the list that Windows-1252 lacks, with the letter that stands for them.
-struct BaseLetter {
-  std::string_view utf8;
-  char base;
-};
-constexpr std::array<BaseLetter, 2> kBaseLetters{{
-    {"\xC4\x8C", 'C'},  // Č
-    {"\xC4\x8D", 'c'},  // č
-}};
+// Latin letters that Windows-1252 lacks (U+0100..U+017F, and the comma-below letters of
+// U+0218..U+021B), each with the plain letter that stands for it: SOVODNJE OB SOČI is stored
+// as SOVODNJE OB SOCI.
+constexpr std::string_view kLatinExtendedA =
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOo"
+    "RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+constexpr std::string_view kCommaBelow = "SsTt";
+
+std::optional<char> BaseLetterOf(std::string_view utf8) {
+  if (utf8.size() != 2) return std::nullopt;
+  const auto lead = static_cast<unsigned char>(utf8[0]);
+  const auto next = static_cast<unsigned char>(utf8[1]);
+  if ((lead & 0xE0) != 0xC0 || (next & 0xC0) != 0x80) return std::nullopt;
+  const unsigned cp = ((lead & 0x1Fu) << 6) | (next & 0x3Fu);
+  if (cp >= 0x100 && cp < 0x100 + kLatinExtendedA.size()) return kLatinExtendedA[cp - 0x100];
+  if (cp >= 0x218 && cp < 0x218 + kCommaBelow.size()) return kCommaBelow[cp - 0x218];
+  return std::nullopt;
+}
 
 struct CsvRow {
   int line = 0;
@@ -205,18 +214,15 @@ std::string StoredName(std::string_view utf8Name) {
       text += character;
       continue;
     }
-    const auto base = std::find_if(kBaseLetters.begin(), kBaseLetters.end(),
-                                   [&](const BaseLetter& b) { return b.utf8 == character; });
-    if (base != kBaseLetters.end()) {
-      text += base->base;
-      continue;
+    std::string single = Utf8ToCp1252(character);
+    if (single == "?") {
+      if (const std::optional<char> base = BaseLetterOf(character)) single = std::string(1, *base);
     }
-    const std::string single = Utf8ToCp1252(character);
     if (single.size() != 1 || single == "?") {
       throw std::invalid_argument(
           Quoted(character) +
-          " is not UTF-8 or has no Windows-1252 form; give it a base letter "
-          "in the table of tools/places.cpp");
+          " is not UTF-8, or a character with neither a Windows-1252 form nor a "
+          "plain Latin letter to stand for it");
     }
     text += single;
   }

@@ -22,6 +22,8 @@ TEST(StoredName, WindowsForm_UpperCase_Folded) {
       {"\xC3\x88TROUBLES", "E'TROUBLES"},                // ÈTROUBLES
       {"FORL\xC3\x8C DEL SANNIO", "FORLI` DEL SANNIO"},  // FORLÌ DEL SANNIO
       {"SOVODNJE OB SO\xC4\x8CI", "SOVODNJE OB SOCI"},   // Č has no Windows-1252 form
+      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "LODZ"},            // Łódź: Ł and ź have none either
+      {"Bra\xC8\x99ov", "BRASOV"},                        // ș, comma below
       {"\xC5\xA0TEVERJAN", "\x8ATEVERJAN"},              // Š has one
       {"GRO\xC3\x9F", "GRO\xDF"},                        // ß has no capital
       {"Citt\xC3\xA0", "CITTA`"},                        // città
@@ -30,7 +32,8 @@ TEST(StoredName, WindowsForm_UpperCase_Folded) {
       {" ROMA ", "ROMA"},
   };
   for (const auto& [written, stored] : cases) EXPECT_EQ(zet::StoredName(written), stored);
-  EXPECT_THROW(zet::StoredName("\xC5\x98\xC3\x8DM"), std::invalid_argument);  // ŘÍM
+  EXPECT_EQ(zet::StoredName("\xC5\x98\xC3\x8DM"), "R\xCDM");                    // ŘÍM
+  EXPECT_THROW(zet::StoredName("\xCE\xA9MEGA"), std::invalid_argument);        // Greek
   EXPECT_THROW(zet::StoredName("ROMA\xC3"), std::invalid_argument);           // cut short
 }
 
@@ -98,7 +101,7 @@ TEST(BuildComuniArchive, BadRowStopsWithItsLine) {
       {"H501,,RM,00100,#,,", "does not begin with a letter"},
       {"H501,-ROMA,RM,00100,#,,", "does not begin with a letter"},
       {"H501,'NDUJA,RM,00100,#,,", "does not begin with a letter"},
-      {"H501,\xC5\x98\xC3\x8DM,RM,00100,#,,", "no Windows-1252 form"},
+      {"H501,\xCE\xA9MEGA,RM,00100,#,,", "neither a Windows-1252 form"},  // Greek capital omega
       {"H501," + std::string(25, 'A') + std::string(13, 'B') +
            "\xC3\x80\xC3\x80\xC3\x80\xC3\x80\xC3\x80\xC3\x80\xC3\x80 X,RM,00100,#,,",
        "where the archive holds 50"},
