@@ -73,17 +73,21 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, int left, int t
   return button;
 }
 
-// A frame with its caption on the border line, as the positions inside it assume: the
-// children stand below the caption, not on the border.
 QGroupBox* MakeFrame(QWidget* parent, const QString& caption, int left, int top, int width,
                      int height) {
   auto* frame = new QGroupBox(caption, parent);
   Place(frame, left, top, width, height);
+  return frame;
+}
+
+// The caption on the border line, as the positions inside the frame assume: the children
+// stand below the caption, not on the border. Set once the children exist: a child created
+// under a frame that already has a style sheet gets the application's font, not the window's.
+void StyleFrame(QGroupBox* frame) {
   frame->setStyleSheet(QStringLiteral(
       "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
       "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
       " left: 6px; padding: 0 2px; background-color: palette(window); }"));
-  return frame;
 }
 
 void SelectAll(QLineEdit* field) { field->setSelection(0, static_cast<int>(field->text().size())); }
@@ -149,6 +153,9 @@ FrmZet::FrmZet(const OpenedArchive& archive, QWidget* parent)
     TxtZet->setStyleSheet(QStringLiteral("QLineEdit { border: none; background-color: %1; color: %2; }")
                               .arg(face.name(), Highlight(TxtZet).name()));
   }
+
+  StyleFrame(FrmCap);
+  StyleFrame(Frame1);
 
   ComInfo = MakeButton(c, QStringLiteral("Info"), 240, 1800, 495, 495);
   CmdPrint = MakeButton(c, QStringLiteral("Stampa"), 840, 1800, 975, 495);

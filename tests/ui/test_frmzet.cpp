@@ -137,6 +137,18 @@ class TestFrmZet : public QObject {
     QCOMPARE(w_->TxtZet->font().pointSizeF(), 11.25);
   }
 
+  // Every control but the result box shows the window's font, as drawn, not only as set.
+  void controlsUseTheWindowFont() {
+    const QFontInfo window(w_->font());
+    for (const auto& [name, widget] : controls()) {
+      if (widget == w_->TxtZet) continue;
+      const QFontInfo shown(widget->font());
+      QVERIFY2(shown.family() == window.family(), qPrintable(name));
+      QVERIFY2(shown.bold(), qPrintable(name));
+      QVERIFY2(shown.pixelSize() == window.pixelSize(), qPrintable(name));
+    }
+  }
+
   void layout_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
