@@ -17,6 +17,7 @@
 #include "ui/platform/instance.h"
 #include "ui/platform/messagebox.h"
 #include "ui/platform/process.h"
+#include "ui/platform/qttexts.h"
 
 namespace zet::ui {
 
@@ -129,6 +130,7 @@ int ZetMain(int argc, char** argv) {
   const QString arguments = ArgumentText(argc, argv);
   QApplication app(argc, argv);
   BeginProgram();
+  InstallItalianQtTexts();
   // The window is laid out to the pixel: one style everywhere.
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
   QApplication::setWindowIcon(ZetIcon());

@@ -27,6 +27,7 @@
 #include "ui/frmzet.h"
 #include "ui/platform/beep.h"
 #include "ui/platform/messagebox.h"
+#include "ui/platform/qttexts.h"
 #include "ui/textedge.h"
 
 using namespace zet;
@@ -94,6 +95,7 @@ class TestFrmZet : public QObject {
                                             {"H502", "10000", "TO", '#', "ROMAGNANO"}});
     std::ofstream(dir_.filePath("COMUNI.ZET").toStdString(), std::ios::binary) << bytes;
     FillCheckTable();
+    InstallItalianQtTexts();  // as the program does at start-up
   }
 
   void init() {
@@ -362,6 +364,16 @@ class TestFrmZet : public QObject {
     QCOMPARE(f->text(), after);
     QCOMPARE(BeepCount(), beeps);
     QCOMPARE(codes, 1);  // Ctrl+V itself is character 22; the pasted ones raise nothing
+  }
+
+  // The result box keeps Qt's menu (copy, select all), in Italian like the fields' own.
+  void resultMenuIsItalian() {
+    w_->TxtZet->setText("RSS MRA 80A01 H501 U");
+    std::unique_ptr<QMenu> menu(w_->TxtZet->createStandardContextMenu());
+    QStringList words;
+    for (const QAction* action : menu->actions())
+      if (!action->isSeparator()) words << action->text().section(QLatin1Char('\t'), 0, 0);
+    QCOMPARE(words, (QStringList{"&Copia", "Seleziona &tutto"}));
   }
 
   void programWritesAreNeverCut() {

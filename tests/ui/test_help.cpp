@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMenu>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -15,6 +17,7 @@
 #include <functional>
 
 #include "ui/platform/help.h"
+#include "ui/platform/qttexts.h"
 
 using namespace zet::ui;
 
@@ -23,6 +26,14 @@ namespace {
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The words of a menu, without their shortcuts.
+QStringList Words(const QMenu* menu) {
+  QStringList words;
+  for (const QAction* action : menu->actions())
+    if (!action->isSeparator()) words << action->text().section(QLatin1Char('\t'), 0, 0);
+  return words;
 }
 
 QString ViewerText() {
@@ -58,6 +69,7 @@ class TestHelp : public QObject {
   void initTestCase() {
     QVERIFY(dir_.isValid());
     InstallHelpKey(*qApp);
+    InstallItalianQtTexts();
   }
   void init() {
     main_ = new QWidget;
@@ -144,6 +156,40 @@ class TestHelp : public QObject {
     QVERIFY(HelpWindow() && HelpWindow()->isVisible());
     main_->close();  // the last window: the help goes with it
     QVERIFY(!HelpWindow()->isVisible());
+  }
+
+  // Qt's own menus in the viewer, over its text and its scroll bar, speak Italian too.
+  void theViewersMenusAreItalian() {
+    const QString path = dir_.filePath("ZET.HLP");
+    QString html = "<p><a href=\"#fine\">Vai alla fine</a></p>";
+    for (int i = 0; i < 200; ++i) html += "<p>Riga</p>";
+    writeHelp(path, (html + "<p><a name=\"fine\"></a>Fine</p>").toUtf8());
+    RegisterHelpFile(path);
+    QTest::keyClick(field_, Qt::Key_F1);
+    auto* viewer = qobject_cast<QTextBrowser*>(HelpWindow());
+    QVERIFY(viewer);
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+
+    QTextCursor inLink(viewer->document());
+    inLink.setPosition(2);
+    const QPoint onLink = viewer->cursorRect(inLink).center();  // not scrolled: document = view
+    std::unique_ptr<QMenu> text(viewer->createStandardContextMenu(onLink));
+    QCOMPARE(Words(text.get()), (QStringList{"&Copia", "Copia &indirizzo del collegamento",
+                                              "Seleziona &tutto"}));
+
+    QScrollBar* bar = viewer->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    QStringList words;
+    QTimer::singleShot(0, this, [&] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        words = Words(menu);
+        menu->close();
+      }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 20), bar->mapToGlobal(QPoint(2, 20)));
+    QApplication::sendEvent(bar, &event);
+    QCOMPARE(words, (QStringList{"Scorri qui", "Inizio", "Fine", "Pagina su", QString::fromUtf8("Pagina giù"),
+                                 "Scorri su", QString::fromUtf8("Scorri giù")}));
   }
 
   // The copy beside the program is the source, readable Italian HTML covering every topic.

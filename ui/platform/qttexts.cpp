@@ -1,0 +1,67 @@
+#include "ui/platform/qttexts.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPointer>
+#include <QTranslator>
+
+namespace zet::ui {
+
+namespace {
+
+class ItalianQtTexts : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+
+  bool isEmpty() const override { return false; }
+
+  QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
+                    int /*n*/) const override {
+    static const QHash<QString, QString> edit = {
+        {QStringLiteral("&Undo"), QStringLiteral("&Annulla")},
+        {QStringLiteral("&Redo"), QStringLiteral("&Ripeti")},
+        {QStringLiteral("Cu&t"), QStringLiteral("&Taglia")},
+        {QStringLiteral("&Copy"), QStringLiteral("&Copia")},
+        {QStringLiteral("Copy &Link Location"), QStringLiteral("Copia &indirizzo del collegamento")},
+        {QStringLiteral("&Paste"), QStringLiteral("&Incolla")},
+        {QStringLiteral("Delete"), QStringLiteral("&Elimina")},
+        {QStringLiteral("Select All"), QStringLiteral("Seleziona &tutto")},
+    };
+    static const QHash<QString, QString> scroll = {
+        {QStringLiteral("Scroll here"), QStringLiteral("Scorri qui")},
+        {QStringLiteral("Left edge"), QStringLiteral("Margine sinistro")},
+        {QStringLiteral("Top"), QStringLiteral("Inizio")},
+        {QStringLiteral("Right edge"), QStringLiteral("Margine destro")},
+        {QStringLiteral("Bottom"), QStringLiteral("Fine")},
+        {QStringLiteral("Page left"), QStringLiteral("Pagina a sinistra")},
+        {QStringLiteral("Page up"), QStringLiteral("Pagina su")},
+        {QStringLiteral("Page right"), QStringLiteral("Pagina a destra")},
+        {QStringLiteral("Page down"), QStringLiteral("Pagina gi\u00f9")},
+        {QStringLiteral("Scroll left"), QStringLiteral("Scorri a sinistra")},
+        {QStringLiteral("Scroll up"), QStringLiteral("Scorri su")},
+        {QStringLiteral("Scroll right"), QStringLiteral("Scorri a destra")},
+        {QStringLiteral("Scroll down"), QStringLiteral("Scorri gi\u00f9")},
+    };
+    const QLatin1StringView where(context ? context : "");
+    const QString source = QString::fromUtf8(sourceText ? sourceText : "");
+    // An empty answer leaves Qt's own English text.
+    if (where == QLatin1StringView("QLineEdit") || where == QLatin1StringView("QWidgetTextControl"))
+      return edit.value(source);
+    if (where == QLatin1StringView("QScrollBar")) return scroll.value(source);
+    return {};
+  }
+};
+
+}  // namespace
+
+void InstallItalianQtTexts() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  static QPointer<QTranslator> installed;
+  if (installed && installed->parent() == app) return;
+  auto* texts = new ItalianQtTexts(app);
+  QCoreApplication::installTranslator(texts);
+  installed = texts;
+}
+
+}  // namespace zet::ui
