@@ -186,10 +186,12 @@ class TestHelp : public QObject {
         menu->close();
       }
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 20), bar->mapToGlobal(QPoint(2, 20)));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 20),
+                            bar->mapToGlobal(QPoint(2, 20)));
     QApplication::sendEvent(bar, &event);
-    QCOMPARE(words, (QStringList{"Scorri qui", "Inizio", "Fine", "Pagina su", QString::fromUtf8("Pagina giù"),
-                                 "Scorri su", QString::fromUtf8("Scorri giù")}));
+    QCOMPARE(words, (QStringList{"Scorri qui", "Inizio", "Fine", "Pagina su",
+                                 QString::fromUtf8("Pagina giù"), "Scorri su",
+                                 QString::fromUtf8("Scorri giù")}));
   }
 
   // The copy beside the program is the source, readable Italian HTML covering every topic.
