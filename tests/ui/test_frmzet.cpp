@@ -374,6 +374,10 @@ class TestFrmZet : public QObject {
     for (const QAction* action : menu->actions())
       if (!action->isSeparator()) words << action->text().section(QLatin1Char('\t'), 0, 0);
     QCOMPARE(words, (QStringList{"&Copia", "Seleziona &tutto"}));
+    // Key names as an Italian keyboard has them.
+    QCOMPARE(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z).toString(QKeySequence::NativeText),
+             QString("Ctrl+Maiusc+Z"));
+    QCOMPARE(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText), QString("Canc"));
   }
 
   void programWritesAreNeverCut() {

@@ -43,12 +43,18 @@ class ItalianQtTexts : public QTranslator {
         {QStringLiteral("Scroll right"), QStringLiteral("Scorri a destra")},
         {QStringLiteral("Scroll down"), QStringLiteral("Scorri gi\u00f9")},
     };
+    // Key names in shortcuts, as Italian keyboards label them.
+    static const QHash<QString, QString> keys = {
+        {QStringLiteral("Shift"), QStringLiteral("Maiusc")},
+        {QStringLiteral("Del"), QStringLiteral("Canc")},
+    };
     const QLatin1StringView where(context ? context : "");
     const QString source = QString::fromUtf8(sourceText ? sourceText : "");
     // An empty answer leaves Qt's own English text.
     if (where == QLatin1StringView("QLineEdit") || where == QLatin1StringView("QWidgetTextControl"))
       return edit.value(source);
     if (where == QLatin1StringView("QScrollBar")) return scroll.value(source);
+    if (where == QLatin1StringView("QShortcut")) return keys.value(source);
     return {};
   }
 };
