@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <cerrno>
 
 #include "archive/archive.h"
 #include "engine/fiscal_code.h"
@@ -34,11 +35,24 @@ MessageBoxData TooManyBox() {
           "Zet - Avviso", MsgIcon::Question};
 }
 
+// The system's description is English: the common causes get a line in Italian first.
 MessageBoxData ArchiveErrorBox(const std::string& archivePath, const ArchiveError& error) {
   std::string text = "Errore nella lettura dell'archivio " + std::string(kArchiveName) + ":" + CR +
-                     archivePath + CR;
+                     Utf8ToCp1252(archivePath) + CR;  // the path is the file system's UTF-8
+  switch (error.code) {
+    case ENOENT:
+    case ENOTDIR:
+      text += std::string("Il file non si trova pi\xF9 nella cartella del programma.") + CR;
+      break;
+    case EACCES:
+    case EPERM:
+      text += std::string("L'accesso al file \xE8 negato.") + CR;
+      break;
+    default:
+      break;
+  }
   if (error.code != 0) text += "Errore " + std::to_string(error.code) + ": ";
-  text += error.description;
+  text += error.description + CR + "Il calcolo non \xE8 stato eseguito.";
   return {text, " Zet - Errore di archivio ", MsgIcon::Stop};
 }
 

@@ -1,5 +1,6 @@
 // The calculation command over small fixture archives: every outcome, its box, focus and state.
 #include <QApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,10 +69,15 @@ class TestComCalc : public QObject {
   int dialogRow_ = -2;
   bool dialogFocus_ = false;
 
-  void open(int casali = 3) {
+  // The program's folder: dir_ itself, or a folder of that name inside it.
+  QString folder_;
+
+  void open(int casali = 3, const QString& folder = QString()) {
+    folder_ = folder.isEmpty() ? dir_.path() : dir_.filePath(folder);
+    QVERIFY(QDir().mkpath(folder_));
     const std::string bytes = WriteArchive(Fixture(casali));
-    std::ofstream(dir_.filePath("COMUNI.ZET").toStdString(), std::ios::binary) << bytes;
-    const OpenResult opened = OpenArchive(dir_.path().toStdString());
+    std::ofstream(QDir(folder_).filePath("COMUNI.ZET").toStdString(), std::ios::binary) << bytes;
+    const OpenResult opened = OpenArchive(folder_.toStdString());
     QVERIFY2(opened.archive.has_value(), opened.failure.text.c_str());
     w_ = std::make_unique<FrmZet>(*opened.archive);
     w_->show();
@@ -287,19 +293,61 @@ class TestComCalc : public QObject {
     QCOMPARE(w_->TxtProv->text(), QString("  "));
   }
 
-  void archiveGoneAfterStartUp() {
-    open();
+  // The archive changes under the running program, before the search or while the list is
+  // shown: a box says so, no earlier code stays beside the fields, and the program goes on.
+  void archiveChangedAfterStartUp_data() {
+    QTest::addColumn<bool>("whileListed");
+    QTest::addColumn<int>("change");  // 0 removed, 1 a folder in its place, 2 cut to its header
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("says");
+    const QString archiveError(" Zet - Errore di archivio ");
+    const QString gone = QString::fromUtf8("non si trova più");
+    QTest::newRow("removed before the search") << false << 0 << archiveError << gone;
+    QTest::newRow("unreadable before the search")
+        << false << 1 << archiveError << QString("Errore 21");
+    QTest::newRow("removed while the list is shown") << true << 0 << archiveError << gone;
+    // The chosen record is gone: it is not shown as a place.
+    QTest::newRow("cut short while the list is shown")
+        << true << 2 << QString(" Comune non trovato ") << QString::fromUtf8("non è stato trovato");
+  }
+  void archiveChangedAfterStartUp() {
+    QFETCH(bool, whileListed);
+    QFETCH(int, change);
+    QFETCH(QString, title);
+    QFETCH(QString, says);
+    open(3, QString::fromUtf8("Città"));  // the path in the box keeps its accent
     type("ROSSI", "MARIO", "01/01/80", "M", "ROMA|", "");
     calc();
-    QVERIFY(QFile::remove(dir_.filePath("COMUNI.ZET")));
-    w_->TxtCgn->setFieldText("BIANCHI");
+    QCOMPARE(w_->LblCap->text(), QString("00100"));
+    const QString path = QDir(folder_).filePath("COMUNI.ZET");
+    auto changeArchive = [&] {
+      switch (change) {
+        case 0: QVERIFY(QFile::remove(path)); break;
+        case 1: QVERIFY(QFile::remove(path) && QDir().mkdir(path)); break;
+        case 2: QVERIFY(QFile::resize(path, 124)); break;
+      }
+    };
+    if (whileListed) {
+      inDialog_ = [&](FrmRpl* d) {
+        changeArchive();
+        QTest::keyClick(d->LstComu, Qt::Key_Return);
+      };
+    } else {
+      changeArchive();
+    }
+    type("BIANCHI", "MARIO", "01/01/80", "M", "san", "");
     calc();
+    QCOMPARE(!dialogTitle_.isEmpty(), whileListed);
     QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].title, title);
     QCOMPARE(boxes_[0].icon, MsgIcon::Stop);
-    QVERIFY(boxes_[0].text.contains(dir_.filePath("COMUNI.ZET")));
+    QVERIFY2(boxes_[0].text.contains(says), qPrintable(boxes_[0].text));
+    if (title != " Comune non trovato ") QVERIFY(boxes_[0].text.contains(path));
+    QCOMPARE(w_->TxtComu->text(), QString("san"));
     QCOMPARE(w_->TxtZet->text(), QString());
     QCOMPARE(w_->LblCap->text(), QString());
     expectEndedWithoutPlace();
+    QDir().rmdir(path);
   }
 };
 
