@@ -196,7 +196,9 @@ class TestComCalc : public QObject {
 
   void noFittingPlace() {
     open();
-    type("ROSSI", "MARIO", "01/01/80", "M", "roma x|", "");
+    // Every field is written back normalised; the province after the comune, whose change
+    // empties it, so the field still holds it.
+    type(" rossi ", "MARIO", "01.01.80", "m", "roma x|", "rm");
     w_->ComCalc->setFocus(Qt::OtherFocusReason);  // leaving the edited field clears the result
     w_->TxtZet->setText("OLD RESULT");
     calc();
@@ -207,6 +209,10 @@ class TestComCalc : public QObject {
                                                "Il nome (o parte di esso) è immesso correttamente?\r"
                                                "La Provincia corrisponde con quella in archivio?"));
     QCOMPARE(w_->TxtComu->text(), QString("roma x"));  // written back without the marker
+    QCOMPARE(w_->TxtProv->text(), QString("RM"));
+    QCOMPARE(w_->TxtCgn->text(), QString("rossi"));
+    QCOMPARE(w_->TxtNas->text(), QString("01/01/80"));
+    QCOMPARE(w_->TxtSex->text(), QString("M"));
     QCOMPARE(w_->TxtZet->text(), QString("OLD RESULT"));
     expectEndedWithoutPlace();
   }
