@@ -54,7 +54,14 @@ std::vector<ComuneRecord> Fixture(int casali) {
 struct Box {
   QString text, title;
   MsgIcon icon;
+  Qt::CursorShape mainCursor;  // the main window's pointer while the box is up
 };
+
+// The pointer is busy over the main window alone: the dialog keeps the arrow.
+bool BusyOnlyOver(const QWidget* main, const QWidget* dialog) {
+  return main->cursor().shape() == Qt::WaitCursor && !QApplication::overrideCursor() &&
+         dialog->cursor().shape() == Qt::ArrowCursor;
+}
 
 }  // namespace
 
@@ -68,6 +75,8 @@ class TestComCalc : public QObject {
   QString dialogTitle_;
   int dialogRow_ = -2;
   bool dialogFocus_ = false;
+  bool dialogBusyOnlyOverMain_ = false;
+  bool dialogMainDisabled_ = false;
 
   // The program's folder: dir_ itself, or a folder of that name inside it.
   QString folder_;
@@ -105,6 +114,9 @@ class TestComCalc : public QObject {
       dialogTitle_ = dialog->windowTitle();
       dialogRow_ = dialog->LstComu->currentRow();
       dialogFocus_ = dialog->LstComu->hasFocus();
+      dialogBusyOnlyOverMain_ = BusyOnlyOver(w_.get(), dialog);
+      // The window's contents, not the window: a dialog parented to a disabled window is disabled.
+      dialogMainDisabled_ = !w_->Client->isEnabled() && w_->isEnabled() && dialog->isEnabled();
       if (inDialog_) inDialog_(dialog);
       else QTest::keyClick(dialog->LstComu, Qt::Key_Return);
     });
@@ -129,8 +141,11 @@ class TestComCalc : public QObject {
     inDialog_ = nullptr;
     dialogTitle_.clear();
     dialogRow_ = -2;
+    dialogBusyOnlyOverMain_ = dialogMainDisabled_ = false;
     MessageBox::setHandler([this](const MessageBoxData& b) {
-      boxes_.append({FromCp1252(b.text), FromCp1252(b.title), b.icon});
+      boxes_.append({FromCp1252(b.text), FromCp1252(b.title), b.icon,
+                     w_ ? w_->cursor().shape() : Qt::ArrowCursor});
+      QVERIFY(!QApplication::overrideCursor());
     });
   }
   void cleanup() {
@@ -150,6 +165,7 @@ class TestComCalc : public QObject {
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_[0].title, QString(" Zet - Errore di immissione "));
     QCOMPARE(boxes_[0].icon, MsgIcon::Stop);
+    QCOMPARE(boxes_[0].mainCursor, Qt::ArrowCursor);  // never busy
     QVERIFY(boxes_[0].text.startsWith("    Data non valida"));
     QCOMPARE(w_->focusWidget(), static_cast<QWidget*>(w_->TxtNas));
     QCOMPARE(w_->TxtCgn->text(), QString("  rossi "));
@@ -205,6 +221,7 @@ class TestComCalc : public QObject {
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_[0].title, QString(" Comune non trovato "));
     QCOMPARE(boxes_[0].icon, MsgIcon::Stop);
+    QCOMPARE(boxes_[0].mainCursor, Qt::WaitCursor);
     QCOMPARE(boxes_[0].text, QString::fromUtf8("Il Comune richiesto non è stato trovato.\r"
                                                "Il nome (o parte di esso) è immesso correttamente?\r"
                                                "La Provincia corrisponde con quella in archivio?"));
@@ -236,6 +253,8 @@ class TestComCalc : public QObject {
     QCOMPARE(dialogTitle_, caption);
     QCOMPARE(dialogRow_, 0);
     QVERIFY(dialogFocus_);
+    QVERIFY(dialogBusyOnlyOverMain_);
+    QVERIFY(dialogMainDisabled_);
     QVERIFY(boxes_.isEmpty());
     QCOMPARE(w_->TxtComu->text(), QString("CASALE 0002"));
     QCOMPARE(w_->TxtZet->text().left(15), QString("RSS MRA 80B41 B"));
@@ -254,6 +273,7 @@ class TestComCalc : public QObject {
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_[0].title, QString("Zet - Avviso"));
     QCOMPARE(boxes_[0].icon, MsgIcon::Question);
+    QCOMPARE(boxes_[0].mainCursor, Qt::WaitCursor);
     QCOMPARE(boxes_[0].text, QString::fromUtf8("Hai selezionato più di  1000  Comuni.\r"
                                                "Troppi per un programma così modesto.\r"
                                                "   Se vuoi una lista ragionevole\r"
@@ -347,6 +367,7 @@ class TestComCalc : public QObject {
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_[0].title, title);
     QCOMPARE(boxes_[0].icon, MsgIcon::Stop);
+    QCOMPARE(boxes_[0].mainCursor, Qt::WaitCursor);
     QVERIFY2(boxes_[0].text.contains(says), qPrintable(boxes_[0].text));
     if (title != " Comune non trovato ") QVERIFY(boxes_[0].text.contains(path));
     QCOMPARE(w_->TxtComu->text(), QString("san"));
