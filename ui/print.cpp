@@ -126,8 +126,9 @@ SheetData ReadSheet(const FrmZet& w) {
 QString DefaultPrinterProblem() {
   if (QPrinterInfo::availablePrinterNames().isEmpty()) {
     return QStringLiteral(
-        "Non è installata nessuna stampante: il foglio non è stato stampato.\r"
-        "Installare una stampante e ripetere la stampa.");
+        "Non è installata nessuna stampante, oppure il servizio di stampa non è attivo:\r"
+        "il foglio non è stato stampato.\r"
+        "Installare una stampante (o avviare il servizio di stampa) e ripetere la stampa.");
   }
   if (QPrinterInfo::defaultPrinter().isNull()) {
     return QStringLiteral(
