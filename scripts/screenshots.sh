@@ -13,10 +13,8 @@ cmake --build "$build" --target zet comuni_archive
 mkdir -p "$root/docs"
 
 e2e_start_desktop
-e2e_start_program --home "$E2E_SCRATCH/home" -- "$build/bin/zet"
-e2e_wait_window '^ZET - Codice Fiscale per le persone fisiche$'
-main=$E2E_WID
-e2e_wait_active "$main"
+e2e_open_main "$build/bin/zet"
+main=$E2E_MAIN
 
 e2e_type_person ROSSI MARIO 01/01/80 M "ROMA|" ""
 # Read the code back before the picture, so the picture shows a finished calculation; then Tab

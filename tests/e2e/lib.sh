@@ -14,6 +14,8 @@
 #   e2e_clipboard_set TEXT                 put TEXT on the clipboard (to tell a new copy from an old one)
 #   e2e_wait_clipboard EXPECTED [SECS]     until the clipboard holds EXPECTED
 #   e2e_type TEXT / e2e_key KEY...         keyboard input to the focused window
+#   e2e_open_main CMD ARGS...              e2e_start_program --home, until the main window is
+#                                          active; its id in E2E_MAIN
 #   e2e_type_person SURNAME NAME DATE SEX COMUNE PROV
 #                                          types one person from the surname field and calculates
 #   e2e_expect_result CODE                 from the surname field: the result box must show CODE
@@ -189,6 +191,15 @@ e2e_wait_clipboard() {
   local _e2e_expected=$1 secs=${2:-$E2E_TIMEOUT}
   e2e_poll "$secs" _e2e_clip_is && return 0
   e2e_fail "clipboard holds '$(e2e_clipboard)', expected '$1'"
+}
+
+# Starts the program as in a fresh account (CMD ARGS...) and waits until its main window holds
+# the keyboard; the window's id in E2E_MAIN.
+e2e_open_main() {
+  e2e_start_program --home "$E2E_SCRATCH/home" -- "$@"
+  e2e_wait_window '^ZET - Codice Fiscale per le persone fisiche$'
+  E2E_MAIN=$E2E_WID
+  e2e_wait_active "$E2E_MAIN"
 }
 
 e2e_type() { xdotool type --delay 25 -- "$1"; }

@@ -10,13 +10,10 @@ zet=${1:?usage: test_keyboard.sh PATH/TO/zet}
 [ -x "$zet" ] || e2e_fail "no program at $zet"
 [ -f "$(dirname "$zet")/COMUNI.ZET" ] || e2e_fail "no COMUNI.ZET beside $zet"
 
-main_title='^ZET - Codice Fiscale per le persone fisiche$'
 
 e2e_start_desktop
-e2e_start_program --home "$E2E_SCRATCH/home" -- "$zet"
-e2e_wait_window "$main_title"
-main=$E2E_WID
-e2e_wait_active "$main"
+e2e_open_main "$zet"
+main=$E2E_MAIN
 
 # One fitting place: the code at once, no dialog.
 e2e_type_person ROSSI MARIO 01/01/80 M "ROMA|" ""

@@ -90,10 +90,7 @@ done
 
 # The unpacked program, started through the command on the PATH, computes a code.
 e2e_start_desktop
-e2e_start_program --home "$E2E_SCRATCH/home" -- env PATH="$root/usr/bin:$PATH" zet
-e2e_wait_window '^ZET - Codice Fiscale per le persone fisiche$'
-main=$E2E_WID
-e2e_wait_active "$main"
+e2e_open_main env PATH="$root/usr/bin:$PATH" zet
 e2e_type_person ROSSI MARIO 01/01/80 M "ROMA|" ""
 e2e_expect_result "RSS MRA 80A01 H501 U"
 e2e_log "unpacked program computed $(e2e_clipboard)"

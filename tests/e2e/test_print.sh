@@ -20,7 +20,6 @@ zet=${1:?usage: test_print.sh PATH/TO/zet}
 base_ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 [ -f "$base_ppd" ] || e2e_fail "no $base_ppd: install printer-driver-cups-pdf"
 
-main_title='^ZET - Codice Fiscale per le persone fisiche$'
 print_box='^ Zet - Informazione sulla stampa$'
 
 # The queue's A4 printable area: 50 pt from the left, 40 pt from the top (llx lly urx ury).
@@ -105,10 +104,8 @@ _job_done() {
 
 # --- The program.
 e2e_start_desktop
-e2e_start_program --home "$E2E_SCRATCH/home" -- "$zet"
-e2e_wait_window "$main_title"
-main=$E2E_WID
-e2e_wait_active "$main"
+e2e_open_main "$zet"
+main=$E2E_MAIN
 
 e2e_type_person ROSSI MARIO 01/01/80 M "ROMA|" ""
 e2e_expect_result "RSS MRA 80A01 H501 U"
