@@ -20,6 +20,7 @@
 #include "ui/frmrpl.h"
 #include "ui/frmzet.h"
 #include "ui/platform/messagebox.h"
+#include "ui/platform/process.h"
 #include "ui/textedge.h"
 
 using namespace zet;
@@ -375,6 +376,34 @@ class TestComCalc : public QObject {
     QCOMPARE(w_->LblCap->text(), QString());
     expectEndedWithoutPlace();
     QDir().rmdir(path);
+  }
+
+  // The system ends the program while the command waits in a modal display: when the display
+  // returns, the command touches nothing more.
+  void programEndingWhileWaiting_data() {
+    QTest::addColumn<QString>("comune");
+    QTest::newRow("selection list") << "SAN";
+    QTest::newRow("not-found box") << "NAPOLI";
+  }
+  void programEndingWhileWaiting() {
+    QFETCH(QString, comune);
+    open();
+    inDialog_ = [](FrmRpl*) { EndProgram(0); };
+    MessageBox::setHandler([](const MessageBoxData&) { EndProgram(0); });
+    type("ROSSI", "MARIO", "01/01/80", "M", comune, "");
+    w_->ComCalc->setFocus(Qt::OtherFocusReason);
+    w_->TxtZet->setText("OLD RESULT");
+    calc();
+    QVERIFY(ProgramEnding());
+    QCOMPARE(w_->TxtComu->text(), comune);  // as written back, no place fetched
+    QCOMPARE(w_->TxtZet->text(), QString("OLD RESULT"));
+    QVERIFY(w_->Dirty);
+    QVERIFY(w_->focusWidget() != static_cast<QWidget*>(w_->TxtComu));
+
+    // Let the next test start a program afresh: exec() clears the request to leave every loop.
+    BeginProgram();
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
   }
 };
 
