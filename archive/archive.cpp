@@ -50,20 +50,9 @@ std::string LineOf(int recordNumber, std::string_view name, std::string_view pro
   return line;
 }
 
-// The same from a record as read: every field has its width, so the copies have fixed sizes,
-// which counts when a search builds a thousand lines.
 std::string LineOf(int recordNumber, const char* raw) {
-  std::string line(kLineLen, ' ');
-  char* out = line.data();
-  char digits[16];
-  const char* end = std::to_chars(digits, digits + sizeof digits, recordNumber).ptr;
-  std::memcpy(out, digits, std::min<std::size_t>(static_cast<std::size_t>(end - digits), 5));
-  std::memcpy(out + 6, raw + kNameAt, kNameLen);
-  out[56] = '(';
-  std::memcpy(out + 57, raw + kProvAt, kProvLen);
-  out[59] = ')';
-  std::memcpy(out + 61, raw + kCapAt, kCapLen);
-  return line;
+  return LineOf(recordNumber, std::string_view(raw + kNameAt, kNameLen),
+                std::string_view(raw + kProvAt, kProvLen), std::string_view(raw + kCapAt, kCapLen));
 }
 
 ComuneRecord RecordFrom(const char* raw) {

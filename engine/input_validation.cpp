@@ -33,9 +33,7 @@ int16_t ValidateInput(std::string_view cgn, std::string_view nom, std::string_vi
   p.sex = sex.empty() ? ' ' : static_cast<char>(UpperChar(static_cast<unsigned char>(sex[0])));
 
   std::string_view comune = TrimBlanks(comu);
-  for (const char ch : TrimBlanks(prov)) {
-    p.province.push_back(static_cast<char>(UpperChar(static_cast<unsigned char>(ch))));
-  }
+  p.province = UpperText(TrimBlanks(prov));
   if (!comune.empty() && comune.back() == '|') {
     state.ExactMatch = true;
     comune = TrimBlanks(comune.substr(0, comune.size() - 1));

@@ -59,6 +59,12 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 unsigned char UpperChar(unsigned char c) { return kUpper[c]; }
 
+std::string UpperText(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(UpperChar(static_cast<unsigned char>(c)));
+  return upper;
+}
+
 std::string Utf8ToCp1252(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());

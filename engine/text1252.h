@@ -8,6 +8,8 @@ namespace zet {
 // Upper case of one Windows-1252 character: a-z, and the small accented letters to their
 // capitals (à→À ... þ→Þ, ÿ→Ÿ, š→Š, œ→Œ, ž→Ž). Every other byte is returned as it is.
 unsigned char UpperChar(unsigned char c);
+// Every character of text upper-cased by UpperChar.
+std::string UpperText(std::string_view text);
 
 // UTF-8 to Windows-1252. A character with no Windows-1252 form, or a malformed sequence,
 // becomes "?".

@@ -226,8 +226,7 @@ std::string StoredName(std::string_view utf8Name) {
     }
     text += single;
   }
-  for (char& c : text) c = static_cast<char>(UpperChar(static_cast<unsigned char>(c)));
-  return FoldAccents(text);
+  return FoldAccents(UpperText(text));
 }
 
 std::vector<Place> ReadPlaces(std::string_view csv) {

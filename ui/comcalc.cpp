@@ -56,11 +56,6 @@ MessageBoxData ArchiveErrorBox(const std::string& archivePath, const ArchiveErro
   return {text, " Zet - Errore di archivio ", MsgIcon::Stop};
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(UpperChar(static_cast<unsigned char>(c)));
-  return text;
-}
-
 }  // namespace
 
 void FrmZet::ComCalc_Click() {
@@ -93,7 +88,7 @@ void FrmZet::ComCalc_Click() {
   TxtNas->setFieldText(FromCp1252(person.birthDate));
   TxtSex->setFieldText(FromCp1252(std::string(1, person.sex)));
 
-  Input.person.comune = Upper(Input.person.comune);
+  Input.person.comune = UpperText(Input.person.comune);
 
   // Every outcome that finds no place to show ends here.
   auto endWithoutPlace = [this](bool clearResult) {
