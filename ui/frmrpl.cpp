@@ -42,7 +42,7 @@ constexpr const char* kInstruction =
 // "MS Sans Serif" 8.25 pt where it exists; its substitute runs wider, so the size steps down
 // until the instruction fits its box as in the classic layout.
 QFont DialogFont() {
-  QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+  InstallFontSubstitutes();
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setStyleHint(QFont::SansSerif);
   const QRect box(0, 0, Twips(1935), Twips(615));
@@ -58,7 +58,7 @@ QFont DialogFont() {
 // "Courier New" 8.25 pt, one character every 105 twips as on the classic screen, so the
 // columns of the lines stand under their headings whichever fixed-pitch face is found.
 QFont ListFont() {
-  QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+  InstallFontSubstitutes();
   QFont font(QStringLiteral("Courier New"));
   font.setPointSizeF(8.25);
   font.setStyleHint(QFont::TypeWriter);
@@ -66,10 +66,6 @@ QFont ListFont() {
   const qreal advance = QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
   font.setLetterSpacing(QFont::AbsoluteSpacing, Twips(105) - advance);
   return font;
-}
-
-void Place(QWidget* w, int left, int top, int width, int height) {
-  w->setGeometry(Twips(left), Twips(top), Twips(width), Twips(height));
 }
 
 }  // namespace
@@ -84,7 +80,7 @@ FrmRpl::FrmRpl(QWidget* parent)
   setFixedSize(Twips(7425), Twips(3630));
 
   LstComu = new KeepSelectedList(this);
-  Place(LstComu, 120, 1200, 7215, 2370);
+  PlaceTwips(LstComu, 120, 1200, 7215, 2370);
   LstComu->setSelectionMode(QAbstractItemView::SingleSelection);
   LstComu->setSortingEnabled(false);
   LstComu->setUniformItemSizes(true);  // up to 1000 lines, all alike
@@ -95,7 +91,7 @@ FrmRpl::FrmRpl(QWidget* parent)
   LstComu->setTextElideMode(Qt::ElideNone);
 
   CmdRpl = new QPushButton(QStringLiteral("Conferma"), this);
-  Place(CmdRpl, 240, 240, 1095, 495);
+  PlaceTwips(CmdRpl, 240, 240, 1095, 495);
 
   PicRpl = new QLabel(this);
   PicRpl->setPixmap(ZetPixmap());
@@ -104,7 +100,7 @@ FrmRpl::FrmRpl(QWidget* parent)
   PicRpl->setFocusPolicy(Qt::TabFocus);
 
   Lblrpl[0] = new QLabel(QString::fromLatin1(kInstruction), this);
-  Place(Lblrpl[0], 5280, 120, 1935, 615);
+  PlaceTwips(Lblrpl[0], 5280, 120, 1935, 615);
   Lblrpl[0]->setWordWrap(true);
   Lblrpl[0]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

@@ -22,27 +22,14 @@ namespace zet::ui {
 
 namespace {
 
-void Place(QWidget* w, int left, int top, int width, int height) {
-  w->setGeometry(Twips(left), Twips(top), Twips(width), Twips(height));
-}
-
 // The fonts the window names are Windows fonts; these metric-compatible ones stand in.
-void InstallFontSubstitutes() {
-  static const bool installed = [] {
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
-    return true;
-  }();
-  (void)installed;
-}
-
 QColor Highlight(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Highlight); }
 
 QLabel* MakeLabel(QWidget* parent, const QString& caption, int left, int top, int width,
                   int height, bool highlight = false) {
   auto* label = new QLabel(caption, parent);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Place(label, left, top, width, height);
+  PlaceTwips(label, left, top, width, height);
   if (highlight) {
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, Highlight(label));
@@ -53,7 +40,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& caption, int left, int top, in
 
 ZetField* MakeField(QWidget* parent, int left, int top, int width, int height, int limit) {
   auto* field = new ZetField(parent);
-  Place(field, left, top, width, height);
+  PlaceTwips(field, left, top, width, height);
   field->setLimit(limit);
   QPalette pal = field->palette();
   pal.setColor(QPalette::Text, Qt::black);
@@ -64,7 +51,7 @@ ZetField* MakeField(QWidget* parent, int left, int top, int width, int height, i
 QPushButton* MakeButton(QWidget* parent, const QString& caption, int left, int top, int width,
                         int height) {
   auto* button = new QPushButton(caption, parent);
-  Place(button, left, top, width, height);
+  PlaceTwips(button, left, top, width, height);
   // Outside a dialog a button ignores Enter unless it is an auto-default one.
   button->setAutoDefault(true);
   QPalette pal = button->palette();
@@ -76,7 +63,7 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, int left, int t
 QGroupBox* MakeFrame(QWidget* parent, const QString& caption, int left, int top, int width,
                      int height) {
   auto* frame = new QGroupBox(caption, parent);
-  Place(frame, left, top, width, height);
+  PlaceTwips(frame, left, top, width, height);
   return frame;
 }
 
@@ -136,7 +123,7 @@ FrmZet::FrmZet(const OpenedArchive& archive, QWidget* parent)
 
   Frame1 = MakeFrame(c, QStringLiteral("Codice Fiscale"), 3000, 1680, 3015, 615);
   TxtZet = new QLineEdit(Frame1);
-  Place(TxtZet, 120, 240, 2775, 285);
+  PlaceTwips(TxtZet, 120, 240, 2775, 285);
   TxtZet->setReadOnly(true);
   TxtZet->setFrame(false);
   TxtZet->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

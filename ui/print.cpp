@@ -27,8 +27,7 @@ constexpr double kCmPerInch = 2.54;
 class SheetWriter {
  public:
   SheetWriter(QPrinter& printer, QPainter& painter) : printer_(printer), painter_(painter) {
-    // The sheet asks for Times New Roman; Liberation Serif has the same metrics.
-    QFont::insertSubstitution(QStringLiteral("Times new Roman"), QStringLiteral("Liberation Serif"));
+    InstallFontSubstitutes();
     font_ = QFont(QStringLiteral("Times new Roman"));
     font_.setPointSizeF(12.0);
     font_.setBold(false);

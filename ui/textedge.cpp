@@ -1,6 +1,8 @@
 #include "ui/textedge.h"
 
+#include <QFont>
 #include <QGuiApplication>
+#include <QWidget>
 #include <QScreen>
 #include <cmath>
 
@@ -18,6 +20,20 @@ int Twips(int twips) {
   double dpi = 96.0;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) dpi = screen->logicalDotsPerInch();
   return static_cast<int>(std::lround(twips * dpi / 1440.0));
+}
+
+void PlaceTwips(QWidget* widget, int left, int top, int width, int height) {
+  widget->setGeometry(Twips(left), Twips(top), Twips(width), Twips(height));
+}
+
+void InstallFontSubstitutes() {
+  static const bool installed = [] {
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+    QFont::insertSubstitution(QStringLiteral("Times new Roman"), QStringLiteral("Liberation Serif"));
+    return true;
+  }();
+  (void)installed;
 }
 
 }  // namespace zet::ui

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+class QWidget;
+
 namespace zet::ui {
 
 QString FromCp1252(std::string_view bytes);
@@ -11,5 +13,10 @@ std::string ToCp1252(const QString& text);  // a character without a Windows-125
 
 // Twips to device-independent pixels at the screen's logical DPI (15 twips a pixel at 96 dpi).
 int Twips(int twips);
+// Position and size given in twips, as the layout tables give them.
+void PlaceTwips(QWidget* widget, int left, int top, int width, int height);
+
+// The windows and the sheet name classic fonts; metric-compatible Liberation faces stand in.
+void InstallFontSubstitutes();
 
 }  // namespace zet::ui
