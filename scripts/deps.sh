@@ -11,7 +11,7 @@ packages=(
   # running the program: fonts that stand in for the ones the window names
   fonts-liberation fonts-liberation2 qt6-qpa-plugins
   # tests: a desktop under Xvfb, keyboard and clipboard, screenshots, PDF text, a print queue
-  xvfb openbox xdotool xclip imagemagick poppler-utils cups printer-driver-cups-pdf
+  xvfb openbox x11-utils xdotool xclip imagemagick poppler-utils cups printer-driver-cups-pdf
   # the Debian package
   dpkg-dev file desktop-file-utils
 )
