@@ -17,6 +17,7 @@
 #include "archive/writer.h"
 #include "engine/fiscal_code.h"
 #include "controls.h"
+#include "deadline.h"
 #include "ui/field.h"
 #include "ui/frmrpl.h"
 #include "ui/frmzet.h"
@@ -113,7 +114,8 @@ class TestComCalc : public QObject {
     watcher.setInterval(10);
     connect(&watcher, &QTimer::timeout, this, [&] {
       auto* dialog = qobject_cast<FrmRpl*>(QApplication::activeModalWidget());
-      if (!dialog || !dialog->isVisible()) return;
+      // The window system activates a shown window a little later: look once it is active.
+      if (!dialog || !dialog->isVisible() || !dialog->isActiveWindow()) return;
       watcher.stop();
       dialogTitle_ = dialog->windowTitle();
       dialogRow_ = Dialog(dialog).LstComu->currentRow();
@@ -127,6 +129,7 @@ class TestComCalc : public QObject {
     watcher.start();
     // As a user does: Enter or a click on "Calcola" takes the focus there first.
     ui().ComCalc->setFocus(Qt::OtherFocusReason);
+    const Deadline deadline("the calculation to end");
     w_->ComCalc_Click();
   }
 
@@ -165,6 +168,7 @@ class TestComCalc : public QObject {
     type("  rossi ", "mario", "31/04/80", "m", " roma| ", "rm");
     SetDirty(*w_, false);
     ui().ComCalc->setFocus(Qt::OtherFocusReason);
+    const Deadline deadline("the calculation to end");
     w_->ComCalc_Click();
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_[0].title, QString(" Zet - Errore di immissione "));
@@ -405,6 +409,7 @@ class TestComCalc : public QObject {
 
     // Let the next test start a program afresh: exec() clears the request to leave every loop.
     BeginProgram();
+    const Deadline deadline("the event loop to return");
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
   }

@@ -19,6 +19,7 @@
 #include "archive/writer.h"
 #include "engine/fiscal_code.h"
 #include "controls.h"
+#include "deadline.h"
 #include "ui/field.h"
 #include "ui/frmzet.h"
 #include "ui/platform/instance.h"
@@ -260,6 +261,7 @@ class TestStartup : public QObject {
 
     // Closing the window ends the program with status 0, and no handler runs after it.
     QTimer::singleShot(0, &w, [&w] { w.close(); });
+    const Deadline deadline("the program to end");
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(ProgramEnding());
     QVERIFY(!w.isVisible());
