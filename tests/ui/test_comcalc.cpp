@@ -207,6 +207,16 @@ class TestComCalc : public QObject {
     QCOMPARE(w_->cursor().shape(), Qt::ArrowCursor);
   }
 
+  // Ready for the next person: every caret the command wrote behind stands at the start.
+  void caretsStandAtTheStartAfterACalculation() {
+    open();
+    type("rossi", "mario", "01/01/80", "f", "roma|", "");
+    calc();
+    QCOMPARE(ui().TxtZet->text(), QString("RSS MRA 80A41 H501 Y"));
+    for (QLineEdit* field : {ui().TxtNom, ui().TxtProv, ui().TxtSex})
+      QVERIFY2(field->cursorPosition() == 0, qPrintable(field->objectName()));
+  }
+
   void typedProvinceIsRestoredAfterTheWriteBack() {
     open();
     type("ROSSI", "MARIO", "01/01/80", "M", "san marco", "pa");

@@ -624,6 +624,11 @@ class TestZetField : public QObject {
     QTest::newRow("enter") << "\r" << int(Qt::Key_Return) << 0 << QList<int>{13};
     QTest::newRow("ctrl+c") << "\x03" << int(Qt::Key_C) << int(Qt::ControlModifier)
                             << QList<int>{3};
+    QTest::newRow("shift+letter") << "A" << int(Qt::Key_A) << int(Qt::ShiftModifier)
+                                  << QList<int>{65};
+    // A shortcut that carries a printable text types nothing.
+    QTest::newRow("ctrl+shift+letter")
+        << "A" << int(Qt::Key_A) << int(Qt::ControlModifier | Qt::ShiftModifier) << QList<int>{};
     QTest::newRow("arrow") << "" << int(Qt::Key_Left) << 0 << QList<int>{};
     QTest::newRow("delete") << "\x7f" << int(Qt::Key_Delete) << 0 << QList<int>{};
     QTest::newRow("function key") << "" << int(Qt::Key_F5) << 0 << QList<int>{};
