@@ -1,4 +1,4 @@
-// The main window: its controls laid out in twips, its filters and the Enter chain.
+// The main window: its controls laid out in twips, its filters, the Enter chain and "Stampa".
 #include "ui/frmzet.h"
 
 #include <QCloseEvent>
@@ -14,10 +14,10 @@
 #include "ui/field.h"
 #include "ui/frmrpl.h"
 #include "ui/icon.h"
-#include "ui/print.h"
 #include "ui/platform/beep.h"
 #include "ui/platform/messagebox.h"
 #include "ui/platform/process.h"
+#include "ui/print.h"
 #include "ui/startup.h"
 #include "ui/textedge.h"
 
@@ -25,7 +25,7 @@ namespace zet::ui {
 
 namespace {
 
-// The fonts the window names are Windows fonts; these metric-compatible ones stand in.
+// The highlight colour (system colour 13) of the labels and the result.
 QColor Highlight(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Highlight); }
 
 QLabel* MakeLabel(QWidget* parent, const QString& caption, int left, int top, int width,
