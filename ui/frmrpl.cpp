@@ -12,6 +12,7 @@
 #include <QScreen>
 
 #include "engine/message.h"
+#include "ui/accessibility.h"
 #include "ui/icon.h"
 #include "ui/platform/messagebox.h"
 #include "ui/textedge.h"
@@ -114,6 +115,8 @@ FrmRpl::FrmRpl(QWidget* parent)
     Lblrpl[i]->adjustSize();
   }
   for (QLabel* label : Lblrpl) label->setTextFormat(Qt::PlainText);
+
+  DescribeSelectionDialog(LstComu, Lblrpl[1], Lblrpl[0], PicRpl);
 
   setTabOrder(LstComu, CmdRpl);
   setTabOrder(CmdRpl, PicRpl);
