@@ -1,10 +1,39 @@
 #include "ui/accessibility.h"
 
+#include <QAccessible>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 
 namespace zet::ui {
+
+namespace {
+
+// The dialog opens with the focus already in the list, so on activation Qt names the list alone;
+// naming the selected line as the focused item then lets a screen reader say it too.
+class CurrentLineOnFocus : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) {
+      auto* list = static_cast<QListWidget*>(watched);
+      // After Qt has announced the list itself.
+      QTimer::singleShot(0, list, [list] {
+        if (!QAccessible::isActive() || !list->hasFocus() || list->currentRow() < 0) return;
+        QAccessibleEvent focus(list, QAccessible::Focus);
+        focus.setChild(list->currentRow());
+        QAccessible::updateAccessibility(&focus);
+      });
+    }
+    return false;
+  }
+};
+
+}  // namespace
 
 void DescribeMainWindow(QWidget* window) {
   const struct {
@@ -37,6 +66,7 @@ void DescribeSelectionDialog(QListWidget* list, QLabel* heading, QLabel* instruc
   list->setAccessibleName(heading->text());
   list->setAccessibleDescription(instruction->text().simplified());
   picture->setAccessibleName(QStringLiteral("ZET"));
+  list->installEventFilter(new CurrentLineOnFocus(list));
   QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list,
                    [list](const QModelIndex&, int first, int last) {
                      for (int row = first; row <= last; ++row) {
