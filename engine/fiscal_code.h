@@ -27,6 +27,7 @@ struct PersonInput {
 // The 20-character display form: "RSS MRA 80A01 H501 U".
 std::string BuildCode(const PersonInput& person, std::string_view placeCode);
 
+// Typographic apostrophes (Windows-1252 145 and 146) fold as the apostrophe does.
 std::string FoldAccents(std::string_view text);
 int16_t CountLetters(std::string_view text);
 bool NameInvalid(std::string_view text);
@@ -48,10 +49,7 @@ int16_t ValidateInput(std::string_view cgn, std::string_view nom, std::string_vi
                       std::string_view sex, std::string_view comu, std::string_view prov,
                       InputState& state);
 
-struct InputError {
-  MessageBoxData box;
-  std::string focus;  // "TxtCgn", "TxtNom", "TxtNas", "TxtComu", "TxtProv" or "TxtSex"
-};
-InputError ReportInputError(int16_t errField, std::string_view errText);
+// The error box of a failed validation: the message and the number of its field.
+MessageBoxData ReportInputError(int16_t errField, std::string_view errText);
 
 }  // namespace zet
