@@ -157,9 +157,10 @@ class TestAccessibility : public QObject {
       for (QLabel* label : box->findChildren<QLabel*>()) labels << Name(label);
       box->close();
     });
-    MessageBox::show(nullptr, {std::string("Il Comune richiesto non \xE8 stato trovato.") + CR +
-                                   "La Provincia corrisponde con quella in archivio?",
-                               " Comune non trovato ", MsgIcon::Stop});
+    MessageBox::showLast(nullptr,
+                         {std::string("Il Comune richiesto non \xE8 stato trovato.") + CR +
+                              "La Provincia corrisponde con quella in archivio?",
+                          " Comune non trovato ", MsgIcon::Stop});
     QCOMPARE(role, QAccessible::AlertMessage);
     QCOMPARE(name, QStringLiteral(" Comune non trovato "));
     QVERIFY2(labels.contains(QString::fromUtf8("Il Comune richiesto non è stato trovato.\n"
