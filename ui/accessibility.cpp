@@ -1,6 +1,7 @@
 #include "ui/accessibility.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,9 +34,18 @@ class CurrentLineOnFocus : public QObject {
   }
 };
 
+// A plain widget is told as a pane; the main window is a window, as its title bar shows.
+QAccessibleInterface* MainWindowFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("zet::ui::FrmZet") && object->isWidgetType())
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+  return nullptr;
+}
+
 }  // namespace
 
 void DescribeMainWindow(QWidget* window) {
+  static const bool installed = (QAccessible::installFactory(MainWindowFactory), true);
+  (void)installed;
   const struct {
     const char* label;
     const char* field;

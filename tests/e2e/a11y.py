@@ -99,6 +99,8 @@ def window(title, secs):
 
 def cmd_fields():
     main = window(MAIN_TITLE, 20)
+    if main.getRoleName() != "frame":
+        fail(f"the main window is told as {main.getRoleName()!r}, not as a window (frame)")
     fields = [a for a in walk(main) if a.getRoleName() == "text"
               and not has(a, pyatspi.STATE_READ_ONLY) and a.name != "Codice Fiscale"]
     # Reading order of the tree is not the focus order; compare by name.

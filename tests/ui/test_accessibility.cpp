@@ -70,6 +70,14 @@ class TestAccessibility : public QObject {
       QVERIFY2(!label->text().contains(QLatin1Char('&')), qPrintable(label->text()));
   }
 
+  void mainWindowIsToldAsAWindow() {
+    FrmZet window{OpenedArchive{}};
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&window);
+    QCOMPARE(iface->role(), QAccessible::Window);
+    QCOMPARE(iface->text(QAccessible::Name),
+             QStringLiteral("ZET - Codice Fiscale per le persone fisiche"));
+  }
+
   // The result and the CAP label keep Qt's own names: the code is the value of the box "Codice
   // Fiscale", the postal code the name of the label under the frame "CAP", and Qt announces a
   // change of either (text changed, name changed) only while no fixed name hides it.
