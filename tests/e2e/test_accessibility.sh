@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Listens to the built program as a screen reader does, through the accessibility bus (AT-SPI):
 # the main window names each field by its label, and calculations from the keyboard are heard
-# step by step: the fields, the code and the CAP, the selection list line by line, a message box
-# with its title and text, the help.
+# step by step: the fields, the code and the CAP, the selection list line by line, message boxes
+# with their title and text, the help, the buttons.
 # Usage: test_accessibility.sh PATH/TO/zet [TRANSCRIPT]   (TRANSCRIPT receives what was heard)
 # Skipped (77) only when no accessibility bus can be started on this machine.
 set -euo pipefail
@@ -100,6 +100,17 @@ e2e_key Escape
 e2e_wait_gone '^Zet - Guida in linea$'
 e2e_wait_active "$main"
 expect_heard "Comune di nascita, testo, roma x"
+
+# The buttons by their captions; "Info" opens a box read with its title and text.
+e2e_key Tab Tab Tab
+expect_heard "Prov., testo" "Calcola, pulsante" "Info, pulsante"
+e2e_key Return
+e2e_wait_window '^ZET - Informazioni sul programma$'
+e2e_wait_active "$E2E_WID"
+expect_heard "Finestra: ZET - Informazioni sul programma, avviso: Calcolo del Codice Fiscale"
+e2e_key Return
+e2e_wait_active "$main"
+expect_heard "Info, pulsante"
 
 e2e_log "heard:"
 sed 's/^/[e2e]   /' "$heard" >&2
