@@ -209,6 +209,8 @@ class Listener:
         source = event.source
         kind = event.type
         if kind == "window:activate":
+            for acc in walk(source):  # what a window's objects are called before they change
+                self.names.setdefault(acc, acc.name)
             line = f"Finestra: {source.name.strip()}"
             if source.getRoleName() in ("alert", "dialog"):
                 labels = [a.name for a in walk(source)

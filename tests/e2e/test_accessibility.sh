@@ -38,19 +38,21 @@ fi
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 e2e_start_desktop
+
+heard=$E2E_SCRATCH/heard.txt
+touch "$heard"
+"$py" "$here/a11y.py" listen "$heard" 2>"$E2E_SCRATCH/listen.log" &
+_e2e_remember $!
+a11y heard "$heard" "$E2E_TIMEOUT" ascolto || e2e_fail "the listener did not start"
+expect_heard() { a11y heard "$heard" "$E2E_TIMEOUT" "$@" || e2e_fail "not heard as expected"; }
+
 e2e_open_main "$zet"
 main=$E2E_MAIN
+expect_heard "Finestra: ZET - Codice Fiscale per le persone fisiche" "Cognome, testo, vuoto"
 
 # The tree: each text field named by its label, the format hints as descriptions.
 a11y fields >"$E2E_SCRATCH/fields.txt" || e2e_fail "the fields are not named by their labels"
 e2e_log "fields: $(paste -sd';' "$E2E_SCRATCH/fields.txt")"
-
-heard=$E2E_SCRATCH/heard.txt
-"$py" "$here/a11y.py" listen "$heard" 2>"$E2E_SCRATCH/listen.log" &
-_e2e_remember $!
-touch "$heard"
-a11y heard "$heard" "$E2E_TIMEOUT" ascolto || e2e_fail "the listener did not start"
-expect_heard() { a11y heard "$heard" "$E2E_TIMEOUT" "$@" || e2e_fail "not heard as expected"; }
 
 # One fitting place: every field is heard by its name as the focus reaches it, then the code
 # and the CAP, then the surname again.
