@@ -255,7 +255,8 @@ class Listener:
             parts.append(f"{acc.getIndexInParent() + 1} di {parent.childCount}")
         value = text_of(acc)
         if value is not None and acc.getRoleName() == "text":
-            parts.append(value if value else "vuoto")
+            value = " ".join(value.split())  # a report of many lines, read on
+            parts.append(value[:300] if value else "vuoto")
         if acc.description:
             parts.append(acc.description)
         return ", ".join(parts)
