@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include "engine/text1252.h"
+#include "ui/accessibility.h"
 #include "ui/field.h"
 #include "ui/frmrpl.h"
 #include "ui/icon.h"
@@ -160,6 +161,7 @@ FrmZet::FrmZet(const OpenedArchive& archive, QWidget* parent)
       {TxtComu, "TxtComu"}, {TxtProv, "TxtProv"}, {ComInfo, "ComInfo"}, {CmdPrint, "CmdPrint"},
       {ComCalc, "ComCalc"}};
   for (const auto& [widget, name] : names) widget->setObjectName(QLatin1String(name));
+  DescribeMainWindow(this);
 
   QWidget* const order[] = {TxtCgn, TxtNom,  TxtNas,  TxtSex,   TxtComu,
                             TxtProv, ComCalc, ComInfo, CmdPrint, TxtZet};
