@@ -37,6 +37,7 @@ PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code) {
     if (got < 0) {
       const int error = errno;
       result.records.clear();
+      result.numbers.clear();
       result.error = ArchiveError{error, Utf8ToCp1252(std::strerror(error))};
       return result;
     }
@@ -44,6 +45,7 @@ PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code) {
     for (int k = 0; k < whole; ++k) {
       const char* raw = block.data() + static_cast<std::size_t>(k) * kRecordSize;
       if (std::memcmp(raw, wanted.data(), wanted.size()) != 0) continue;
+      result.numbers.push_back(first + k);
       ComuneRecord& r = result.records.emplace_back();
       r.Code.assign(raw, 4);
       r.Cap.assign(raw + 4, 5);

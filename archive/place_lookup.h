@@ -11,6 +11,7 @@ namespace zet {
 
 struct PlaceLookup {
   std::vector<ComuneRecord> records;  // in file order; empty when no record bears the code
+  std::vector<int> numbers;           // the record number of each, as the search lines give it
   std::optional<ArchiveError> error;  // the file could not be opened or read; records empty
 };
 

@@ -36,8 +36,10 @@ TEST(PlaceLookup, EveryRecordOfTheCodeWhereverItStands) {
             (std::vector<std::string>{"ABANO (PD) d", "ABANO TERME (PD) #"}));
   EXPECT_EQ(Found(zet::LookupPlace(archive.path(), "A952")),
             (std::vector<std::string>{"BOLZANO (BZ) #", "BOZEN (BZ) #"}));
-  EXPECT_EQ(Found(zet::LookupPlace(archive.path(), "H501")),
-            (std::vector<std::string>{"ROMA (RM) #"}));
+  const zet::PlaceLookup roma = zet::LookupPlace(archive.path(), "H501");
+  EXPECT_EQ(Found(roma), (std::vector<std::string>{"ROMA (RM) #"}));
+  EXPECT_EQ(roma.numbers, (std::vector<int>{7}));
+  EXPECT_EQ(archive.Fetch(7)->Name, roma.records[0].Name);
   // A code shorter than four characters meets the stored one padded with blanks.
   EXPECT_EQ(Found(zet::LookupPlace(archive.path(), "Z3")),
             (std::vector<std::string>{"ZANZIBAR (  ) e"}));
