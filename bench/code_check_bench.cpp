@@ -53,7 +53,8 @@ std::string ArchivePath() {
   if (const char* dir = std::getenv("ZET_PROGRAM_DIR")) {
     folder = dir;
   } else {
-    folder = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "bin").string();
+    folder =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "bin").string();
   }
   return folder + "/COMUNI.ZET";
 }

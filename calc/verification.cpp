@@ -16,8 +16,12 @@ std::string TwoDigits(int n) {
   return out;
 }
 
-std::string Positions(const std::vector<int>& positions) {
-  std::string out = positions.size() == 1 ? "posizione " : "posizioni ";
+// "una lettera al posto della cifra alla posizione 15", "lettere al posto delle cifre alle
+// posizioni 14 e 15".
+std::string Replacements(const std::vector<int>& positions) {
+  std::string out = positions.size() == 1
+                        ? "una lettera al posto della cifra alla posizione "
+                        : "lettere al posto delle cifre alle posizioni ";
   for (std::size_t i = 0; i < positions.size(); ++i) {
     if (i > 0) out += i + 1 == positions.size() ? " e " : ", ";
     out += std::to_string(positions[i]);
@@ -94,7 +98,8 @@ PersonComparison CompareWithPerson(const OpenedArchive& archive, const CodeCheck
   const std::string* chosen = nullptr;
   for (const std::string& line : search.lines) {
     const int number = RecordNumberOf(line);
-    if (std::find(bearing.numbers.begin(), bearing.numbers.end(), number) != bearing.numbers.end()) {
+    const auto& numbers = bearing.numbers;
+    if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) {
       chosen = &line;
       break;
     }
@@ -171,7 +176,7 @@ std::string CheckReport(const CodeCheck& check, const PlaceLookup& lookup) {
   out += "\n";
 
   if (check.omocodic) {
-    out += "Omocodia: s\xEC, lettere al posto delle cifre alle " + Positions(check.replaced) + "\n";
+    out += "Omocodia: s\xEC, " + Replacements(check.replaced) + "\n";
     out += "Codice base: " + check.baseCode + "\n";
   } else {
     out += "Omocodia: no\n";

@@ -18,6 +18,7 @@ namespace zet::ui {
 
 class ZetField;
 class FrmRpl;
+class FrmVer;
 
 class FrmZet : public QWidget {
   Q_OBJECT
@@ -64,6 +65,10 @@ class FrmZet : public QWidget {
 
   // Busy pointer over this window only.
   void SetBusy(bool busy);
+
+  // Opens "Verifica codice fiscale" (F2, or the result box's menu) over the idle window and
+  // returns it; null while a dialog or a box is up.
+  FrmVer* ShowVerify();
 
   FrmRpl* Rpl();             // the selection dialog, created hidden on first use
   void DestroyRpl();

@@ -78,7 +78,8 @@ TEST_F(Verification, ReportOfAnOmocodicCodeWithSeveralNames) {
                               "Sesso: femminile\n"
                               "Nascita: 01/01/10 (2010 o 1910)\n"
                               "Luogo: A952 BOLZANO (BZ), BOZEN (BZ)\n"
-                              "Omocodia: s\xEC, lettere al posto delle cifre alle posizioni 14 e "
+                              "Omocodia: s\xEC, lettere al posto delle cifre alle posizioni 14 "
+                              "e "
                               "15\n"
                               "Codice base: " +
                               base + "\n");
