@@ -213,6 +213,7 @@ FrmVer* FrmZet::ShowVerify() {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(Qt::WindowModal);
   dialog->show();
+  dialog->activateWindow();
   return dialog;
 }
 
