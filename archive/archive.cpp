@@ -113,6 +113,19 @@ MessageBoxData SignatureBox(const std::string& archivePath) {
           kTitleNotRecognised, MsgIcon::Stop};
 }
 
+// raw holds kHeaderSize bytes.
+ArchiveHeader HeaderFrom(const char* raw) {
+  ArchiveHeader header;
+  header.Signature.assign(raw, kSignatureLen);
+  for (int k = 0; k < 27; ++k) {
+    const auto lo = static_cast<unsigned char>(raw[kIndexAt + 2 * k]);
+    const auto hi = static_cast<unsigned char>(raw[kIndexAt + 2 * k + 1]);
+    header.LetterIndex[k] = static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
+  }
+  header.Reserved.assign(raw + kReservedAt, kReservedLen);
+  return header;
+}
+
 // Reads the records of one group in large blocks and hands them out one by one, so that the
 // scan sees exactly what reading record by record would show it.
 class GroupReader {
@@ -155,6 +168,15 @@ class GroupReader {
   int first_ = 0;
   int count_ = 0;
 };
+
+// Records [first, end) of the letter's group; false when there is none to scan.
+bool GroupOf(const ArchiveHeader& header, int16_t initialLetter, int& first, int& end) {
+  if (initialLetter < 1 || initialLetter > 26) return false;
+  // Records 1 and 2 are the header: a slot pointing there reaches no comune.
+  first = std::max<int>(header.LetterIndex[initialLetter - 1], kFirstRecord);
+  end = header.LetterIndex[initialLetter];
+  return end > first;
+}
 
 class FitTest {
  public:
@@ -213,14 +235,7 @@ OpenResult OpenArchive(std::string_view programFolder) {
     return {std::nullopt, SignatureBox(opened.ArchivePath)};
   }
 
-  ArchiveHeader& header = opened.header;
-  header.Signature.assign(raw, kSignatureLen);
-  for (int k = 0; k < 27; ++k) {
-    const auto lo = static_cast<unsigned char>(raw[kIndexAt + 2 * k]);
-    const auto hi = static_cast<unsigned char>(raw[kIndexAt + 2 * k + 1]);
-    header.LetterIndex[k] = static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
-  }
-  header.Reserved.assign(raw + kReservedAt, kReservedLen);
+  opened.header = HeaderFrom(raw);
   return {std::move(opened), {}};
 }
 
@@ -233,12 +248,8 @@ SearchResult SearchComune(const std::string& archivePath, const ArchiveHeader& h
     result.error = ErrorOf(file.error());
     return result;
   }
-  if (initialLetter < 1 || initialLetter > 26) return result;
-
-  // Records 1 and 2 are the header: a slot pointing there reaches no comune.
-  const int first = std::max<int>(header.LetterIndex[initialLetter - 1], kFirstRecord);
-  const int end = header.LetterIndex[initialLetter];
-  if (end <= first) return result;
+  int first = 0, end = 0;
+  if (!GroupOf(header, initialLetter, first, end)) return result;
 
   result.lines.reserve(static_cast<std::size_t>(std::min(end - first, kMaxListed)));
   const FitTest fits(text, province, exactMatch);
@@ -286,6 +297,57 @@ int16_t RecordNumberOf(std::string_view line) {
   const long value = NumberAtStart(line.substr(0, 5));
   // Five digits may exceed 16 bits; such a number names no record.
   return value > INT16_MAX ? int16_t{0} : static_cast<int16_t>(value);
+}
+
+LoadResult LoadArchive(const std::string& archivePath) {
+  LoadResult result;
+  const ReadOnlyFile file(archivePath);
+  if (!file.ok()) {
+    result.error = ErrorOf(file.error());
+    return result;
+  }
+  // The archive holds at most 32767 records; anything longer is read no further.
+  constexpr std::size_t kMaxBytes = static_cast<std::size_t>(INT16_MAX) * kRecordSize;
+  std::string bytes(kMaxBytes, '\0');
+  const ssize_t got = file.ReadAt(bytes.data(), bytes.size(), 0);
+  if (got < 0) {
+    result.error = ErrorOf(errno);
+    return result;
+  }
+  bytes.resize(static_cast<std::size_t>(got));
+  bytes.shrink_to_fit();
+  if (bytes.size() < static_cast<std::size_t>(kHeaderSize) ||
+      std::string_view(bytes).substr(0, kSignatureLen) != kSignature) {
+    result.recognised = false;
+    return result;
+  }
+  result.image = ArchiveImage{HeaderFrom(bytes.data()), std::move(bytes)};
+  return result;
+}
+
+SearchResult SearchComune(const ArchiveImage& image, std::string_view text,
+                          std::string_view province, bool exactMatch, int16_t initialLetter) {
+  SearchResult result;
+  int first = 0, end = 0;
+  if (!GroupOf(image.header, initialLetter, first, end)) return result;
+  // A truncated record is no record, as for the file.
+  const int stored = static_cast<int>(image.bytes.size() / kRecordSize);
+  end = std::min(end, stored + 1);
+  const FitTest fits(text, province, exactMatch);
+  for (int n = first; n < end; ++n) {
+    const char* record = image.bytes.data() + RecordOffset(n);
+    if (!fits(record)) continue;
+    if (result.lines.size() >= static_cast<std::size_t>(kMaxListed)) break;
+    result.lines.push_back(LineOf(n, record));
+  }
+  return result;
+}
+
+std::optional<ComuneRecord> FetchComune(const ArchiveImage& image, int recordNumber) {
+  if (recordNumber < kFirstRecord) return std::nullopt;
+  const auto at = static_cast<std::size_t>(RecordOffset(recordNumber));
+  if (at + kRecordSize > image.bytes.size()) return std::nullopt;
+  return RecordFrom(image.bytes.data() + at);
 }
 
 StatusView StatusDisplay(const ComuneRecord& record) {

@@ -30,6 +30,7 @@ std::string BuildCode(const PersonInput& person, std::string_view placeCode);
 // CheckTable as BuildCode reads it.
 char CheckLetter(std::string_view fifteen);
 
+// Typographic apostrophes (Windows-1252 145 and 146) fold as the apostrophe does.
 std::string FoldAccents(std::string_view text);
 int16_t CountLetters(std::string_view text);
 bool NameInvalid(std::string_view text);

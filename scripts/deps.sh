@@ -6,14 +6,16 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
+  # zet-cf: its command line and its JSON output
+  libcli11-dev nlohmann-json3-dev
   # the icon sizes, rendered from one drawing
   librsvg2-bin
   # running the program: fonts that stand in for the ones the window names
   fonts-liberation fonts-liberation2 qt6-qpa-plugins
   # tests: a desktop under Xvfb, keyboard and clipboard, screenshots, PDF text, a print queue
   xvfb openbox x11-utils xdotool xclip imagemagick poppler-utils cups printer-driver-cups-pdf
-  # the Debian package
-  dpkg-dev file desktop-file-utils
+  # the Debian package, and what checks it: Debian's checker, the manual pages, AppStream
+  dpkg-dev file desktop-file-utils lintian man-db groff-base appstream
 )
 
 missing=()

@@ -243,7 +243,7 @@ class TestFrmVer : public QObject {
     QStringList after;
     for (QLineEdit* edit : w_->findChildren<QLineEdit*>()) after << edit->text();
     QCOMPARE(after, before);
-    QVERIFY(w_->Client->isEnabled());
+    QVERIFY(field("TxtCgn")->isEnabled());
   }
 
   void everyControlIsNamedForAssistiveTechnology() {
