@@ -75,7 +75,8 @@ expect_lines "Confronto con i dati: ROSSI MARIO, 01/01/80, M, ROMA (RM)" \
 paste_code RSSMRA80A02H501Z
 copy_report
 expect_lines "  giorno e sesso          02    diverso, dai dati: 01" \
-  "Il codice non corrisponde ai dati: differisce il gruppo giorno e sesso (e con esso il carattere di controllo)."
+  "Il codice non corrisponde ai dati: differisce il gruppo giorno e sesso (e con esso il carattere di\
+ controllo)."
 e2e_log "comparison reported"
 [ -n "$shot" ] && e2e_screenshot "$dialog" "$shot" --frame
 

@@ -154,7 +154,8 @@ class TestFrmVer : public QObject {
     FrmVer* d = openWithF2();
     QVERIFY(d);
     const QStringList report = check(d, code).split(QLatin1Char('\n'));
-    for (const QString& line : lines) QVERIFY2(report.contains(line), qPrintable(report.join('\n')));
+    for (const QString& line : lines)
+      QVERIFY2(report.contains(line), qPrintable(report.join('\n')));
   }
 
   void reportFollowsEachTypedCharacter() {
