@@ -242,6 +242,27 @@ TEST(CodeCheckTest, ComparisonAcceptsTheComputedCodeAndItsOmocodicVariants) {
   EXPECT_FALSE(zet::CompareCode(CheckCode("RSSMRA80A35H501U"), computed).comparable);
 }
 
+// Any bytes at all: a result that holds together, never a crash.
+TEST(CodeCheckTest, OddTextsGiveAConsistentResult) {
+  std::mt19937 random(7);
+  const std::string alphabet = "RSMA0189LUV \t\xA0-\xE0\xFF\x00";
+  for (int n = 0; n < 20000; ++n) {
+    std::string text(static_cast<std::size_t>(random() % 24), ' ');
+    for (char& c : text) {
+      c = random() % 4 == 0 ? static_cast<char>(random() % 256)
+                            : alphabet[random() % alphabet.size()];
+    }
+    const CodeCheck r = CheckCode(text, kToday);
+    ASSERT_EQ(r.valid, r.fault == CodeFault::None) << text;
+    ASSERT_EQ(r.valid, r.error.empty()) << text;
+    if (r.decoded) {
+      ASSERT_EQ(r.baseCode.size(), 16u) << text;
+      ASSERT_EQ(CheckCode(r.baseCode, kToday).valid, true) << text;
+      ASSERT_TRUE(r.day >= 1 && r.day <= 31 && r.month >= 1 && r.month <= 12) << text;
+    }
+  }
+}
+
 // For random persons the computed code verifies, decodes back to them, and each of its 127
 // omocodic variants verifies as omocodic with it as the base.
 TEST(CodeCheckTest, PropertyComputedCodesVerifyAndDecodeBack) {
