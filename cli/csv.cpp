@@ -1,0 +1,149 @@
+#include "cli/csv.h"
+
+namespace zet::cli {
+namespace {
+
+constexpr std::size_t kBlock = 1 << 16;
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+}  // namespace
+
+CsvReader::CsvReader(ReadFn read) : read_(std::move(read)), buffer_(kBlock) {}
+
+bool CsvReader::Fill() {
+  if (eof_) return false;
+  pos_ = 0;
+  end_ = read_(buffer_.data(), buffer_.size());
+  if (end_ == 0) eof_ = true;
+  return end_ > 0;
+}
+
+int CsvReader::Peek() {
+  if (pos_ == end_ && !Fill()) return -1;
+  return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+int CsvReader::Next() {
+  const int c = Peek();
+  if (c >= 0) {
+    ++pos_;
+    ++consumed_;
+  }
+  return c;
+}
+
+bool CsvReader::ReadHeader(std::vector<std::string>& fields) {
+  // The mark is taken off only at the very start; Peek fills the first block.
+  if (Peek() >= 0 && std::string_view(buffer_.data() + pos_, end_ - pos_).starts_with(kBom)) {
+    pos_ += kBom.size();
+    consumed_ += kBom.size();
+    bom_ = true;
+  }
+  // Count separators outside quotes in the first line without consuming it: the line is read
+  // as a record afterwards with the separator found.
+  std::size_t commas = 0, semicolons = 0;
+  bool quoted = false;
+  for (std::size_t i = pos_; i < end_; ++i) {
+    const char c = buffer_[i];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\n' || c == '\r') {
+      crlf_ = c == '\r' && i + 1 < end_ && buffer_[i + 1] == '\n';
+      break;
+    }
+    if (c == ',') ++commas;
+    if (c == ';') ++semicolons;
+  }
+  separator_ = semicolons > commas ? ';' : ',';
+  return ReadRecord(fields);
+}
+
+bool CsvReader::ReadRecord(std::vector<std::string>& fields) {
+  fields.clear();
+  unclosedQuote_ = false;
+  emptyLine_ = false;
+  int c = Next();
+  if (c < 0) return false;
+  if (c == '\n' || c == '\r') {
+    if (c == '\r' && Peek() == '\n') Next();
+    emptyLine_ = true;
+    fields.emplace_back();
+    return true;
+  }
+  std::string field;
+  for (;;) {
+    if (c == '"') {
+      // Quoted: up to the closing quote; what follows it up to the separator is kept too, as
+      // spreadsheets read it.
+      for (;;) {
+        c = Next();
+        if (c < 0) {
+          unclosedQuote_ = true;
+          break;
+        }
+        if (c == '"') {
+          if (Peek() == '"') {
+            Next();
+            field.push_back('"');
+            continue;
+          }
+          c = Next();
+          break;
+        }
+        field.push_back(static_cast<char>(c));
+      }
+    }
+    while (c >= 0 && c != separator_ && c != '\n' && c != '\r') {
+      field.push_back(static_cast<char>(c));
+      c = Next();
+    }
+    fields.push_back(std::move(field));
+    field.clear();
+    if (c == separator_) {
+      c = Next();
+      if (c < 0 || c == '\n' || c == '\r') {
+        fields.emplace_back();  // a separator closing the line leaves one more empty field
+      } else {
+        continue;
+      }
+    }
+    if (c == '\r' && Peek() == '\n') Next();
+    return true;
+  }
+}
+
+void CsvWriter::Field(std::string_view text) {
+  if (!first_) out_.push_back(separator_);
+  first_ = false;
+  bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
+  for (const char c : text) {
+    if (c == separator_ || c == '"' || c == '\n' || c == '\r') {
+      quote = true;
+      break;
+    }
+  }
+  if (!quote) {
+    out_.append(text);
+    return;
+  }
+  out_.push_back('"');
+  for (const char c : text) {
+    if (c == '"') out_.push_back('"');
+    out_.push_back(c);
+  }
+  out_.push_back('"');
+}
+
+void CsvWriter::EndRecord() {
+  out_.append(lineEnd_);
+  first_ = true;
+  if (out_.size() >= kBlock) Flush();
+}
+
+void CsvWriter::Flush() {
+  if (out_.empty()) return;
+  write_(out_);
+  out_.clear();
+}
+
+}  // namespace zet::cli
