@@ -22,15 +22,17 @@ struct ColumnName {
   std::string_view name;
 };
 // Header names, case and blanks around ignored; a blank counts as "_".
-constexpr std::array<ColumnName, 9> kNames = {{{kSurname, "cognome"},
-                                               {kFirstName, "nome"},
-                                               {kDate, "data_nascita"},
-                                               {kDate, "data"},
-                                               {kSex, "sesso"},
-                                               {kComune, "comune"},
-                                               {kComune, "comune_nascita"},
-                                               {kProvince, "provincia"},
-                                               {kCode, "codice_fiscale"}}};
+constexpr std::array<ColumnName, 11> kNames = {{{kSurname, "cognome"},
+                                                {kFirstName, "nome"},
+                                                {kDate, "data_nascita"},
+                                                {kDate, "data_di_nascita"},
+                                                {kDate, "data"},
+                                                {kSex, "sesso"},
+                                                {kComune, "comune"},
+                                                {kComune, "comune_nascita"},
+                                                {kComune, "comune_di_nascita"},
+                                                {kProvince, "provincia"},
+                                                {kCode, "codice_fiscale"}}};
 
 std::string HeaderKey(std::string_view name) {
   std::string key(TrimBlanks(name));

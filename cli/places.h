@@ -27,7 +27,7 @@ inline constexpr std::size_t kNamedPlaces = 5;
 // that memory does not grow with the list.
 class PlaceCache {
  public:
-  explicit PlaceCache(const ArchiveImage& archive, std::size_t capacity = 1 << 14)
+  explicit PlaceCache(const ArchiveImage& archive, std::size_t capacity = 1 << 16)
       : archive_(archive), capacity_(capacity) {}
   const ListPlace& Find(const core::Query& query);
 
