@@ -1,5 +1,7 @@
 #include "cli/csv.h"
 
+#include <algorithm>
+
 namespace zet::cli {
 namespace {
 
@@ -32,27 +34,46 @@ int CsvReader::Next() {
   return c;
 }
 
+bool CsvReader::Append() {
+  if (eof_) return false;
+  if (pos_ > 0) {
+    std::copy(buffer_.begin() + static_cast<long>(pos_), buffer_.begin() + static_cast<long>(end_),
+              buffer_.begin());
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  const std::size_t got = read_(buffer_.data() + end_, buffer_.size() - end_);
+  if (got == 0) eof_ = true;
+  end_ += got;
+  return got > 0;
+}
+
 bool CsvReader::ReadHeader(std::vector<std::string>& fields) {
-  // The mark is taken off only at the very start; Peek fills the first block.
-  if (Peek() >= 0 && std::string_view(buffer_.data() + pos_, end_ - pos_).starts_with(kBom)) {
+  // Have the whole first line at hand, however the input arrives.
+  std::size_t commas = 0, semicolons = 0;
+  for (;;) {
+    commas = semicolons = 0;
+    bool quoted = false, ended = false;
+    for (std::size_t i = pos_; i < end_ && !ended; ++i) {
+      const char c = buffer_[i];
+      if (c == '"') quoted = !quoted;
+      if (quoted) continue;
+      if (c == '\n' || c == '\r') {
+        ended = i + 1 < end_ || eof_;  // a CR may still have its LF coming
+        crlf_ = c == '\r' && i + 1 < end_ && buffer_[i + 1] == '\n';
+        if (ended) break;
+      }
+      if (c == ',') ++commas;
+      if (c == ';') ++semicolons;
+    }
+    if (ended || !Append()) break;
+  }
+  // The mark is taken off only at the very start.
+  if (std::string_view(buffer_.data() + pos_, end_ - pos_).starts_with(kBom)) {
     pos_ += kBom.size();
     consumed_ += kBom.size();
     bom_ = true;
-  }
-  // Count separators outside quotes in the first line without consuming it: the line is read
-  // as a record afterwards with the separator found.
-  std::size_t commas = 0, semicolons = 0;
-  bool quoted = false;
-  for (std::size_t i = pos_; i < end_; ++i) {
-    const char c = buffer_[i];
-    if (c == '"') quoted = !quoted;
-    if (quoted) continue;
-    if (c == '\n' || c == '\r') {
-      crlf_ = c == '\r' && i + 1 < end_ && buffer_[i + 1] == '\n';
-      break;
-    }
-    if (c == ',') ++commas;
-    if (c == ';') ++semicolons;
   }
   separator_ = semicolons > commas ? ';' : ',';
   return ReadRecord(fields);

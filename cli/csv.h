@@ -40,6 +40,7 @@ class CsvReader {
   int Next();  // a byte, or -1 at the end
   int Peek();
   bool Fill();
+  bool Append();  // reads more after what is buffered
 
   ReadFn read_;
   std::vector<char> buffer_;

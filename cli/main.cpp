@@ -20,9 +20,12 @@ namespace {
 using zet::cli::Exit;
 
 // Italian first; CLI11's own words, which name the argument, after it.
-int UsageError(const CLI::ParseError& e) {
+int UsageError(const CLI::App& app, const CLI::ParseError& e) {
   std::string what = "uso errato";
-  if (dynamic_cast<const CLI::RequiredError*>(&e)) what = "manca un argomento";
+  if (dynamic_cast<const CLI::RequiredError*>(&e)) {
+    what = app.get_subcommands().empty() ? "manca il comando: calcola, verifica, omocodici o lotto"
+                                         : "manca un argomento";
+  }
   if (dynamic_cast<const CLI::ExtrasError*>(&e)) what = "argomenti di troppo";
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) what = "numero di argomenti errato";
   if (dynamic_cast<const CLI::ConversionError*>(&e) || dynamic_cast<const CLI::ValidationError*>(&e)) {
@@ -140,7 +143,7 @@ int main(int argc, char** argv) {
     std::cout << "zet-cf " ZET_VERSION "\n";
     return 0;
   } catch (const CLI::ParseError& e) {
-    return UsageError(e);
+    return UsageError(app, e);
   }
 
   if (*cmdOmocodici) return zet::cli::Omocodici(omocodici);
