@@ -10,7 +10,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "cli/core.h"
+#include "calc/calculation.h"
 #include "cli/lotto.h"
 #include "cli/messages.h"
 #include "cli/text.h"
@@ -66,35 +66,35 @@ class Progress {
 }  // namespace
 
 int Calcola(const ArchiveImage& archive, const CalcolaArgs& args) {
-  core::Typed typed;
+  calc::Typed typed;
   typed.surname = ToCp1252(args.surname);
   typed.firstName = ToCp1252(args.firstName);
   typed.birthDate = WindowDate(ToCp1252(args.date));
   typed.sex = ToCp1252(args.sex);
   typed.comune = ToCp1252(args.comune);
   typed.province = ToCp1252(args.province);
-  const core::Validation valid = core::Validate(typed);
+  const calc::Validation valid = calc::Validate(typed);
   if (valid.fault) {
     Fail(FaultLine(*valid.fault));
     return Exit::kInput;
   }
 
-  const core::Search search = core::SearchPlace(archive, valid.query);
+  const calc::Search search = calc::SearchPlace(archive, valid.query);
   std::string line;
   switch (search.found) {
-    case core::Found::None:
+    case calc::Found::None:
       Fail(NotFoundLine());
       return Exit::kNotFound;
-    case core::Found::TooMany:
+    case calc::Found::TooMany:
       Fail(TooManyLine());
       return Exit::kNotFound;
-    case core::Found::ArchiveFailed:
+    case calc::Found::ArchiveFailed:
       Fail("archivio non leggibile: " + search.error.description);
       return Exit::kArchive;
-    case core::Found::One:
+    case calc::Found::One:
       line = search.lines.front();
       break;
-    case core::Found::Several:
+    case calc::Found::Several:
       if (args.choice >= 0) {
         if (args.choice == 0 || static_cast<std::size_t>(args.choice) > search.lines.size()) {
           Fail("--scelta " + std::to_string(args.choice) + ": le righe vanno da 1 a " +
@@ -110,8 +110,8 @@ int Calcola(const ArchiveImage& archive, const CalcolaArgs& args) {
       return Exit::kSeveral;
   }
 
-  const core::Result result = core::Finish(archive, valid.query.person, line);
-  if (result.finished != core::Finished::Done) {
+  const calc::Result result = calc::Finish(archive, valid.query.person, line);
+  if (result.finished != calc::Finished::Done) {
     Fail("archivio non leggibile: " + result.error.description);
     return Exit::kArchive;
   }

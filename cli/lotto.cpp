@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/core.h"
+#include "calc/calculation.h"
 #include "cli/messages.h"
 #include "cli/places.h"
 #include "cli/text.h"
@@ -119,23 +119,23 @@ class Rows {
     typed_.comune = ToCp1252(field(kComune));
     typed_.province = ToCp1252(field(kProvince));
 
-    const core::Validation valid = core::Validate(typed_);
+    const calc::Validation valid = calc::Validate(typed_);
     if (valid.fault) return Error(FaultLine(*valid.fault));
     const ListPlace& place = places_.Find(valid.query);
     switch (place.found) {
-      case core::Found::None:
+      case calc::Found::None:
         return {{}, "non_trovato", NotFoundLine()};
-      case core::Found::TooMany:
+      case calc::Found::TooMany:
         return {{}, "non_trovato", TooManyLine()};
-      case core::Found::ArchiveFailed:
+      case calc::Found::ArchiveFailed:
         return Error("archivio non leggibile");
-      case core::Found::Several:
+      case calc::Found::Several:
         return {{}, "ambiguo", SeveralLine(place)};
-      case core::Found::One:
+      case calc::Found::One:
         break;
     }
-    const core::Result result = core::Finish(archive_, valid.query.person, place.lines.front());
-    if (result.finished != core::Finished::Done) return Error("archivio non leggibile");
+    const calc::Result result = calc::Finish(archive_, valid.query.person, place.lines.front());
+    if (result.finished != calc::Finished::Done) return Error("archivio non leggibile");
     return {Compact(result.code), "ok", PlaceLine(result)};
   }
 
@@ -146,7 +146,7 @@ class Rows {
   const ArchiveImage& archive_;
   const std::array<int, kColumns>& at_;
   std::size_t width_;
-  core::Typed typed_;
+  calc::Typed typed_;
 };
 
 }  // namespace

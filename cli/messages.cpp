@@ -5,25 +5,25 @@
 
 namespace zet::cli {
 
-std::string_view FieldName(core::Field field) {
+std::string_view FieldName(calc::Field field) {
   switch (field) {
-    case core::Field::Surname:
+    case calc::Field::Surname:
       return "cognome";
-    case core::Field::FirstName:
+    case calc::Field::FirstName:
       return "nome";
-    case core::Field::BirthDate:
+    case calc::Field::BirthDate:
       return "data di nascita";
-    case core::Field::Comune:
+    case calc::Field::Comune:
       return "comune";
-    case core::Field::Province:
+    case calc::Field::Province:
       return "provincia";
-    case core::Field::Sex:
+    case calc::Field::Sex:
       return "sesso";
   }
   return "campo";
 }
 
-std::string FaultLine(const core::InputFault& fault) {
+std::string FaultLine(const calc::InputFault& fault) {
   return std::string(FieldName(fault.field)) + ": " + MessageLine(fault.text);
 }
 
@@ -44,7 +44,7 @@ std::string SeveralLine(const ListPlace& place) {
   return text;
 }
 
-std::string PlaceLine(const core::Result& result) {
+std::string PlaceLine(const calc::Result& result) {
   std::string text = std::string(TrimBlanks(result.record.Name)) + " (" + result.record.Prov + ")";
   if (result.status.changes && result.status.caption.empty()) text += ", " + result.status.label;
   return Cp1252ToUtf8(text);

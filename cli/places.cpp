@@ -6,17 +6,17 @@
 
 namespace zet::cli {
 
-core::Search ListSearch(const ArchiveImage& archive, const core::Query& query) {
+calc::Search ListSearch(const ArchiveImage& archive, const calc::Query& query) {
   if (!query.exactMatch) {
-    core::Query exact = query;
+    calc::Query exact = query;
     exact.exactMatch = true;
-    core::Search equal = core::SearchPlace(archive, exact);
-    if (equal.found == core::Found::One || equal.found == core::Found::Several) return equal;
+    calc::Search equal = calc::SearchPlace(archive, exact);
+    if (equal.found == calc::Found::One || equal.found == calc::Found::Several) return equal;
   }
-  return core::SearchPlace(archive, query);
+  return calc::SearchPlace(archive, query);
 }
 
-const ListPlace& PlaceCache::Find(const core::Query& query) {
+const ListPlace& PlaceCache::Find(const calc::Query& query) {
   key_.assign(query.searchText);
   key_.push_back('\0');
   key_.append(query.person.province);
@@ -24,7 +24,7 @@ const ListPlace& PlaceCache::Find(const core::Query& query) {
   if (const auto it = places_.find(key_); it != places_.end()) return it->second;
 
   if (places_.size() >= capacity_) places_.clear();
-  core::Search search = ListSearch(archive_, query);
+  calc::Search search = ListSearch(archive_, query);
   ListPlace place;
   place.found = search.found;
   place.count = static_cast<int>(search.lines.size());

@@ -6,18 +6,18 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "cli/core.h"
+#include "calc/calculation.h"
 
 namespace zet::cli {
 
 // A list has no dialog to ask in: a comune equal to one stored name (within the province, when
 // one is given) is that place even without "|"; otherwise the window's search decides. When
 // several stored names are equal to it, those are the places that fit.
-core::Search ListSearch(const ArchiveImage& archive, const core::Query& query);
+calc::Search ListSearch(const ArchiveImage& archive, const calc::Query& query);
 
 // What a row needs of a search: the line to finish, or what to tell.
 struct ListPlace {
-  core::Found found = core::Found::None;
+  calc::Found found = calc::Found::None;
   int count = 0;                   // lines that fit
   std::vector<std::string> lines;  // the line of a single place; the first few of several
 };
@@ -29,7 +29,7 @@ class PlaceCache {
  public:
   explicit PlaceCache(const ArchiveImage& archive, std::size_t capacity = 1 << 16)
       : archive_(archive), capacity_(capacity) {}
-  const ListPlace& Find(const core::Query& query);
+  const ListPlace& Find(const calc::Query& query);
 
  private:
   const ArchiveImage& archive_;

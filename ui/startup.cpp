@@ -84,7 +84,7 @@ MessageBoxData InstanceBox() {
           "ZET - tentativo di chiamata multipla", MsgIcon::Exclamation};
 }
 
-void ShowInfo(QWidget* parent) { MessageBox::show(parent, AboutBox()); }
+void ShowInfo(QWidget* parent) { MessageBox::showLast(parent, AboutBox()); }
 
 Startup FormLoad(const QString& argumentText, const QString& programFolder,
                  SingleInstance& instance) {
@@ -95,7 +95,7 @@ Startup FormLoad(const QString& argumentText, const QString& programFolder,
     return result;
   }
   if (!instance.acquire()) {
-    MessageBox::show(nullptr, InstanceBox());
+    MessageBox::showLast(nullptr, InstanceBox());
     result.status = 1;
     return result;
   }
@@ -105,7 +105,7 @@ Startup FormLoad(const QString& argumentText, const QString& programFolder,
 
   OpenResult opened = OpenArchive(QFile::encodeName(folder).toStdString());
   if (!opened.archive) {
-    MessageBox::show(nullptr, opened.failure);
+    MessageBox::showLast(nullptr, opened.failure);
     result.status = 1;
     return result;
   }

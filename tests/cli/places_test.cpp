@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "archive/fixture.h"
-#include "cli/core.h"
+#include "calc/calculation.h"
 #include "cli/places.h"
 #include "cli/text.h"
 
 namespace {
 
-using zet::cli::core::Found;
+using zet::calc::Found;
 using zet::testing::Fixture;
 using zet::testing::NamesOf;
 using zet::testing::Rec;
@@ -23,10 +23,10 @@ zet::ArchiveImage Image(const std::string& path) {
   return std::move(*loaded.image);
 }
 
-zet::cli::core::Query QueryOf(const std::string& comune, const std::string& province) {
-  zet::cli::core::Typed typed{"ROSSI", "MARIO", "01/01/80", "M", zet::cli::ToCp1252(comune),
+zet::calc::Query QueryOf(const std::string& comune, const std::string& province) {
+  zet::calc::Typed typed{"ROSSI", "MARIO", "01/01/80", "M", zet::cli::ToCp1252(comune),
                               province};
-  const zet::cli::core::Validation valid = zet::cli::core::Validate(typed);
+  const zet::calc::Validation valid = zet::calc::Validate(typed);
   if (valid.fault) throw std::runtime_error("refused: " + comune);
   return valid.query;
 }
@@ -67,7 +67,7 @@ TEST(ListSearch, AnEqualNameIsThatPlace) {
       {"Roma|", "", Found::One, {"ROMA"}},
   };
   for (const Case& c : cases) {
-    const zet::cli::core::Search search = zet::cli::ListSearch(image, QueryOf(c.comune, c.province));
+    const zet::calc::Search search = zet::cli::ListSearch(image, QueryOf(c.comune, c.province));
     EXPECT_EQ(search.found, c.found) << c.comune << " " << c.province;
     EXPECT_EQ(NamesOf(search.lines), c.names) << c.comune << " " << c.province;
   }
@@ -84,9 +84,9 @@ TEST(PlaceCache, SameAsListSearch) {
     zet::cli::PlaceCache cache(image, capacity);
     std::mt19937 random(7);
     for (int k = 0; k < 300; ++k) {
-      const zet::cli::core::Query query =
+      const zet::calc::Query query =
           QueryOf(comuni[random() % comuni.size()], provinces[random() % provinces.size()]);
-      const zet::cli::core::Search search = zet::cli::ListSearch(image, query);
+      const zet::calc::Search search = zet::cli::ListSearch(image, query);
       const zet::cli::ListPlace& place = cache.Find(query);
       ASSERT_EQ(place.found, search.found) << query.searchText;
       ASSERT_EQ(place.count, static_cast<int>(search.lines.size()));
