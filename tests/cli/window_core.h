@@ -1,10 +1,11 @@
-// The code the window computes for six typed texts, by the same steps as its calculation, on
-// the archive file as the window reads it: what zet-cf must agree with.
+// The code the window computes for six typed texts: its calculation core on the archive file,
+// as the window reads it. What zet-cf must agree with.
 #pragma once
 #include <optional>
 #include <string>
 
 #include "archive/archive.h"
+#include "calc/calculation.h"
 #include "engine/fiscal_code.h"
 #include "engine/text1252.h"
 
@@ -15,16 +16,14 @@ inline std::optional<std::string> WindowCode(const OpenedArchive& archive,
                                              const std::string& cgn, const std::string& nom,
                                              const std::string& nas, const std::string& sex,
                                              const std::string& comu, const std::string& prov) {
-  InputState state;
-  if (ValidateInput(cgn, nom, nas, sex, comu, prov, state) != 0) return std::nullopt;
-  const SearchResult found =
-      SearchComune(archive.ArchivePath, archive.header, UpperText(state.person.comune),
-                   state.person.province, state.ExactMatch, state.InitialLetter);
-  if (found.error || found.lines.size() != 1) return std::nullopt;
-  const FetchResult fetched = FetchComune(archive.ArchivePath, RecordNumberOf(found.lines[0]));
-  if (!fetched.record) return std::nullopt;
+  const calc::Validation valid = calc::Validate({cgn, nom, nas, sex, comu, prov});
+  if (valid.fault) return std::nullopt;
+  const calc::Search search = calc::SearchPlace(archive, valid.query);
+  if (search.found != calc::Found::One) return std::nullopt;
+  const calc::Result result = calc::Finish(archive, valid.query.person, search.lines.front());
+  if (result.finished != calc::Finished::Done) return std::nullopt;
   std::string code;
-  for (const char c : BuildCode(state.person, fetched.record->Code)) {
+  for (const char c : result.code) {
     if (c != ' ') code.push_back(c);
   }
   return code;
