@@ -45,7 +45,8 @@ std::string SeveralLine(const ListPlace& place) {
 }
 
 std::string PlaceLine(const calc::Result& result) {
-  std::string text = std::string(TrimBlanks(result.record.Name)) + " (" + result.record.Prov + ")";
+  std::string text(TrimBlanks(result.record.Name));
+  if (!TrimBlanks(result.record.Prov).empty()) text += " (" + result.record.Prov + ")";
   if (result.status.changes && result.status.caption.empty()) text += ", " + result.status.label;
   return Cp1252ToUtf8(text);
 }

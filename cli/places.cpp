@@ -37,7 +37,9 @@ const ListPlace& PlaceCache::Find(const calc::Query& query) {
 std::string PlaceOfLine(std::string_view line) {
   const std::string_view name = TrimBlanks(line.substr(std::min<std::size_t>(6, line.size()), 50));
   const std::string_view prov = line.size() >= 59 ? line.substr(57, 2) : std::string_view();
-  return Cp1252ToUtf8(std::string(name) + " (" + std::string(prov) + ")");
+  std::string place(name);
+  if (!TrimBlanks(prov).empty()) place += " (" + std::string(prov) + ")";
+  return Cp1252ToUtf8(place);
 }
 
 }  // namespace zet::cli

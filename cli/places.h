@@ -38,7 +38,7 @@ class PlaceCache {
   std::string key_;
 };
 
-// "ROMA (RM)" of a list line.
+// "ROMA (RM)" of a list line; a state has no province to show.
 std::string PlaceOfLine(std::string_view line);
 
 }  // namespace zet::cli

@@ -43,9 +43,11 @@ apt-get install -s -qq --no-install-recommends "$deb" >"$out/apt.log" 2>&1 ||
 
 # Exactly these files and links, owned by root; nothing else of the build slips in.
 expected="./usr/bin/zet -> ../lib/zet/zet
+./usr/bin/zet-cf -> ../lib/zet/zet-cf
 ./usr/lib/zet/COMUNI.ZET
 ./usr/lib/zet/ZET.HLP
 ./usr/lib/zet/zet
+./usr/lib/zet/zet-cf
 ./usr/share/applications/zet.desktop"
 for size in 16 32 48 64 128 256; do
   expected+=$'\n'"./usr/share/icons/hicolor/${size}x${size}/apps/zet.png"
@@ -72,6 +74,11 @@ for f in COMUNI.ZET ZET.HLP; do
 done
 [ "$(readlink -f "$root/usr/bin/zet")" = "$(readlink -f "$prog/zet")" ] ||
   e2e_fail "usr/bin/zet does not lead to the program folder"
+
+# The command line, through its command on the PATH, reads the same archive.
+cf=$(env PATH="$root/usr/bin:$PATH" zet-cf calcola Rossi Mario 01/01/80 M "roma|") ||
+  e2e_fail "zet-cf calcola failed"
+[ "$cf" = RSSMRA80A01H501U ] || e2e_fail "zet-cf calcola printed '$cf'"
 
 # The menu entry and its icon.
 desktop=$root/usr/share/applications/zet.desktop
