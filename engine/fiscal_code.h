@@ -27,6 +27,7 @@ struct PersonInput {
 // The 20-character display form: "RSS MRA 80A01 H501 U".
 std::string BuildCode(const PersonInput& person, std::string_view placeCode);
 
+// Typographic apostrophes (Windows-1252 145 and 146) fold as the apostrophe does.
 std::string FoldAccents(std::string_view text);
 int16_t CountLetters(std::string_view text);
 bool NameInvalid(std::string_view text);

@@ -25,6 +25,10 @@ constexpr char PlainVowel(unsigned char c) {
   }
 }
 
+// The apostrophe as typed, and the two typographic ones a word processor puts in its place
+// (Windows-1252 145 and 146).
+bool IsApostrophe(char ch) { return ch == '\'' || ch == '\x91' || ch == '\x92'; }
+
 bool IsLetter(char ch) {
   const unsigned char u = UpperChar(static_cast<unsigned char>(ch));
   return u >= 'A' && u <= 'Z';
@@ -48,7 +52,7 @@ std::string FoldAccents(std::string_view text) {
     if (const char plain = PlainVowel(c)) {
       out.push_back(plain);
       out.push_back(mark);
-    } else if (c == '\'' || c == '`') {
+    } else if (IsApostrophe(static_cast<char>(c)) || c == '`') {
       out.push_back(mark);
     } else {
       out.push_back(static_cast<char>(c));
@@ -70,7 +74,7 @@ int16_t CountLetters(std::string_view text) {
 
 bool NameInvalid(std::string_view text) {
   for (const char ch : text) {
-    if (!(IsLetter(ch) || ch == ' ' || ch == '\'' || ch == '`')) return true;
+    if (!(IsLetter(ch) || ch == ' ' || IsApostrophe(ch) || ch == '`')) return true;
   }
   return false;
 }
@@ -79,7 +83,10 @@ bool ComuneInvalid(std::string_view text) {
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n; ++i) {
     const char ch = text[i];
-    if (IsLetter(ch) || ch == ' ' || ch == '\'' || ch == '`' || ch == '.') continue;
+    // The hyphen: official names hold it (BELLARIA-IGEA MARINA).
+    if (IsLetter(ch) || ch == ' ' || IsApostrophe(ch) || ch == '`' || ch == '.' || ch == '-') {
+      continue;
+    }
     if (ch == '|' && i + 1 == n) continue;  // the exact-match marker may close the text
     return true;
   }

@@ -98,6 +98,30 @@ TEST_F(RealArchive, FranceIsAForeignState) {
   EXPECT_EQ(shown.label, "Estero");
 }
 
+struct PlaceCase {
+  std::string comune;
+  std::string province;
+  std::string code;
+  std::string label;  // of LblCap
+};
+
+// Territories with codes of their own and comuni suppressed before the ANPR records begin.
+TEST_F(RealArchive, TerritoriesAndLongSuppressedComuni) {
+  const std::vector<PlaceCase> cases = {
+      {"HONG KONG|", "", "Z221", "Estero"},
+      {"MACAO|", "", "Z231", "Estero"},
+      {"PORTO RICO|", "", "Z518", "Estero"},
+      {"ACQUALUNGA BADONA|", "CR", "A037", "Soppr."},
+  };
+  for (const PlaceCase& c : cases) {
+    const std::vector<std::string> lines = Typed(c.comune, c.province);
+    ASSERT_EQ(lines.size(), 1u) << c.comune;
+    const ComuneRecord r = Fetch(lines[0]);
+    EXPECT_EQ(r.Code, c.code) << c.comune;
+    EXPECT_EQ(zet::StatusDisplay(r).label, c.label) << c.comune;
+  }
+}
+
 TEST_F(RealArchive, PrefixCStopsAt1001Lines) { EXPECT_EQ(Typed("C").size(), 1001u); }
 
 TEST_F(RealArchive, AccentedNamesAsTyped) {
@@ -134,8 +158,8 @@ TEST_F(RealArchive, EveryPlaceOfTheListIsFound) {
   std::ostringstream csv;
   csv << in.rdbuf();
   const std::vector<zet::Place> places = zet::ReadPlaces(csv.str());
-  ASSERT_EQ(places.size(), 11051u);
-  EXPECT_EQ(archive_->header.LetterIndex[26], 3 + 11051);
+  ASSERT_EQ(places.size(), 11789u);
+  EXPECT_EQ(archive_->header.LetterIndex[26], 3 + 11789);
   for (const zet::Place& place : places) {
     const ComuneRecord& want = place.record;
     const std::string name(zet::TrimBlanks(want.Name));

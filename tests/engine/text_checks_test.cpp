@@ -33,6 +33,11 @@ TEST(FoldAccents, Cases) {
       {"\xC2\xC4\xD1\xEE\xF6", "\xC2\xC4\xD1\xEE\xF6"},
       // A mark decided by a blank that is trimmed away afterwards.
       {"CANT\xD9 ", "CANTU`"},
+      // The typographic apostrophes of a word processor (146 and 145) are apostrophes too.
+      {"D\x92" "ANGELO", "D'ANGELO"},
+      {"SANT\x91" "ANGELO", "SANT'ANGELO"},
+      {"PO\x92 DI", "PO` DI"},
+      {"DELL\x92", "DELL`"},
   };
   for (const auto& c : cases) EXPECT_EQ(zet::FoldAccents(c.in), c.out) << c.in;
 }
@@ -60,6 +65,8 @@ TEST(NameInvalid, Cases) {
       {"", false},         {"DE LUCA", false},  {"D'ANNA", false},  {"rossi", false},
       {"CANTU`", false},   {"ROSSI2", true},    {"DE-LUCA", true},  {"M\xC4NNER", true},
       {"S. PIETRO", true}, {"ROSSI|", true},    {"\xD2", true},     {"A\tB", true},
+      {"D\x92" "ANNA", false}, {"D\x91" "ANNA", false},
+      {"D\x93" "ANNA", true},  {"D\xB4" "ANNA", true},
   };
   for (const auto& c : cases) EXPECT_EQ(zet::NameInvalid(c.text), c.invalid) << c.text;
 }
@@ -75,7 +82,12 @@ TEST(ComuneInvalid, Cases) {
       {"ROMA||", true},
       {"RO|MA", true},
       {"|ROMA", true},
-      {"BOLZANO-BOZEN", true},
+      {"BOLZANO-BOZEN", false},
+      {"BELLARIA-IGEA MARINA|", false},
+      {"-", false},
+      {"SANT\x92" "ANGELO", false},
+      {"SANT\x91" "ANGELO", false},
+      {"ROMA_", true},
       {"ROMA1", true},
       {"0", true},
       {"M\xDCNCHEN", true},

@@ -62,6 +62,8 @@ TEST(ValidateInput, ComuneAndExactMatchMarker) {
       {"  \xC8RBA ", "E'RBA", false, 5},
       {"zafferana", "zafferana", false, 26},
       {"ANTRODOCO", "ANTRODOCO", false, 1},
+      {"Bellaria-Igea Marina|", "Bellaria-Igea Marina", true, 2},
+      {"PR\xC9-SAINT-DIDIER", "PRE'-SAINT-DIDIER", false, 16},
   };
   for (const auto& c : cases) {
     Fields f;
@@ -91,6 +93,7 @@ const std::vector<ErrorCase>& ErrorCases() {
       {Cgn, "  ", 1, "    Manca il Cognome."},
       {Cgn, "ROSSI2", 1, "   Cognome non valido"},
       {Cgn, "M\xC4NNER", 1, "   Cognome non valido"},
+      {Cgn, "DE-LUCA", 1, "   Cognome non valido"},
       {Nom, "M", 2, "    Nome troppo corto."},
       {Nom, "", 2, "    Manca il Nome"},
       {Nom, "MARIO2", 2, "    Nome non valido"},
@@ -101,6 +104,7 @@ const std::vector<ErrorCase>& ErrorCases() {
       {Comu, "", 4, "    Manca il Comune."},
       {Comu, "|", 4, "    Manca il Comune."},
       {Comu, "'ROMA", 4, "    Comune non esiste"},
+      {Comu, "-ROMA", 4, "    Comune non esiste"},
       {Comu, "\xC4RBA", 4, "    Comune non valido"},
       {Comu, "1ROMA", 4, "    Comune non valido"},
       {Comu, "RO|MA", 4, "    Comune non valido"},
@@ -194,6 +198,28 @@ TEST(ValidateInput, WholeCalculationOfAValidPerson) {
   InputState s;
   ASSERT_EQ(f.Validate(s), 0);
   EXPECT_EQ(zet::BuildCode(s.person, "H501"), "RSS MRA 80B41 H501 X");
+}
+
+// Text pasted from a word processor holds the typographic apostrophe: the same person, the
+// same code, the same comune text as with the typed one.
+TEST(ValidateInput, TypographicApostrophesGiveTheSameCode) {
+  zet::FillCheckTable();
+  Fields typed;
+  typed.cgn = "D'ANGELO";
+  typed.nom = "PIERO";
+  typed.comu = "SANT'ANGELO|";
+  InputState want;
+  ASSERT_EQ(typed.Validate(want), 0) << want.ErrText;
+  for (const char* mark : {"\x92", "\x91"}) {
+    Fields pasted = typed;
+    pasted.cgn = std::string("D") + mark + "ANGELO";
+    pasted.comu = std::string("SANT") + mark + "ANGELO|";
+    InputState s;
+    ASSERT_EQ(pasted.Validate(s), 0) << s.ErrText;
+    EXPECT_EQ(s.person.surname, want.person.surname);
+    EXPECT_EQ(s.person.comune, want.person.comune);
+    EXPECT_EQ(zet::BuildCode(s.person, "H501"), zet::BuildCode(want.person, "H501"));
+  }
 }
 
 }  // namespace
