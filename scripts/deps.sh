@@ -14,6 +14,8 @@ packages=(
   fonts-liberation fonts-liberation2 qt6-qpa-plugins
   # tests: a desktop under Xvfb, keyboard and clipboard, screenshots, PDF text, a print queue
   xvfb openbox x11-utils xdotool xclip imagemagick poppler-utils cups printer-driver-cups-pdf
+  # the list benchmark: its generated list and its timing
+  python3 time util-linux
   # the Debian package
   dpkg-dev file desktop-file-utils
 )
