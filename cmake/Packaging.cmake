@@ -13,16 +13,11 @@ set(ZET_INSTALL_PROGRAM_DIR "lib/zet" CACHE STRING
   "Program folder (executable, archive, help), relative to the install prefix")
 set(_zet_data_dir ${CMAKE_INSTALL_DATADIR})
 
-<<<<<<< HEAD
-# Program folder: the window and the command line share the archive beside them.
+# Program folder: the window and the command line share the archive beside them; the archive's
+# licence note stays beside the archive.
 install(TARGETS zet zet-cf RUNTIME DESTINATION ${ZET_INSTALL_PROGRAM_DIR} COMPONENT zet)
-install(FILES ${ZET_PROGRAM_DIR}/COMUNI.ZET ${ZET_PROGRAM_DIR}/ZET.HLP
-=======
-# Program folder; the archive's licence note stays beside the archive.
-install(TARGETS zet RUNTIME DESTINATION ${ZET_INSTALL_PROGRAM_DIR} COMPONENT zet)
 install(FILES ${ZET_PROGRAM_DIR}/COMUNI.ZET ${ZET_PROGRAM_DIR}/COMUNI-LICENZA.txt
   ${ZET_PROGRAM_DIR}/ZET.HLP
->>>>>>> main
   DESTINATION ${ZET_INSTALL_PROGRAM_DIR} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
   COMPONENT zet)
 

@@ -14,15 +14,10 @@ packages=(
   fonts-liberation fonts-liberation2 qt6-qpa-plugins
   # tests: a desktop under Xvfb, keyboard and clipboard, screenshots, PDF text, a print queue
   xvfb openbox x11-utils xdotool xclip imagemagick poppler-utils cups printer-driver-cups-pdf
-<<<<<<< HEAD
   # the list benchmark: its generated list and its timing
   python3 time util-linux
-  # the Debian package
-  dpkg-dev file desktop-file-utils
-=======
   # the Debian package, and what checks it: Debian's checker, the manual pages, AppStream
   dpkg-dev file desktop-file-utils lintian man-db groff-base appstream
->>>>>>> main
 )
 
 missing=()
