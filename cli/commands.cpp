@@ -174,7 +174,9 @@ int Lotto(const ArchiveImage& archive, const LottoArgs& args) {
         }
       },
       options);
-  if (options.progress && outcome.refusal.empty()) progress.Show(outcome.rows, 0, true);
+  if (options.progress && outcome.refusal.empty()) {
+    progress.Show(outcome.rows, sized ? static_cast<std::uint64_t>(inStat.st_size) : 0, true);
+  }
   if (in != STDIN_FILENO) ::close(in);
   if (out != STDOUT_FILENO && ::close(out) != 0 && !writeFailed) {
     writeFailed = true;

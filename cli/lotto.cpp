@@ -121,7 +121,7 @@ class Rows {
 
     const calc::Validation valid = calc::Validate(typed_);
     if (valid.fault) return Error(FaultLine(*valid.fault));
-    const ListPlace& place = places_.Find(valid.query);
+    ListPlace& place = places_.Find(valid.query);
     switch (place.found) {
       case calc::Found::None:
         return {{}, "non_trovato", NotFoundLine()};
@@ -136,7 +136,8 @@ class Rows {
     }
     const calc::Result result = calc::Finish(archive_, valid.query.person, place.lines.front());
     if (result.finished != calc::Finished::Done) return Error("archivio non leggibile");
-    return {Compact(result.code), "ok", PlaceLine(result)};
+    if (place.told.empty()) place.told = PlaceLine(result);
+    return {Compact(result.code), "ok", place.told};
   }
 
  private:

@@ -16,7 +16,7 @@ calc::Search ListSearch(const ArchiveImage& archive, const calc::Query& query) {
   return calc::SearchPlace(archive, query);
 }
 
-const ListPlace& PlaceCache::Find(const calc::Query& query) {
+ListPlace& PlaceCache::Find(const calc::Query& query) {
   key_.assign(query.searchText);
   key_.push_back('\0');
   key_.append(query.person.province);

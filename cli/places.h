@@ -20,6 +20,7 @@ struct ListPlace {
   calc::Found found = calc::Found::None;
   int count = 0;                   // lines that fit
   std::vector<std::string> lines;  // the line of a single place; the first few of several
+  std::string told;                // what a row is told of a single place, once worded
 };
 inline constexpr std::size_t kNamedPlaces = 5;
 
@@ -29,7 +30,7 @@ class PlaceCache {
  public:
   explicit PlaceCache(const ArchiveImage& archive, std::size_t capacity = 1 << 16)
       : archive_(archive), capacity_(capacity) {}
-  const ListPlace& Find(const calc::Query& query);
+  ListPlace& Find(const calc::Query& query);
 
  private:
   const ArchiveImage& archive_;
