@@ -80,19 +80,31 @@ bool CsvReader::ReadHeader(std::vector<std::string>& fields) {
 }
 
 bool CsvReader::ReadRecord(std::vector<std::string>& fields) {
-  fields.clear();
+  // The strings of the last record are written over: a list's rows are alike in size.
+  std::size_t count = 0;
+  const auto nextField = [&fields, &count]() -> std::string& {
+    if (count == fields.size()) fields.emplace_back();
+    std::string& field = fields[count++];
+    field.clear();
+    return field;
+  };
   unclosedQuote_ = false;
   emptyLine_ = false;
   int c = Next();
-  if (c < 0) return false;
+  if (c < 0) {
+    fields.clear();
+    return false;
+  }
   if (c == '\n' || c == '\r') {
     if (c == '\r' && Peek() == '\n') Next();
     emptyLine_ = true;
-    fields.emplace_back();
+    nextField();
+    fields.resize(count);
     return true;
   }
-  std::string field;
+  const auto plain = [this](char ch) { return ch != separator_ && ch != '\n' && ch != '\r'; };
   for (;;) {
+    std::string& field = nextField();
     if (c == '"') {
       // Quoted: up to the closing quote; what follows it up to the separator is kept too, as
       // spreadsheets read it.
@@ -114,21 +126,23 @@ bool CsvReader::ReadRecord(std::vector<std::string>& fields) {
         field.push_back(static_cast<char>(c));
       }
     }
-    while (c >= 0 && c != separator_ && c != '\n' && c != '\r') {
+    while (c >= 0 && plain(static_cast<char>(c))) {
       field.push_back(static_cast<char>(c));
+      // The rest of the run as it lies in the buffer, at once.
+      std::size_t i = pos_;
+      while (i < end_ && plain(buffer_[i])) ++i;
+      field.append(buffer_.data() + pos_, i - pos_);
+      consumed_ += i - pos_;
+      pos_ = i;
       c = Next();
     }
-    fields.push_back(std::move(field));
-    field.clear();
     if (c == separator_) {
       c = Next();
-      if (c < 0 || c == '\n' || c == '\r') {
-        fields.emplace_back();  // a separator closing the line leaves one more empty field
-      } else {
-        continue;
-      }
+      if (c >= 0 && c != '\n' && c != '\r') continue;
+      nextField();  // a separator closing the line leaves one more empty field
     }
     if (c == '\r' && Peek() == '\n') Next();
+    fields.resize(count);
     return true;
   }
 }
