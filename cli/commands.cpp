@@ -119,9 +119,15 @@ int Calcola(const ArchiveImage& archive, const CalcolaArgs& args) {
   return Exit::kOk;
 }
 
-int Verifica(const ArchiveImage&, const VerificaArgs&) { return Exit::kUsage; }
+int Verifica(const ArchiveImage&, const VerificaArgs&) {
+  Fail("verifica: non ancora disponibile");
+  return Exit::kUsage;
+}
 
-int Omocodici(const OmocodiciArgs&) { return Exit::kUsage; }
+int Omocodici(const OmocodiciArgs&) {
+  Fail("omocodici: non ancora disponibile");
+  return Exit::kUsage;
+}
 
 int Lotto(const ArchiveImage& archive, const LottoArgs& args) {
   int in = STDIN_FILENO, out = STDOUT_FILENO;

@@ -23,6 +23,7 @@ ListPlace& PlaceCache::Find(const calc::Query& query) {
   key_.push_back(query.exactMatch ? '|' : ' ');
   if (const auto it = places_.find(key_); it != places_.end()) return it->second;
 
+  if (places_.empty()) places_.reserve(std::min<std::size_t>(capacity_, 1 << 12));
   if (places_.size() >= capacity_) places_.clear();
   calc::Search search = ListSearch(archive_, query);
   ListPlace place;
