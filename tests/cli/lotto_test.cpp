@@ -127,7 +127,7 @@ TEST(Lotto, RefusesWhatIsNoList) {
       {"nome,data,sesso,comune\n", "manca la colonna cognome"},
       {"cognome,nome,sesso,comune\n", "manca la colonna data_nascita"},
       {"cognome,nome,data,comune\n", "manca la colonna sesso"},
-      {std::string("cognome,nome,data,sesso,comune\0\x01", 37), "non \xC3\xA8 un CSV"},
+      {std::string("cognome,nome,data,sesso,comune") + '\0' + "\x01\n", "non \xC3\xA8 un CSV"},
       {"\x89PNG\r\n\x1A\n", "manca la colonna cognome"},
       {"cognome,nome,data,sesso,comune,codice_fiscale\n", "--verifica"},
   };
