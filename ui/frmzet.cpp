@@ -1,4 +1,4 @@
-// The main window: its controls laid out in twips, its filters and the Enter chain.
+// The main window: its controls laid out in twips, its filters, the Enter chain and "Stampa".
 #include "ui/frmzet.h"
 
 #include <QApplication>
@@ -14,14 +14,15 @@
 #include <QShortcut>
 
 #include "engine/text1252.h"
+#include "ui/accessibility.h"
 #include "ui/field.h"
 #include "ui/frmrpl.h"
 #include "ui/frmver.h"
 #include "ui/icon.h"
-#include "ui/print.h"
 #include "ui/platform/beep.h"
 #include "ui/platform/messagebox.h"
 #include "ui/platform/process.h"
+#include "ui/print.h"
 #include "ui/startup.h"
 #include "ui/textedge.h"
 
@@ -29,7 +30,7 @@ namespace zet::ui {
 
 namespace {
 
-// The fonts the window names are Windows fonts; these metric-compatible ones stand in.
+// The highlight colour (system colour 13) of the labels and the result.
 QColor Highlight(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Highlight); }
 
 QLabel* MakeLabel(QWidget* parent, const QString& caption, int left, int top, int width,
@@ -164,6 +165,7 @@ FrmZet::FrmZet(const OpenedArchive& archive, QWidget* parent)
       {TxtComu, "TxtComu"}, {TxtProv, "TxtProv"}, {ComInfo, "ComInfo"}, {CmdPrint, "CmdPrint"},
       {ComCalc, "ComCalc"}};
   for (const auto& [widget, name] : names) widget->setObjectName(QLatin1String(name));
+  DescribeMainWindow(this);
 
   QWidget* const order[] = {TxtCgn, TxtNom,  TxtNas,  TxtSex,   TxtComu,
                             TxtProv, ComCalc, ComInfo, CmdPrint, TxtZet};
