@@ -188,7 +188,14 @@ class FitTest {
       return false;
     }
     const std::string_view name(record + kNameAt, kNameLen);
-    if (exact_) return TrimBlanks(name) == text_;
+    if (exact_) {
+      if (name.front() == ' ' || text_.empty() || text_.back() == ' ') {
+        return TrimBlanks(name) == text_;
+      }
+      // Nothing to trim in front: the text, then blanks only (cheaper than trimming first).
+      return text_.size() <= name.size() && name.compare(0, text_.size(), text_) == 0 &&
+             name.find_first_not_of(' ', text_.size()) == std::string_view::npos;
+    }
     if (text_.size() > name.size()) return false;
     if (text_.empty()) return true;
     const std::size_t last = text_.size() - 1;

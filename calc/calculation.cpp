@@ -20,9 +20,9 @@ Validation Validate(const Typed& typed) {
   return outcome;
 }
 
-Search SearchPlace(const OpenedArchive& archive, const Query& query) {
-  SearchResult found = SearchComune(archive.ArchivePath, archive.header, query.searchText,
-                                    query.person.province, query.exactMatch, query.initialLetter);
+namespace {
+
+Search Classified(SearchResult found) {
   Search outcome;
   if (found.error) {
     outcome.found = Found::ArchiveFailed;
@@ -43,23 +43,43 @@ Search SearchPlace(const OpenedArchive& archive, const Query& query) {
   return outcome;
 }
 
+Result Done(const ComuneRecord& record, const PersonInput& person) {
+  Result outcome;
+  outcome.finished = Finished::Done;
+  outcome.record = record;
+  outcome.code = BuildCode(person, outcome.record.Code);
+  outcome.status = StatusDisplay(outcome.record);
+  return outcome;
+}
+
+}  // namespace
+
+Search SearchPlace(const OpenedArchive& archive, const Query& query) {
+  return Classified(SearchComune(archive.ArchivePath, archive.header, query.searchText,
+                                 query.person.province, query.exactMatch, query.initialLetter));
+}
+
+Search SearchPlace(const ArchiveImage& archive, const Query& query) {
+  return Classified(SearchComune(archive, query.searchText, query.person.province,
+                                 query.exactMatch, query.initialLetter));
+}
+
 Result Finish(const OpenedArchive& archive, const PersonInput& person, std::string_view line) {
   const FetchResult fetched = FetchComune(archive.ArchivePath, RecordNumberOf(line));
-  Result outcome;
   if (fetched.error) {
+    Result outcome;
     outcome.finished = Finished::ArchiveFailed;
     outcome.error = *fetched.error;
     return outcome;
   }
-  if (!fetched.record) {
-    outcome.finished = Finished::LineGone;
-    return outcome;
-  }
-  outcome.finished = Finished::Done;
-  outcome.record = *fetched.record;
-  outcome.code = BuildCode(person, outcome.record.Code);
-  outcome.status = StatusDisplay(outcome.record);
-  return outcome;
+  if (!fetched.record) return Result{};  // LineGone
+  return Done(*fetched.record, person);
+}
+
+Result Finish(const ArchiveImage& archive, const PersonInput& person, std::string_view line) {
+  const std::optional<ComuneRecord> record = FetchComune(archive, RecordNumberOf(line));
+  if (!record) return Result{};  // LineGone
+  return Done(*record, person);
 }
 
 }  // namespace zet::calc

@@ -14,6 +14,10 @@ packages=(
   fonts-liberation fonts-liberation2 qt6-qpa-plugins
   # tests: a desktop under Xvfb, keyboard and clipboard, screenshots, PDF text, a print queue
   xvfb openbox x11-utils xdotool xclip imagemagick poppler-utils cups printer-driver-cups-pdf
+  # tests: what a screen reader hears, through the accessibility bus on a session bus of their own
+  at-spi2-core python3-pyatspi dbus-daemon dbus-bin
+  # the list benchmark: its generated list and its timing
+  python3 time util-linux
   # the Debian package, and what checks it: Debian's checker, the manual pages, AppStream
   dpkg-dev file desktop-file-utils lintian man-db groff-base appstream
 )
