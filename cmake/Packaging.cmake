@@ -109,7 +109,7 @@ add_custom_command(OUTPUT ${_zet_changelog_gz}
 install(FILES ${_zet_changelog_gz} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT zet)
 
 # Manual pages, in Italian as the programs are. There is no page in another language, so they
-# are the default pages of section 1. zet-cf's is installed once that program is built.
+# are the default pages of section 1.
 set(_zet_man_gz)
 foreach(page zet zet-cf)
   configure_file(${PROJECT_SOURCE_DIR}/docs/man/${page}.1 ${CMAKE_BINARY_DIR}/packaging/man/${page}.1
@@ -124,11 +124,7 @@ foreach(page zet zet-cf)
     VERBATIM)
   list(APPEND _zet_man_gz ${gz})
 endforeach()
-install(FILES ${_zet_doc_build}/man1/zet.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT zet)
-if(TARGET zet-cf)
-  install(FILES ${_zet_doc_build}/man1/zet-cf.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-    COMPONENT zet)
-endif()
+install(FILES ${_zet_man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT zet)
 add_custom_target(zet_docs ALL DEPENDS ${_zet_changelog_gz} ${_zet_man_gz})
 # Tags of Debian's checker that this layout raises on purpose, each with its reason.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/zet.lintian-overrides
@@ -140,21 +136,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/zet.lintian-overrides
 set(ZET_APPSTREAM_ID "example.c_seed_70113ac0.zet" CACHE STRING "AppStream component id")
 set(ZET_SCREENSHOT_URL "https://zet.c-seed-70113ac0.example/docs" CACHE STRING
   "Web folder that serves docs/main-window.png and docs/selection-dialog.png")
-set(ZET_METAINFO_BINARIES "    <binary>zet</binary>")
-if(TARGET zet-cf)
-  string(APPEND ZET_METAINFO_BINARIES "\n    <binary>zet-cf</binary>")
-endif()
 set(_zet_metainfo ${CMAKE_BINARY_DIR}/packaging/${ZET_APPSTREAM_ID}.metainfo.xml)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/zet.metainfo.xml.in ${_zet_metainfo} @ONLY)
 install(FILES ${_zet_metainfo} DESTINATION ${_zet_data_dir}/metainfo COMPONENT zet)
 
 # A stripped executable also loses the compiler's notes (.comment), as Debian's own stripping
 # does. Last of the install rules, so that every executable is in place.
-set(_zet_executables zet)
-if(TARGET zet-cf)
-  list(APPEND _zet_executables zet-cf)
-endif()
-foreach(exe IN LISTS _zet_executables)
+foreach(exe zet zet-cf)
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
       execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment

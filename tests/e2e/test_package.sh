@@ -59,10 +59,9 @@ expected="./usr/bin/zet -> ../lib/zet/zet
 ./usr/share/doc/zet/changelog.gz
 ./usr/share/doc/zet/copyright
 ./usr/share/lintian/overrides/zet
+./usr/share/man/man1/zet-cf.1.gz
 ./usr/share/man/man1/zet.1.gz
 $metainfo"
-# zet-cf's manual page comes with zet-cf.
-[ -x "$build/bin/zet-cf" ] && expected+=$'\n'"./usr/share/man/man1/zet-cf.1.gz"
 for size in 16 32 48 64 128 256; do
   expected+=$'\n'"./usr/share/icons/hicolor/${size}x${size}/apps/zet.png"
 done
@@ -152,14 +151,12 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
 done
 
 # The command line's --help and its manual page name the same options.
-if [ -x "$root/usr/bin/zet-cf" ]; then
-  options() { grep -oE '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' | sed 's/^[^-]*//' | sort -u; }
-  help_options=$(for cmd in "" calcola verifica omocodici lotto; do
-    "$root/usr/bin/zet-cf" $cmd --help; done 2>&1 | options)
-  page_options=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/usr/share/man/man1/zet-cf.1.gz" | options)
-  [ "$help_options" = "$page_options" ] || e2e_fail "zet-cf --help and zet-cf(1) differ:"$'\n'"$(
-    diff <(echo "$help_options") <(echo "$page_options"))"
-fi
+options() { grep -oE '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' | sed 's/^[^-]*//' | sort -u; }
+help_options=$(for cmd in "" calcola verifica omocodici lotto; do
+  "$root/usr/bin/zet-cf" $cmd --help; done 2>&1 | options)
+page_options=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/usr/share/man/man1/zet-cf.1.gz" | options)
+[ "$help_options" = "$page_options" ] || e2e_fail "zet-cf --help and zet-cf(1) differ:"$'\n'"$(
+  diff <(echo "$help_options") <(echo "$page_options"))"
 
 # AppStream: the file is named after its id, validates, points at the menu entry and knows this
 # release.
