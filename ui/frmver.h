@@ -24,12 +24,6 @@ class FrmVer : public QDialog {
   // person: the six texts of the main window, read at each comparison.
   FrmVer(const OpenedArchive& archive, std::function<calc::Typed()> person, QWidget* parent);
 
-  ZetField* TxtCod = nullptr;        // the code
-  QPlainTextEdit* TxtRep = nullptr;  // the report, read-only
-  QPushButton* CmdConf = nullptr;    // "Confronta con i dati"
-  QPushButton* CmdCopy = nullptr;    // "Copia il rapporto"
-  QPushButton* CmdClose = nullptr;   // "Chiudi"
-
   QString Report() const;
 
  public slots:
@@ -42,6 +36,13 @@ class FrmVer : public QDialog {
   OpenedArchive archive_;
   std::function<calc::Typed()> person_;
   bool comparing_ = false;  // once asked, the comparison follows every edit of the code
+
+  // Tests find them by these object names.
+  ZetField* TxtCod = nullptr;        // the code
+  QPlainTextEdit* TxtRep = nullptr;  // the report, read-only
+  QPushButton* CmdConf = nullptr;    // "Confronta con i dati"
+  QPushButton* CmdCopy = nullptr;    // "Copia il rapporto"
+  QPushButton* CmdClose = nullptr;   // "Chiudi"
 };
 
 }  // namespace zet::ui

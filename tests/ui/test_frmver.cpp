@@ -16,6 +16,7 @@
 
 #include "archive/archive.h"
 #include "archive/writer.h"
+#include "controls.h"
 #include "ui/field.h"
 #include "ui/frmver.h"
 #include "ui/frmzet.h"
@@ -23,6 +24,7 @@
 
 using namespace zet;
 using namespace zet::ui;
+using namespace zet::ui::testing;
 
 namespace {
 
@@ -71,9 +73,9 @@ class TestFrmVer : public QObject {
 
   // Types or pastes the code, then reads the report.
   static QString check(FrmVer* d, const QString& code) {
-    d->TxtCod->selectAll();
+    Find<ZetField>(d, "TxtCod")->selectAll();
     QApplication::clipboard()->setText(code);
-    Stroke(d->TxtCod, QChar(22), Qt::ControlModifier);
+    Stroke(Find<ZetField>(d, "TxtCod"), QChar(22), Qt::ControlModifier);
     return d->Report();
   }
 
@@ -105,10 +107,10 @@ class TestFrmVer : public QObject {
     QCOMPARE(d->windowTitle(), QString("Verifica codice fiscale"));
     QVERIFY(d->isVisible());
     QCOMPARE(d->windowModality(), Qt::WindowModal);
-    QCOMPARE(QApplication::focusWidget(), d->TxtCod);
+    QCOMPARE(QApplication::focusWidget(), Find<ZetField>(d, "TxtCod"));
     QVERIFY(d->Report().startsWith("Scrivere o incollare un codice fiscale"));
     // One at a time: F2 inside the dialog opens no second one.
-    QTest::keyClick(d->TxtCod, Qt::Key_F2);
+    QTest::keyClick(Find<ZetField>(d, "TxtCod"), Qt::Key_F2);
     QCOMPARE(w_->findChildren<FrmVer*>().size(), 1);
   }
 
@@ -161,12 +163,12 @@ class TestFrmVer : public QObject {
   void reportFollowsEachTypedCharacter() {
     FrmVer* d = openWithF2();
     QVERIFY(d);
-    Type(d->TxtCod, "rss");
+    Type(Find<ZetField>(d, "TxtCod"), "rss");
     QVERIFY(d->Report().contains("Errore: Il codice ha 3 caratteri invece di 16."));
-    Type(d->TxtCod, "-");
+    Type(Find<ZetField>(d, "TxtCod"), "-");
     QVERIFY(d->Report().contains("Errore: Carattere non ammesso alla posizione 4: \"-\""));
     // Enter in the field sets off nothing.
-    Stroke(d->TxtCod, u'\r');
+    Stroke(Find<ZetField>(d, "TxtCod"), u'\r');
     QVERIFY(d->isVisible());
     QVERIFY(!d->Report().contains("Confronto"));
   }
@@ -176,7 +178,7 @@ class TestFrmVer : public QObject {
     FrmVer* d = openWithF2();
     QVERIFY(d);
     check(d, "RSSMRA80A01H501U");
-    QTest::mouseClick(d->CmdConf, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(d, "CmdConf"), Qt::LeftButton);
     QStringList report = d->Report().split(QLatin1Char('\n'));
     QVERIFY2(report.contains("Confronto con i dati: ROSSI MARIO, 01/01/80, M, ROMA (RM)"),
              qPrintable(d->Report()));
@@ -199,7 +201,7 @@ class TestFrmVer : public QObject {
     FrmVer* d = openWithF2();
     QVERIFY(d);
     check(d, "RSSMRA80A01H501U");
-    d->CmdConf->click();
+    Find<QPushButton>(d, "CmdConf")->click();
     QVERIFY2(d->Report().contains("Confronto con i dati: non possibile, Data non valida, formato "
                                   "data gg/mm/aa. (campo n\u00B0 3)"),
              qPrintable(d->Report()));
@@ -210,15 +212,15 @@ class TestFrmVer : public QObject {
     QVERIFY(d);
     check(d, "rss mra 80a01 h501 u");
     QApplication::clipboard()->setText("-");
-    QTest::keyClick(d->TxtCod, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), d->TxtRep);
-    QTest::keyClick(d->TxtRep, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(d->TxtRep, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(Find<ZetField>(d, "TxtCod"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Find<QPlainTextEdit>(d, "TxtRep"));
+    QTest::keyClick(Find<QPlainTextEdit>(d, "TxtRep"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Find<QPlainTextEdit>(d, "TxtRep"), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), d->Report());
     QVERIFY(d->Report().count(QLatin1Char('\n')) >= 5);
 
     QApplication::clipboard()->setText("-");
-    d->CmdCopy->click();
+    Find<QPushButton>(d, "CmdCopy")->click();
     QCOMPARE(QApplication::clipboard()->text(), d->Report());
   }
 
@@ -230,8 +232,8 @@ class TestFrmVer : public QObject {
     QPointer<FrmVer> d = openWithF2();
     QVERIFY(d);
     check(d, "RSSMRA80A02H501Z");
-    d->CmdConf->click();
-    QTest::keyClick(d->TxtCod, Qt::Key_Escape);
+    Find<QPushButton>(d, "CmdConf")->click();
+    QTest::keyClick(Find<ZetField>(d, "TxtCod"), Qt::Key_Escape);
     QTRY_VERIFY(!d);
 
     w_->activateWindow();  // what the window manager does when a dialog goes
@@ -250,8 +252,9 @@ class TestFrmVer : public QObject {
   void everyControlIsNamedForAssistiveTechnology() {
     FrmVer* d = openWithF2();
     QVERIFY(d);
-    QCOMPARE(d->TxtCod->accessibleName(), QString("Codice fiscale"));
-    QCOMPARE(d->TxtRep->accessibleName(), QString("Rapporto della verifica"));
+    QCOMPARE(Find<ZetField>(d, "TxtCod")->accessibleName(), QString("Codice fiscale"));
+    QCOMPARE(Find<QPlainTextEdit>(d, "TxtRep")->accessibleName(),
+             QString("Rapporto della verifica"));
     for (QPushButton* button : d->findChildren<QPushButton*>()) {
       QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
       QVERIFY(a);
