@@ -16,6 +16,30 @@ constexpr int kFirstRecord = 3;
 constexpr int kLastRecord = INT16_MAX - 1;  // one below the largest end marker
 constexpr int kBlockRecords = 1024;         // 62 KB per read
 
+// The code compared with the Code field: padded with blanks; false when it cannot fit.
+bool Wanted(std::string_view code, std::array<char, 4>& wanted) {
+  if (code.size() > 4) return false;
+  wanted = {' ', ' ', ' ', ' '};
+  std::memcpy(wanted.data(), code.data(), code.size());
+  return true;
+}
+
+// Adds the records among `whole` records (the first of them number `first`) that bear the code.
+void Collect(const char* records, int first, int whole, const std::array<char, 4>& wanted,
+             PlaceLookup& result) {
+  for (int k = 0; k < whole; ++k) {
+    const char* raw = records + static_cast<std::size_t>(k) * kRecordSize;
+    if (std::memcmp(raw, wanted.data(), wanted.size()) != 0) continue;
+    result.numbers.push_back(first + k);
+    ComuneRecord& r = result.records.emplace_back();
+    r.Code.assign(raw, 4);
+    r.Cap.assign(raw + 4, 5);
+    r.Prov.assign(raw + 9, 2);
+    r.Status = raw[11];
+    r.Name.assign(raw + 12, 50);
+  }
+}
+
 }  // namespace
 
 PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code) {
@@ -25,9 +49,8 @@ PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code) {
     result.error = ArchiveError{file.error(), Utf8ToCp1252(std::strerror(file.error()))};
     return result;
   }
-  if (code.size() > 4) return result;
-  std::array<char, 4> wanted = {' ', ' ', ' ', ' '};
-  std::memcpy(wanted.data(), code.data(), code.size());
+  std::array<char, 4> wanted{};
+  if (!Wanted(code, wanted)) return result;
 
   std::array<char, static_cast<std::size_t>(kBlockRecords) * kRecordSize> block;
   for (int first = kFirstRecord; first <= kLastRecord; first += kBlockRecords) {
@@ -42,19 +65,21 @@ PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code) {
       return result;
     }
     const int whole = static_cast<int>(got / kRecordSize);
-    for (int k = 0; k < whole; ++k) {
-      const char* raw = block.data() + static_cast<std::size_t>(k) * kRecordSize;
-      if (std::memcmp(raw, wanted.data(), wanted.size()) != 0) continue;
-      result.numbers.push_back(first + k);
-      ComuneRecord& r = result.records.emplace_back();
-      r.Code.assign(raw, 4);
-      r.Cap.assign(raw + 4, 5);
-      r.Prov.assign(raw + 9, 2);
-      r.Status = raw[11];
-      r.Name.assign(raw + 12, 50);
-    }
+    Collect(block.data(), first, whole, wanted, result);
     if (whole < count) break;  // the end of the file
   }
+  return result;
+}
+
+PlaceLookup LookupPlace(const ArchiveImage& archive, std::string_view code) {
+  PlaceLookup result;
+  std::array<char, 4> wanted{};
+  if (!Wanted(code, wanted)) return result;
+  const int stored = static_cast<int>(archive.bytes.size() / kRecordSize);
+  const int last = std::min(stored, kLastRecord);
+  if (last < kFirstRecord) return result;
+  Collect(archive.bytes.data() + static_cast<std::size_t>(kFirstRecord - 1) * kRecordSize,
+          kFirstRecord, last - kFirstRecord + 1, wanted, result);
   return result;
 }
 

@@ -21,6 +21,8 @@ struct PlaceLookup {
 // case, digits restored ("H501"). ROMA for H501; BOLZANO and BOZEN for A952; a comune's earlier
 // names beside its current one.
 PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code);
+// The same records from the archive held in memory.
+PlaceLookup LookupPlace(const ArchiveImage& archive, std::string_view code);
 
 // What a record's Status says, in Italian: "in vigore" (# and c), "soppresso" (a and b),
 // "nome precedente" (d), "stato estero" (e); empty for any other character.

@@ -14,6 +14,8 @@
 #include "cli/lotto.h"
 #include "cli/messages.h"
 #include "cli/text.h"
+#include "cli/verify.h"
+#include "engine/code_check.h"
 #include "engine/text1252.h"
 
 namespace zet::cli {
@@ -119,14 +121,37 @@ int Calcola(const ArchiveImage& archive, const CalcolaArgs& args) {
   return Exit::kOk;
 }
 
-int Verifica(const ArchiveImage&, const VerificaArgs&) {
-  Fail("verifica: non ancora disponibile");
-  return Exit::kUsage;
+int Verifica(const ArchiveImage& archive, const VerificaArgs& args) {
+  bool allValid = true;
+  const auto one = [&](std::string_view text) {
+    bool valid = false;
+    std::cout << (args.json ? CheckJson(archive, text, valid) : CheckLine(archive, text, valid))
+              << "\n";
+    allValid = allValid && valid;
+  };
+  if (!args.codes.empty()) {
+    for (const std::string& code : args.codes) one(code);
+  } else {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (TrimBlanks(line).empty()) continue;  // blank lines between codes are no codes
+      one(line);
+    }
+  }
+  return allValid ? Exit::kOk : Exit::kSome;
 }
 
-int Omocodici(const OmocodiciArgs&) {
-  Fail("omocodici: non ancora disponibile");
-  return Exit::kUsage;
+int Omocodici(const OmocodiciArgs& args) {
+  const CodeCheck check = CheckCode(ToCp1252(args.code));
+  if (!check.valid) {
+    Fail(Cp1252ToUtf8(check.code) + " non valido: " + Cp1252ToUtf8(check.error));
+    return Exit::kInput;
+  }
+  for (const std::string& variant : OmocodicVariants(check.code, args.all)) {
+    std::cout << variant << "\n";
+  }
+  return Exit::kOk;
 }
 
 int Lotto(const ArchiveImage& archive, const LottoArgs& args) {

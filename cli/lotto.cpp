@@ -10,6 +10,7 @@
 #include "cli/messages.h"
 #include "cli/places.h"
 #include "cli/text.h"
+#include "cli/verify.h"
 #include "engine/text1252.h"
 
 namespace zet::cli {
@@ -82,11 +83,6 @@ std::string Compact(std::string_view display) {
     if (c != ' ') code.push_back(c);
   }
   return code;
-}
-
-// Until the engine checks codes: the two compared as written.
-std::string VerifyLine(std::string_view given, const std::string& computed) {
-  return Compact(UpperText(given)) == computed ? "coincide" : "diverso";
 }
 
 struct RowResult {
@@ -189,7 +185,7 @@ LottoOutcome RunLotto(const ArchiveImage& archive, ReadFn read, WriteFn write,
       const std::string& given = fields.size() > static_cast<std::size_t>(at[kCode])
                                      ? fields[static_cast<std::size_t>(at[kCode])]
                                      : std::string();
-      verdict = VerifyLine(given, r.code);
+      verdict = VerifyVerdict(given, r.code);
       ok = ok && verdict == "coincide";
     }
     if (!ok) outcome.status = 1;

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
       "per un codice da verificare, per una lista intera.",
       "zet-cf"};
   Italian(app);
-  app.set_help_flag("-h,--help", "mostra questo aiuto ed esce");
+  app.set_help_flag("--help", "mostra questo aiuto ed esce");
   app.set_version_flag("--version", "zet-cf " ZET_VERSION, "mostra la versione ed esce");
   app.require_subcommand(1, 1);
   app.fallthrough();
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   cmdLotto->group("Comandi");
   cmdLotto->add_option("ENTRATA", lotto.input, "la lista CSV (di norma l'ingresso standard)")
       ->type_name("FILE");
-  cmdLotto->add_option("-o,--uscita", lotto.output, "dove scrivere la lista (di norma l'uscita standard)")
+  cmdLotto->add_option("-o", lotto.output, "dove scrivere la lista (di norma l'uscita standard)")
       ->type_name("FILE");
   cmdLotto->add_flag("--verifica", lotto.verify,
                      "la lista ha gi\xC3\xA0 codice_fiscale: lo confronta con il codice calcolato");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -208,6 +209,67 @@ TEST(ZetCf, SameCodesAsTheWindow) {
     ASSERT_TRUE(std::getline(out, line));
     EXPECT_NE(line.find("," + code + ",ok,"), std::string::npos) << line;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZetCf, VerificaAndOmocodici) {
+  const Ran json = ZetCf({"verifica", "--json", "RSSMRA80A01H50MM"});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(json.out,
+            "{\"codice\":\"RSSMRA80A01H50MM\",\"valido\":true,\"errore\":null,"
+            "\"controllo_atteso\":\"M\",\"omocodico\":true,\"codice_base\":\"RSSMRA80A01H501U\","
+            "\"sesso\":\"M\",\"giorno\":1,\"mese\":1,\"anno\":80,\"luogo\":{\"codice\":\"H501\","
+            "\"nomi\":[{\"nome\":\"ROMA\",\"provincia\":\"RM\",\"stato\":\"in vigore\"}]}}\n");
+
+  // Codes from standard input, one a line; blank lines skipped; one invalid makes status 1.
+  const Ran lines = ZetCf({"verifica"}, "rss mra 80a01 h501 u\r\n\nRSSMRA80A01H501X\n");
+  EXPECT_EQ(lines.status, 1);
+  EXPECT_EQ(lines.out,
+            "RSSMRA80A01H501U valido; sesso M; nascita 01/01/80 (1980); luogo H501 ROMA (RM)\n"
+            "RSSMRA80A01H501X non valido: Carattere di controllo errato: \"X\" invece di \"U\".\n");
+  const Ran invalidJson = ZetCf({"verifica", "--json", "RSSMRA80A01H501X"});
+  EXPECT_EQ(invalidJson.status, 1);
+  EXPECT_NE(invalidJson.out.find("\"valido\":false,\"errore\":\"Carattere di controllo errato"),
+            std::string::npos);
+  EXPECT_NE(invalidJson.out.find("\"controllo_atteso\":\"U\""), std::string::npos);
+
+  const Ran seven = ZetCf({"omocodici", "rssmra80a01h501u"});
+  EXPECT_EQ(seven.status, 0);
+  EXPECT_EQ(seven.out,
+            "RSSMRA80A01H50MM\nRSSMRA80A01H5LMX\nRSSMRA80A01HRLMS\nRSSMRA80A0MHRLMK\n"
+            "RSSMRA80ALMHRLMV\nRSSMRA8LALMHRLMG\nRSSMRAULALMHRLMD\n");
+  const Ran all = ZetCf({"omocodici", "--tutti", "RSSMRA80A01H501U"});
+  EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 127);
+  EXPECT_TRUE(all.out.starts_with(seven.out));
+  const Ran bad = ZetCf({"omocodici", "RSSMRA80A01H501X"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("non valido"), std::string::npos);
+}
+
+TEST(ZetCf, LottoVerificaTellsHowEachCodeStands) {
+  const Ran r = ZetCf({"lotto", "--verifica"},
+                      "codice_fiscale;cognome;nome;data;sesso;comune\n"
+                      "RSSMRA80A01H501U;Rossi;Mario;01/01/80;M;Roma\n"
+                      "rssmra80a01h50mm;Rossi;Mario;01/01/80;M;Roma\n"
+                      "RSSMRA80A02H501Z;Rossi;Mario;01/01/80;M;Roma\n"
+                      "RSSMRA80A01H501X;Rossi;Mario;01/01/80;M;Roma\n"
+                      "RSSMRA80A01H501U;Rossi;M;01/01/80;M;Roma\n");
+  EXPECT_EQ(r.status, 1);
+  std::istringstream out(r.out);
+  std::string line;
+  std::vector<std::string> verdicts;
+  while (std::getline(out, line)) verdicts.push_back(line.substr(line.rfind(';') + 1));
+  EXPECT_EQ(verdicts, (std::vector<std::string>{
+                          "esito_verifica", "coincide", "omocodico", "diverso: giorno e sesso, carattere di controllo",
+                          "\"non valido: Carattere di controllo errato: \"\"X\"\" invece di "
+                          "\"\"U\"\".\"",
+                          "non confrontabile: nessun codice calcolato"}));
+  const Ran same = ZetCf({"lotto", "--verifica"}, "codice_fiscale,cognome,nome,data,sesso,comune\n"
+                                                  "RSSMRA80A01H501U,Rossi,Mario,01/01/80,M,Roma\n");
+  EXPECT_EQ(same.status, 0);
 }
 
 }  // namespace

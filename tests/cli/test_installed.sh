@@ -14,6 +14,12 @@ fail() { echo "zet-cf installed: $*" >&2; exit 1; }
 code=$(zet-cf calcola Rossi Mario 01/01/80 M "roma|") || fail "calcola exited with $?"
 [ "$code" = RSSMRA80A01H501U ] || fail "calcola printed '$code'"
 
+json=$(zet-cf verifica --json RSSMRA80A01H50MM) || fail "verifica exited with $?"
+for part in '"valido":true' '"omocodico":true' '"codice_base":"RSSMRA80A01H501U"' \
+  '"nome":"ROMA","provincia":"RM"'; do
+  grep -qF "$part" <<<"$json" || fail "verifica --json lacks $part: $json"
+done
+
 # A spreadsheet's list: every row back, in order, bad rows told; exit status 1 for them.
 status=0
 zet-cf lotto "$here/data/spreadsheet.csv" -o "$prefix/out.csv" || status=$?
