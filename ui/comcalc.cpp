@@ -4,11 +4,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
-#include <cerrno>
 
 #include "archive/archive.h"
 #include "engine/fiscal_code.h"
 #include "engine/text1252.h"
+#include "ui/archivebox.h"
 #include "ui/field.h"
 #include "ui/frmrpl.h"
 #include "ui/frmzet.h"
@@ -33,27 +33,6 @@ MessageBoxData TooManyBox() {
               "   Se vuoi una lista ragionevole" + CR + "   dai almeno una lettera in pi\xF9" + CR +
               "       nella fase di selezione.",
           "Zet - Avviso", MsgIcon::Question};
-}
-
-// The system's description is English: the common causes get a line in Italian first.
-MessageBoxData ArchiveErrorBox(const std::string& archivePath, const ArchiveError& error) {
-  std::string text = "Errore nella lettura dell'archivio " + std::string(kArchiveName) + ":" + CR +
-                     Utf8ToCp1252(archivePath) + CR;  // the path is the file system's UTF-8
-  switch (error.code) {
-    case ENOENT:
-    case ENOTDIR:
-      text += std::string("Il file non si trova pi\xF9 nella cartella del programma.") + CR;
-      break;
-    case EACCES:
-    case EPERM:
-      text += std::string("L'accesso al file \xE8 negato.") + CR;
-      break;
-    default:
-      break;
-  }
-  if (error.code != 0) text += "Errore " + std::to_string(error.code) + ": ";
-  text += error.description + CR + "Il calcolo non \xE8 stato eseguito.";
-  return {text, " Zet - Errore di archivio ", MsgIcon::Stop};
 }
 
 }  // namespace
@@ -105,9 +84,8 @@ void FrmZet::ComCalc_Click() {
   QListWidget* list = Rpl()->LstComu;
   for (int n = list->count(); n > 0; --n) delete list->takeItem(0);
 
-  const SearchResult found = SearchComune(ArchivePath, Header, Input.person.comune,
-                                          Input.person.province, Input.ExactMatch,
-                                          Input.InitialLetter);
+  const SearchResult found = SearchComune(ArchivePath, Input.person.comune, Input.person.province,
+                                          Input.ExactMatch, Input.InitialLetter);
   if (found.error) {
     MessageBox::show(this, ArchiveErrorBox(ArchivePath, *found.error));
     if (ProgramEnding()) return;
@@ -152,12 +130,17 @@ void FrmZet::ComCalc_Click() {
     }
   }
 
-  const int16_t recordNumber = RecordNumberOf(ToCp1252(chosen));
-  const FetchResult fetched = FetchComune(ArchivePath, recordNumber);
-  if (fetched.error || !fetched.record) {
-    // A line whose record has gone means the file changed under us: show no stale place.
-    MessageBox::show(this, fetched.error ? ArchiveErrorBox(ArchivePath, *fetched.error)
-                                         : NotFoundBox());
+  const std::string chosenLine = ToCp1252(chosen);
+  const int16_t recordNumber = RecordNumberOf(chosenLine);
+  FetchResult fetched = FetchComune(ArchivePath, recordNumber);
+  // A record that no longer gives its line means the file was replaced since the search: show
+  // no place that the user did not choose.
+  if (!fetched.error &&
+      (!fetched.record || CandidateLine(recordNumber, *fetched.record) != chosenLine)) {
+    fetched.error = ArchiveError{ArchiveError::Kind::Damaged, 0, {}};
+  }
+  if (fetched.error) {
+    MessageBox::show(this, ArchiveErrorBox(ArchivePath, *fetched.error));
     if (ProgramEnding()) return;
     endWithoutPlace(true);
     return;

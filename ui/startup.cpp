@@ -10,6 +10,7 @@
 
 #include "archive/archive.h"
 #include "engine/fiscal_code.h"
+#include "ui/archivebox.h"
 #include "ui/field.h"
 #include "ui/frmzet.h"
 #include "ui/icon.h"
@@ -105,7 +106,7 @@ Startup FormLoad(const QString& argumentText, const QString& programFolder,
 
   OpenResult opened = OpenArchive(QFile::encodeName(folder).toStdString());
   if (!opened.archive) {
-    MessageBox::show(nullptr, opened.failure);
+    MessageBox::show(nullptr, OpenFailureBox(opened.failure));
     result.status = 1;
     return result;
   }
