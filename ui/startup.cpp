@@ -19,6 +19,7 @@
 #include "ui/platform/messagebox.h"
 #include "ui/platform/process.h"
 #include "ui/platform/qttexts.h"
+#include "ui/platform/signals.h"
 
 namespace zet::ui {
 
@@ -131,6 +132,7 @@ int ZetMain(int argc, char** argv) {
   const QString arguments = ArgumentText(argc, argv);
   QApplication app(argc, argv);
   BeginProgram();
+  EndOnSessionSignals();
   InstallItalianQtTexts();
   // The window is laid out to the pixel: one style everywhere.
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
@@ -139,6 +141,8 @@ int ZetMain(int argc, char** argv) {
 
   SingleInstance instance;
   Startup started = FormLoad(arguments, ProgramFolder(), instance);
+  // A signal during the start-up closed its box, or the window before the event loop runs.
+  if (ProgramEnding()) return 0;
   if (!started.window) return started.status;
   return QApplication::exec();
 }
