@@ -115,6 +115,19 @@ std::optional<ArchiveHeader> ReadHeader(const ReadOnlyFile& file, int& error) {
   return HeaderOf(std::string_view(raw, static_cast<std::size_t>(got)), size);
 }
 
+// raw holds kHeaderSize bytes.
+ArchiveHeader HeaderFrom(const char* raw) {
+  ArchiveHeader header;
+  header.Signature.assign(raw, kSignatureLen);
+  for (int k = 0; k < 27; ++k) {
+    const auto lo = static_cast<unsigned char>(raw[kIndexAt + 2 * k]);
+    const auto hi = static_cast<unsigned char>(raw[kIndexAt + 2 * k + 1]);
+    header.LetterIndex[k] = static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
+  }
+  header.Reserved.assign(raw + kReservedAt, kReservedLen);
+  return header;
+}
+
 // Reads the records of one group in large blocks and hands them out one by one, so that the
 // scan sees exactly what reading record by record would show it.
 class GroupReader {
@@ -180,6 +193,15 @@ bool Fits(std::string_view name, std::string_view text, bool prefix) {
   return true;
 }
 
+// Records [first, end) of the letter's group; false when there is none to scan. The header is
+// checked (HeaderOf): the group starts at record 3 or later and lies inside the file.
+bool GroupOf(const ArchiveHeader& header, int16_t initialLetter, int& first, int& end) {
+  if (initialLetter < 1 || initialLetter > 26) return false;
+  first = header.LetterIndex[initialLetter - 1];
+  end = header.LetterIndex[initialLetter];
+  return end > first;
+}
+
 class FitTest {
  public:
   FitTest(std::string_view text, std::string_view province, bool exact)
@@ -205,14 +227,7 @@ std::optional<ArchiveHeader> HeaderOf(std::string_view bytes, long long fileSize
       bytes.substr(0, kSignatureLen) != kSignature) {
     return std::nullopt;
   }
-  ArchiveHeader header;
-  header.Signature.assign(bytes.substr(0, kSignatureLen));
-  for (int k = 0; k < 27; ++k) {
-    const auto lo = static_cast<unsigned char>(bytes[kIndexAt + 2 * k]);
-    const auto hi = static_cast<unsigned char>(bytes[kIndexAt + 2 * k + 1]);
-    header.LetterIndex[k] = static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
-  }
-  header.Reserved.assign(bytes.substr(kReservedAt, kReservedLen));
+  const ArchiveHeader header = HeaderFrom(bytes.data());
 
   // A file cut short, or a header that belongs to another file, shows here: a search would
   // otherwise miss the places of the lost records and blame the typed name.
@@ -289,12 +304,8 @@ SearchResult SearchComune(const std::string& archivePath, std::string_view text,
     result.error = headerError != 0 ? ErrorOf(headerError) : Damaged();
     return result;
   }
-  if (initialLetter < 1 || initialLetter > 26) return result;
-
-  // The header is checked: the group starts at record 3 or later and lies inside the file.
-  const int first = header->LetterIndex[initialLetter - 1];
-  const int end = header->LetterIndex[initialLetter];
-  if (end <= first) return result;
+  int first = 0, end = 0;
+  if (!GroupOf(*header, initialLetter, first, end)) return result;
 
   result.lines.reserve(static_cast<std::size_t>(std::min(end - first, kMaxListed)));
   const FitTest fits(text, province, exactMatch);
@@ -348,6 +359,57 @@ int16_t RecordNumberOf(std::string_view line) {
   const long value = NumberAtStart(line.substr(0, 5));
   // Five digits may exceed 16 bits; such a number names no record.
   return value > INT16_MAX ? int16_t{0} : static_cast<int16_t>(value);
+}
+
+LoadResult LoadArchive(const std::string& archivePath) {
+  LoadResult result;
+  const ReadOnlyFile file(archivePath);
+  if (!file.ok()) {
+    result.error = ErrorOf(file.error());
+    return result;
+  }
+  // The archive holds at most 32767 records; anything longer is read no further.
+  constexpr std::size_t kMaxBytes = static_cast<std::size_t>(INT16_MAX) * kRecordSize;
+  std::string bytes(kMaxBytes, '\0');
+  const ssize_t got = file.ReadAt(bytes.data(), bytes.size(), 0);
+  if (got < 0) {
+    result.error = ErrorOf(errno);
+    return result;
+  }
+  bytes.resize(static_cast<std::size_t>(got));
+  bytes.shrink_to_fit();
+  std::optional<ArchiveHeader> header = HeaderOf(bytes, static_cast<long long>(bytes.size()));
+  if (!header) {
+    result.recognised = false;
+    return result;
+  }
+  result.image = ArchiveImage{std::move(*header), std::move(bytes)};
+  return result;
+}
+
+SearchResult SearchComune(const ArchiveImage& image, std::string_view text,
+                          std::string_view province, bool exactMatch, int16_t initialLetter) {
+  SearchResult result;
+  int first = 0, end = 0;
+  if (!GroupOf(image.header, initialLetter, first, end)) return result;
+  // A truncated record is no record, as for the file.
+  const int stored = static_cast<int>(image.bytes.size() / kRecordSize);
+  end = std::min(end, stored + 1);
+  const FitTest fits(text, province, exactMatch);
+  for (int n = first; n < end; ++n) {
+    const char* record = image.bytes.data() + RecordOffset(n);
+    if (!fits(record)) continue;
+    if (result.lines.size() >= static_cast<std::size_t>(kMaxListed)) break;
+    result.lines.push_back(LineOf(n, record));
+  }
+  return result;
+}
+
+std::optional<ComuneRecord> FetchComune(const ArchiveImage& image, int recordNumber) {
+  if (recordNumber < kFirstRecord) return std::nullopt;
+  const auto at = static_cast<std::size_t>(RecordOffset(recordNumber));
+  if (at + kRecordSize > image.bytes.size()) return std::nullopt;
+  return RecordFrom(image.bytes.data() + at);
 }
 
 StatusView StatusDisplay(const ComuneRecord& record) {

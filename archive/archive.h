@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace zet {
 
 inline constexpr std::string_view kArchiveName = "COMUNI.ZET";
@@ -108,5 +107,21 @@ struct StatusView {
   std::string label;     // of LblCap
 };
 StatusView StatusDisplay(const ComuneRecord& record);
+
+// The whole archive read once, for a caller that searches many times (a list of people): the
+// same searches and fetches as above, with the same comparison, without a file read each.
+struct ArchiveImage {
+  ArchiveHeader header;
+  std::string bytes;  // the file as read, header included
+};
+struct LoadResult {
+  std::optional<ArchiveImage> image;
+  std::optional<ArchiveError> error;  // the file could not be read
+  bool recognised = true;             // false: read, but not an archive (HeaderOf)
+};
+LoadResult LoadArchive(const std::string& archivePath);
+SearchResult SearchComune(const ArchiveImage& image, std::string_view text,
+                          std::string_view province, bool exactMatch, int16_t initialLetter);
+std::optional<ComuneRecord> FetchComune(const ArchiveImage& image, int recordNumber);
 
 }  // namespace zet

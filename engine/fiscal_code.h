@@ -49,10 +49,7 @@ int16_t ValidateInput(std::string_view cgn, std::string_view nom, std::string_vi
                       std::string_view sex, std::string_view comu, std::string_view prov,
                       InputState& state);
 
-struct InputError {
-  MessageBoxData box;
-  std::string focus;  // "TxtCgn", "TxtNom", "TxtNas", "TxtComu", "TxtProv" or "TxtSex"
-};
-InputError ReportInputError(int16_t errField, std::string_view errText);
+// The error box of a failed validation: the message and the number of its field.
+MessageBoxData ReportInputError(int16_t errField, std::string_view errText);
 
 }  // namespace zet

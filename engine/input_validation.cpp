@@ -80,20 +80,17 @@ int16_t ValidateInput(std::string_view cgn, std::string_view nom, std::string_vi
   return state.ErrField;
 }
 
-InputError ReportInputError(int16_t errField, std::string_view errText) {
-  static constexpr const char* kFocus[] = {"TxtCgn", "TxtNom", "TxtNas",
-                                           "TxtComu", "TxtProv", "TxtSex"};
-  InputError err;
-  err.box.text = std::string(errText);
-  err.box.text += CR;
-  err.box.text += "     ( campo n\xB0";
-  err.box.text += ' ';
-  err.box.text += std::to_string(errField);
-  err.box.text += " )";
-  err.box.title = " Zet - Errore di immissione ";
-  err.box.icon = MsgIcon::Stop;
-  if (errField >= 1 && errField <= 6) err.focus = kFocus[errField - 1];
-  return err;
+MessageBoxData ReportInputError(int16_t errField, std::string_view errText) {
+  MessageBoxData box;
+  box.text = std::string(errText);
+  box.text += CR;
+  box.text += "     ( campo n\xB0";
+  box.text += ' ';
+  box.text += std::to_string(errField);
+  box.text += " )";
+  box.title = " Zet - Errore di immissione ";
+  box.icon = MsgIcon::Stop;
+  return box;
 }
 
 }  // namespace zet

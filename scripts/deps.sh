@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
+  # zet-cf: its command line and its JSON output
+  libcli11-dev nlohmann-json3-dev
   # the icon sizes, rendered from one drawing
   librsvg2-bin
   # running the program: fonts that stand in for the ones the window names

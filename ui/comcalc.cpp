@@ -2,10 +2,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 
-#include "archive/archive.h"
+#include "calc/calculation.h"
 #include "engine/fiscal_code.h"
 #include "engine/text1252.h"
 #include "ui/archivebox.h"
@@ -13,7 +12,6 @@
 #include "ui/frmrpl.h"
 #include "ui/frmzet.h"
 #include "ui/platform/messagebox.h"
-#include "ui/platform/process.h"
 #include "ui/textedge.h"
 
 namespace zet::ui {
@@ -35,131 +33,119 @@ MessageBoxData TooManyBox() {
           "Zet - Avviso", MsgIcon::Question};
 }
 
+QStringList ListLines(const std::vector<std::string>& lines) {
+  QStringList list;
+  list.reserve(static_cast<qsizetype>(lines.size()));
+  for (const std::string& line : lines) list.append(FromCp1252(line));
+  return list;
+}
+
 }  // namespace
 
+// Each step is one call into the calculation and one presentation of its outcome; every outcome
+// that shows no place ends in EndWithoutPlace.
 void FrmZet::ComCalc_Click() {
-  const std::string cgn = ToCp1252(TxtCgn->text());
-  const std::string nom = ToCp1252(TxtNom->text());
-  const std::string nas = ToCp1252(TxtNas->text());
-  const std::string sex = ToCp1252(TxtSex->text());
-  const std::string comu = ToCp1252(TxtComu->text());
-  const std::string prov = ToCp1252(TxtProv->text());
-  if (ValidateInput(cgn, nom, nas, sex, comu, prov, Input) != 0) {
-    const InputError error = ReportInputError(Input.ErrField, Input.ErrText);
-    MessageBox::show(this, error.box);
-    if (ProgramEnding()) return;
-    const std::pair<const char*, ZetField*> fields[] = {
-        {"TxtCgn", TxtCgn},   {"TxtNom", TxtNom},   {"TxtNas", TxtNas},
-        {"TxtComu", TxtComu}, {"TxtProv", TxtProv}, {"TxtSex", TxtSex}};
-    for (const auto& [name, field] : fields)
-      if (error.focus == name) field->setFocus(Qt::OtherFocusReason);
+  const calc::Validation valid = calc::Validate(TypedFields());
+  if (valid.fault) {
+    const auto field = static_cast<int16_t>(valid.fault->field);
+    if (!MessageBox::show(this, ReportInputError(field, valid.fault->text))) return;
+    FieldOf(valid.fault->field)->setFocus(Qt::OtherFocusReason);
     return;
   }
-
   SetBusy(true);
+  WriteBack(valid.query.person);
 
-  // The comune goes before the province: writing the comune empties the province.
-  const PersonInput& person = Input.person;
+  const calc::Search search = calc::SearchPlace(archive_, valid.query);
+  Rpl()->SetLines(ListLines(search.lines));
+  QString line;
+  switch (search.found) {
+    case calc::Found::ArchiveFailed:
+      return EndWithoutPlace(ArchiveErrorBox(archive_.ArchivePath, search.error), true);
+    case calc::Found::None: return EndWithoutPlace(NotFoundBox(), false);
+    case calc::Found::TooMany: return EndWithoutPlace(TooManyBox(), false);
+    case calc::Found::One: line = FromCp1252(search.lines.front()); break;
+    case calc::Found::Several: {
+      const std::optional<QString> chosen = ChooseLine(search.lines.size());
+      if (!chosen) return;
+      if (chosen->isEmpty()) return EndWithoutPlace(NotFoundBox(), false);
+      line = *chosen;
+      break;
+    }
+  }
+
+  const calc::Result result = calc::Finish(archive_, valid.query.person, ToCp1252(line));
+  switch (result.finished) {
+    case calc::Finished::Done: return ShowPlace(result);
+    // A line that names no record: no stale place stays beside the fields.
+    case calc::Finished::LineGone: return EndWithoutPlace(NotFoundBox(), true);
+    case calc::Finished::ArchiveFailed:
+      return EndWithoutPlace(ArchiveErrorBox(archive_.ArchivePath, result.error), true);
+  }
+}
+
+calc::Typed FrmZet::TypedFields() const {
+  return {ToCp1252(TxtCgn->text()),  ToCp1252(TxtNom->text()),  ToCp1252(TxtNas->text()),
+          ToCp1252(TxtSex->text()),  ToCp1252(TxtComu->text()), ToCp1252(TxtProv->text())};
+}
+
+ZetField* FrmZet::FieldOf(calc::Field field) const {
+  switch (field) {
+    case calc::Field::Surname: return TxtCgn;
+    case calc::Field::FirstName: return TxtNom;
+    case calc::Field::BirthDate: return TxtNas;
+    case calc::Field::Comune: return TxtComu;
+    case calc::Field::Province: return TxtProv;
+    case calc::Field::Sex: break;
+  }
+  return TxtSex;
+}
+
+// The comune goes before the province: writing the comune empties the province.
+void FrmZet::WriteBack(const PersonInput& person) {
   TxtCgn->setFieldText(FromCp1252(person.surname));
   TxtNom->setFieldText(FromCp1252(person.firstName));
   TxtComu->setFieldText(FromCp1252(person.comune));
   TxtProv->setFieldText(FromCp1252(person.province));
   TxtNas->setFieldText(FromCp1252(person.birthDate));
   TxtSex->setFieldText(FromCp1252(std::string(1, person.sex)));
+}
 
-  Input.person.comune = UpperText(Input.person.comune);
+std::optional<QString> FrmZet::ChooseLine(std::size_t count) {
+  const QPointer<FrmRpl> dialog = Rpl();
+  Client->setEnabled(false);
+  const std::optional<QString> chosen =
+      dialog->Choose(QString::fromUtf8(" Zet - Comuni selezionati n\u00B0 ") +
+                     QString::number(count) + QStringLiteral(" "));
+  if (!chosen) return std::nullopt;
+  DestroyRpl();
+  activateWindow();  // the focus moves next; the window must hold the activation again
+  return chosen;
+}
 
-  // Every outcome that finds no place to show ends here.
-  auto endWithoutPlace = [this](bool clearResult) {
-    if (clearResult) {
-      TxtZet->setText(QString());
-      LblCap->setText(QString());
-    }
-    Client->setEnabled(true);
-    TxtComu->setFocus(Qt::OtherFocusReason);
-    Dirty = false;
-    SetBusy(false);
-  };
-
-  QListWidget* list = Rpl()->LstComu;
-  for (int n = list->count(); n > 0; --n) delete list->takeItem(0);
-
-  const SearchResult found = SearchComune(ArchivePath, Input.person.comune, Input.person.province,
-                                          Input.ExactMatch, Input.InitialLetter);
-  if (found.error) {
-    MessageBox::show(this, ArchiveErrorBox(ArchivePath, *found.error));
-    if (ProgramEnding()) return;
-    endWithoutPlace(true);
-    return;
+void FrmZet::ShowPlace(const calc::Result& result) {
+  TxtComu->setFieldText(FromCp1252(TrimBlanks(result.record.Name)));
+  TxtProv->setFieldText(FromCp1252(result.record.Prov));
+  TxtZet->setText(FromCp1252(result.code));
+  if (result.status.changes) {
+    FrmCap->setTitle(FromCp1252(result.status.caption));
+    LblCap->setText(FromCp1252(result.status.label));
   }
-  for (const std::string& line : found.lines) list->addItem(FromCp1252(line));
-  MatchCount = static_cast<int16_t>(found.lines.size());
-
-  QString chosen;
-  if (MatchCount == 0) {
-    MessageBox::show(this, NotFoundBox());
-    if (ProgramEnding()) return;
-    endWithoutPlace(false);
-    return;
-  }
-  if (MatchCount > 1000) {
-    MessageBox::show(this, TooManyBox());
-    if (ProgramEnding()) return;
-    endWithoutPlace(false);
-    return;
-  }
-  if (MatchCount == 1) {
-    chosen = list->item(0)->text();
-  } else {
-    QPointer<FrmRpl> dialog = Rpl();
-    dialog->LstComu->setCurrentRow(0);
-    dialog->setWindowTitle(QString::fromUtf8(" Zet - Comuni selezionati n\u00B0 ") +
-                           QString::number(MatchCount) + QStringLiteral(" "));
-    Client->setEnabled(false);
-    dialog->ShowModal();
-    if (ProgramEnding() || !dialog) return;
-    const QList<QListWidgetItem*> selected = dialog->LstComu->selectedItems();
-    if (!selected.isEmpty()) chosen = selected.first()->text();
-    DestroyRpl();
-    activateWindow();  // the focus moves below; the window must hold the activation again
-    if (chosen.isEmpty()) {
-      MessageBox::show(this, NotFoundBox());
-      if (ProgramEnding()) return;
-      endWithoutPlace(false);
-      return;
-    }
-  }
-
-  const std::string chosenLine = ToCp1252(chosen);
-  const int16_t recordNumber = RecordNumberOf(chosenLine);
-  FetchResult fetched = FetchComune(ArchivePath, recordNumber);
-  // A record that no longer gives its line means the file was replaced since the search: show
-  // no place that the user did not choose.
-  if (!fetched.error &&
-      (!fetched.record || CandidateLine(recordNumber, *fetched.record) != chosenLine)) {
-    fetched.error = ArchiveError{ArchiveError::Kind::Damaged, 0, {}};
-  }
-  if (fetched.error) {
-    MessageBox::show(this, ArchiveErrorBox(ArchivePath, *fetched.error));
-    if (ProgramEnding()) return;
-    endWithoutPlace(true);
-    return;
-  }
-  Current = *fetched.record;
-
-  TxtComu->setFieldText(FromCp1252(TrimBlanks(Current.Name)));
-  TxtProv->setFieldText(FromCp1252(Current.Prov));
-  TxtZet->setText(FromCp1252(BuildCode(Input.person, Current.Code)));
-  const StatusView status = StatusDisplay(Current);
-  if (status.changes) {
-    FrmCap->setTitle(FromCp1252(status.caption));
-    LblCap->setText(FromCp1252(status.label));
-  }
-
   for (ZetField* field : {TxtCgn, TxtNom, TxtProv, TxtSex}) field->setCursorPosition(0);
   Client->setEnabled(true);
   TxtCgn->setFocus(Qt::OtherFocusReason);
   TxtCgn->selectAll();
+  Dirty = false;
+  SetBusy(false);
+}
+
+void FrmZet::EndWithoutPlace(const MessageBoxData& box, bool clearResult) {
+  if (!MessageBox::show(this, box)) return;
+  if (clearResult) {
+    TxtZet->setText(QString());
+    LblCap->setText(QString());
+  }
+  Client->setEnabled(true);
+  TxtComu->setFocus(Qt::OtherFocusReason);
   Dirty = false;
   SetBusy(false);
 }

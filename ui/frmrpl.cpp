@@ -14,6 +14,7 @@
 #include "engine/message.h"
 #include "ui/icon.h"
 #include "ui/platform/messagebox.h"
+#include "ui/platform/process.h"
 #include "ui/textedge.h"
 
 namespace zet::ui {
@@ -151,6 +152,21 @@ QMargins FrmRpl::FrameMargins(const QWidget* window) {
           outer.bottom() - inner.bottom()};
 }
 
+void FrmRpl::SetLines(const QStringList& lines) {
+  for (int n = LstComu->count(); n > 0; --n) delete LstComu->takeItem(0);
+  LstComu->addItems(lines);
+}
+
+std::optional<QString> FrmRpl::Choose(const QString& caption) {
+  LstComu->setCurrentRow(0);
+  setWindowTitle(caption);
+  const QPointer<FrmRpl> self(this);
+  ShowModal();
+  if (!self || ProgramEnding()) return std::nullopt;
+  const QList<QListWidgetItem*> selected = LstComu->selectedItems();
+  return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
 void FrmRpl::ShowModal() {
   LstComu->setFocus(Qt::OtherFocusReason);
   if (QListWidgetItem* current = LstComu->currentItem()) LstComu->scrollToItem(current);
@@ -188,7 +204,8 @@ void FrmRpl::CmdRpl_Click() {
     hide();
     return;
   }
-  MessageBox::show(this, {"Devi selezionare almeno un Comune.", "Zet - Avviso", MsgIcon::None});
+  MessageBox::showLast(this,
+                       {"Devi selezionare almeno un Comune.", "Zet - Avviso", MsgIcon::None});
 }
 
 void FrmRpl::closeEvent(QCloseEvent* event) {

@@ -3,6 +3,8 @@
 #pragma once
 #include <QDialog>
 #include <QMargins>
+#include <QStringList>
+#include <optional>
 
 class QListWidget;
 class QPushButton;
@@ -20,8 +22,13 @@ class FrmRpl : public QDialog {
   QLabel* PicRpl = nullptr;
   QLabel* Lblrpl[4] = {nullptr, nullptr, nullptr, nullptr};
 
-  // Centred, modal; returns when the dialog has been hidden by a confirmation.
-  void ShowModal();
+  // The lines of the last search, held hidden until the next search replaces them.
+  void SetLines(const QStringList& lines);
+
+  // Shows the held lines under the caption, line 0 selected, centred and modal, until a line is
+  // confirmed. Gives the confirmed line (empty if none was selected), or nothing when the program
+  // ends or the dialog is destroyed meanwhile: then the caller must touch nothing more.
+  [[nodiscard]] std::optional<QString> Choose(const QString& caption);
 
   // Centre on the screen from the outer size, frame included (integer division).
   void CentreOnScreen();
@@ -36,6 +43,7 @@ class FrmRpl : public QDialog {
   bool event(QEvent* event) override;
 
  private:
+  void ShowModal();  // returns when the dialog has been hidden by a confirmation
   static QMargins FrameMargins(const QWidget* window);
   bool recentre_ = false;  // until the window manager has framed the shown dialog
   QMargins centredFrame_;

@@ -82,7 +82,7 @@ void SelectAll(QLineEdit* field) { field->setSelection(0, static_cast<int>(field
 }  // namespace
 
 FrmZet::FrmZet(const OpenedArchive& archive, QWidget* parent)
-    : QWidget(parent), ArchivePath(archive.ArchivePath), Header(archive.header) {
+    : QWidget(parent), archive_(archive) {
   InstallFontSubstitutes();
   setWindowTitle(QStringLiteral("ZET - Codice Fiscale per le persone fisiche"));
   setWindowIcon(ZetIcon());

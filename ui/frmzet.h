@@ -2,10 +2,11 @@
 #pragma once
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "archive/archive.h"
-#include "engine/fiscal_code.h"
+#include "calc/calculation.h"
 
 class QLabel;
 class QGroupBox;
@@ -20,6 +21,9 @@ class FrmRpl;
 
 class FrmZet : public QWidget {
   Q_OBJECT
+  // Tests read working values by name, as they reach controls by object name.
+  Q_PROPERTY(QString ArchivePath READ archivePathText)
+
  public:
   explicit FrmZet(const OpenedArchive& archive, QWidget* parent = nullptr);
   ~FrmZet() override;
@@ -51,15 +55,6 @@ class FrmZet : public QWidget {
   QPushButton* ComCalc = nullptr;
 
   bool Dirty = true;
-
-  // Program-wide state set by the start-up.
-  std::string ArchivePath;
-  ArchiveHeader Header;
-
-  // Working values of the calculation.
-  InputState Input;
-  int16_t MatchCount = 0;
-  ComuneRecord Current;
 
   // Where "Stampa" prints; null means the system's default printer. Tests point it at a PDF.
   QPrinter* PrintTarget = nullptr;
@@ -102,9 +97,21 @@ class FrmZet : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void PrintPrev();
+  [[nodiscard]] bool PrintPrev();  // false: the program is ending
   void ClearResultIfDirty();
   void EnterChainTo(QLineEdit* next);
+
+  // The steps of ComCalc_Click.
+  calc::Typed TypedFields() const;
+  ZetField* FieldOf(calc::Field field) const;
+  void WriteBack(const PersonInput& person);
+  std::optional<QString> ChooseLine(std::size_t count);  // nothing: the program is ending
+  void ShowPlace(const calc::Result& result);
+  void EndWithoutPlace(const MessageBoxData& box, bool clearResult);
+
+  QString archivePathText() const { return QString::fromStdString(archive_.ArchivePath); }
+
+  OpenedArchive archive_;  // set by the start-up
   FrmRpl* rpl_ = nullptr;
 };
 

@@ -195,21 +195,21 @@ QString PrintSheet(QPrinter& printer, const SheetData& sheet) {
 
 void FrmZet::CmdPrint_Click() {
   if (TrimBlanks(TxtZet->text()).isEmpty()) {
-    MessageBox::show(this, {"Prima di stampare occorre eseguire un calcolo", kPrintTitle,
-                            MsgIcon::Exclamation});
+    MessageBox::showLast(this, {"Prima di stampare occorre eseguire un calcolo", kPrintTitle,
+                                MsgIcon::Exclamation});
     return;
   }
   // Disabling the focused button hands the focus on; take it back so Space prints again.
   const bool hadFocus = CmdPrint->hasFocus();
   SetBusy(true);
   CmdPrint->setEnabled(false);
-  PrintPrev();
+  if (!PrintPrev()) return;
   CmdPrint->setEnabled(true);
   if (hadFocus) CmdPrint->setFocus();
   SetBusy(false);
 }
 
-void FrmZet::PrintPrev() {
+bool FrmZet::PrintPrev() {
   const SheetData sheet = ReadSheet(*this);
   QString problem;
   if (PrintTarget) {
@@ -221,8 +221,8 @@ void FrmZet::PrintPrev() {
       problem = PrintSheet(printer, sheet);
     }
   }
-  if (!problem.isEmpty())
-    MessageBox::show(this, {ToCp1252(problem), kPrintTitle, MsgIcon::Exclamation});
+  return problem.isEmpty() ||
+         MessageBox::show(this, {ToCp1252(problem), kPrintTitle, MsgIcon::Exclamation});
 }
 
 }  // namespace zet::ui

@@ -86,7 +86,7 @@ MessageBoxData InstanceBox() {
           "ZET - tentativo di chiamata multipla", MsgIcon::Exclamation};
 }
 
-void ShowInfo(QWidget* parent) { MessageBox::show(parent, AboutBox()); }
+void ShowInfo(QWidget* parent) { MessageBox::showLast(parent, AboutBox()); }
 
 Startup FormLoad(const QString& argumentText, const QString& programFolder,
                  SingleInstance& instance) {
@@ -97,7 +97,7 @@ Startup FormLoad(const QString& argumentText, const QString& programFolder,
     return result;
   }
   if (!instance.acquire()) {
-    MessageBox::show(nullptr, InstanceBox());
+    MessageBox::showLast(nullptr, InstanceBox());
     result.status = 1;
     return result;
   }
@@ -107,7 +107,7 @@ Startup FormLoad(const QString& argumentText, const QString& programFolder,
 
   OpenResult opened = OpenArchive(QFile::encodeName(folder).toStdString());
   if (!opened.archive) {
-    MessageBox::show(nullptr, OpenFailureBox(opened.failure));
+    MessageBox::showLast(nullptr, OpenFailureBox(opened.failure));
     result.status = 1;
     return result;
   }

@@ -70,6 +70,7 @@ class Fixture {
 
   void Replace(const std::string& bytes) const { WriteFile(dir_ / "COMUNI.ZET", bytes); }
 
+  const OpenedArchive& archive() const { return archive_; }
   const std::string& path() const { return archive_.ArchivePath; }
   const ArchiveHeader& header() const { return archive_.header; }
   const TempDir& dir() const { return dir_; }

@@ -22,7 +22,7 @@ void ExpectOrdinary(std::string_view cgn, std::string_view nom, std::string_view
     EXPECT_EQ(zet::BuildCode(s.person, "H501").size(), 20u);
   } else {
     EXPECT_FALSE(s.ErrText.empty());
-    EXPECT_FALSE(zet::ReportInputError(field, s.ErrText).focus.empty());
+    EXPECT_FALSE(zet::ReportInputError(field, s.ErrText).text.empty());
   }
 }
 

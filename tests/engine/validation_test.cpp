@@ -83,40 +83,38 @@ struct ErrorCase {
   std::string typed;
   int16_t errField;
   std::string errText;
-  std::string focus;
 };
 
-// Each message of the fourteen checks, with the field it reports and where the focus goes.
+// Each message of the fourteen checks, with the field it reports.
 const std::vector<ErrorCase>& ErrorCases() {
   static const std::vector<ErrorCase> cases = {
-      {Cgn, "R", 1, "    Cognome troppo corto.", "TxtCgn"},
-      {Cgn, "D'", 1, "    Cognome troppo corto.", "TxtCgn"},
-      {Cgn, "  ", 1, "    Manca il Cognome.", "TxtCgn"},
-      {Cgn, "ROSSI2", 1, "   Cognome non valido", "TxtCgn"},
-      {Cgn, "M\xC4NNER", 1, "   Cognome non valido", "TxtCgn"},
-      {Cgn, "DE-LUCA", 1, "   Cognome non valido", "TxtCgn"},
-      {Nom, "M", 2, "    Nome troppo corto.", "TxtNom"},
-      {Nom, "", 2, "    Manca il Nome", "TxtNom"},
-      {Nom, "MARIO2", 2, "    Nome non valido", "TxtNom"},
-      {Nas, "01/02/1980", 3, "  Formato Data non ammesso.\r(formato ammesso: gg/mm/aa)",
-       "TxtNas"},
-      {Nas, "31/04/80", 3, "    Data non valida\r formato data gg/mm/aa", "TxtNas"},
-      {Nas, "1/2/80", 3, "    Data non valida\r formato data gg/mm/aa", "TxtNas"},
-      {Nas, "29/02/81", 3, "    Data non valida\r formato data gg/mm/aa", "TxtNas"},
-      {Comu, "", 4, "    Manca il Comune.", "TxtComu"},
-      {Comu, "|", 4, "    Manca il Comune.", "TxtComu"},
-      {Comu, "'ROMA", 4, "    Comune non esiste", "TxtComu"},
-      {Comu, "-ROMA", 4, "    Comune non esiste", "TxtComu"},
-      {Comu, "\xC4RBA", 4, "    Comune non valido", "TxtComu"},
-      {Comu, "1ROMA", 4, "    Comune non valido", "TxtComu"},
-      {Comu, "RO|MA", 4, "    Comune non valido", "TxtComu"},
-      {Prov, "R", 5, "  Provincia non valida", "TxtProv"},
-      {Prov, "RMA", 5, "  Provincia non valida", "TxtProv"},
-      {Prov, "A1", 5, "  Provincia non valida", "TxtProv"},
-      {Prov, "\xE8\xE8", 5, "  Provincia non valida", "TxtProv"},
-      {Sex, "X", 6, "  Il Sesso non \xE8 M o F", "TxtSex"},
-      {Sex, "", 6, "  Il Sesso non \xE8 M o F", "TxtSex"},
-      {Sex, " M", 6, "  Il Sesso non \xE8 M o F", "TxtSex"},
+      {Cgn, "R", 1, "    Cognome troppo corto."},
+      {Cgn, "D'", 1, "    Cognome troppo corto."},
+      {Cgn, "  ", 1, "    Manca il Cognome."},
+      {Cgn, "ROSSI2", 1, "   Cognome non valido"},
+      {Cgn, "M\xC4NNER", 1, "   Cognome non valido"},
+      {Cgn, "DE-LUCA", 1, "   Cognome non valido"},
+      {Nom, "M", 2, "    Nome troppo corto."},
+      {Nom, "", 2, "    Manca il Nome"},
+      {Nom, "MARIO2", 2, "    Nome non valido"},
+      {Nas, "01/02/1980", 3, "  Formato Data non ammesso.\r(formato ammesso: gg/mm/aa)"},
+      {Nas, "31/04/80", 3, "    Data non valida\r formato data gg/mm/aa"},
+      {Nas, "1/2/80", 3, "    Data non valida\r formato data gg/mm/aa"},
+      {Nas, "29/02/81", 3, "    Data non valida\r formato data gg/mm/aa"},
+      {Comu, "", 4, "    Manca il Comune."},
+      {Comu, "|", 4, "    Manca il Comune."},
+      {Comu, "'ROMA", 4, "    Comune non esiste"},
+      {Comu, "-ROMA", 4, "    Comune non esiste"},
+      {Comu, "\xC4RBA", 4, "    Comune non valido"},
+      {Comu, "1ROMA", 4, "    Comune non valido"},
+      {Comu, "RO|MA", 4, "    Comune non valido"},
+      {Prov, "R", 5, "  Provincia non valida"},
+      {Prov, "RMA", 5, "  Provincia non valida"},
+      {Prov, "A1", 5, "  Provincia non valida"},
+      {Prov, "\xE8\xE8", 5, "  Provincia non valida"},
+      {Sex, "X", 6, "  Il Sesso non \xE8 M o F"},
+      {Sex, "", 6, "  Il Sesso non \xE8 M o F"},
+      {Sex, " M", 6, "  Il Sesso non \xE8 M o F"},
   };
   return cases;
 }
@@ -143,24 +141,22 @@ TEST(ValidateInput, EachCheckReportsItsMessageAndField) {
   }
 }
 
-TEST(ReportInputError, BoxTextTitleIconAndFocus) {
+TEST(ReportInputError, BoxTextTitleAndIcon) {
   for (const auto& c : ErrorCases()) {
     InputState s;
     With(c.field, c.typed).Validate(s);
-    const zet::InputError e = zet::ReportInputError(s.ErrField, s.ErrText);
+    const zet::MessageBoxData e = zet::ReportInputError(s.ErrField, s.ErrText);
     const std::string expected =
         c.errText + "\r     ( campo n\xB0 " + std::to_string(c.errField) + " )";
-    EXPECT_EQ(e.box.text, expected) << c.typed;
-    EXPECT_EQ(e.box.title, " Zet - Errore di immissione ");
-    EXPECT_EQ(e.box.icon, zet::MsgIcon::Stop);
-    EXPECT_EQ(e.focus, c.focus) << c.typed;
+    EXPECT_EQ(e.text, expected) << c.typed;
+    EXPECT_EQ(e.title, " Zet - Errore di immissione ");
+    EXPECT_EQ(e.icon, zet::MsgIcon::Stop);
   }
 }
 
 TEST(ReportInputError, EmptySurnameBox) {
-  const zet::InputError e = zet::ReportInputError(1, "    Manca il Cognome.");
-  EXPECT_EQ(e.box.text, std::string("    Manca il Cognome.\r     ( campo n\xB0 1 )"));
-  EXPECT_EQ(e.focus, "TxtCgn");
+  const zet::MessageBoxData e = zet::ReportInputError(1, "    Manca il Cognome.");
+  EXPECT_EQ(e.text, std::string("    Manca il Cognome.\r     ( campo n\xB0 1 )"));
 }
 
 TEST(ValidateInput, OnlyTheLastFailingCheckIsReported) {

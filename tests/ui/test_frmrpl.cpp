@@ -46,14 +46,15 @@ class TestFrmRpl : public QObject {
   void fill(int lines) {
     const char* names[] = {"SAN GIOVANNI A PIRO", "SAN GIOVANNI AL NATISONE",
                            "SAN GIOVANNI BIANCO", "SAN GIOVANNI IN PERSICETO"};
-    for (int i = 0; i < lines; ++i)
-      dlg_->LstComu->addItem(Line(8123 + i, names[i % 4], "SA", "84070"));
-    dlg_->LstComu->setCurrentRow(0);
+    QStringList list;
+    for (int i = 0; i < lines; ++i) list.append(Line(8123 + i, names[i % 4], "SA", "84070"));
+    dlg_->SetLines(list);
   }
 
   // Shows the dialog modally as the calculation does, runs `during` once it is up, and gives
   // the selected line after the display ended. A display that does not end fails the test.
-  QString display(const std::function<void(FrmRpl*)>& during) {
+  QString display(const std::function<void(FrmRpl*)>& during,
+                  const QString& caption = QStringLiteral(" Zet - Comuni selezionati n° 2 ")) {
     bool ran = false;
     QTimer::singleShot(0, this, [&] {
       if (!dlg_->isVisible()) return;
@@ -68,13 +69,12 @@ class TestFrmRpl : public QObject {
       if (dlg_) dlg_->hide();
     });
     guard.start(10000);
-    dlg_->ShowModal();
+    const std::optional<QString> chosen = dlg_->Choose(caption);
     guard.stop();
     if (!ran) QTest::qFail("the callback never saw the dialog shown", __FILE__, __LINE__);
     if (stuck) QTest::qFail("the display did not end", __FILE__, __LINE__);
-    if (!dlg_) return QStringLiteral("<destroyed>");
-    const QList<QListWidgetItem*> selected = dlg_->LstComu->selectedItems();
-    return selected.isEmpty() ? kNone : selected.first()->text();
+    if (!chosen) return QStringLiteral("<destroyed>");
+    return chosen->isEmpty() ? kNone : *chosen;
   }
 
   QPoint lineCentre(int row) {
@@ -196,7 +196,6 @@ class TestFrmRpl : public QObject {
 
   void displayKeepsTheCallersCaptionSelectsAndFocusesTheList() {
     fill(3);
-    dlg_->setWindowTitle(QString::fromUtf8(" Zet - Comuni selezionati n° 3 "));
     QString title;
     int row = -2;
     bool focused = false;
@@ -206,7 +205,7 @@ class TestFrmRpl : public QObject {
       row = d->LstComu->currentRow();
       focused = d->LstComu->hasFocus();
       QTest::keyClick(d->LstComu, Qt::Key_Return);
-    });
+    }, QString::fromUtf8(" Zet - Comuni selezionati n° 3 "));
     QCOMPARE(title, QString::fromUtf8(" Zet - Comuni selezionati n° 3 "));
     QCOMPARE(row, 0);
     QVERIFY(focused);

@@ -256,7 +256,7 @@ class TestStartup : public QObject {
     QCOMPARE(started.status, 0);
     QVERIFY(started.window);
     FrmZet& w = *started.window;
-    QCOMPARE(QString::fromStdString(w.ArchivePath), dir + "/COMUNI.ZET");
+    QCOMPARE(w.property("ArchivePath").toString(), dir + "/COMUNI.ZET");
     QVERIFY(w.isVisible());
     QVERIFY(w.Dirty);
     QCOMPARE(CheckTable[1][1], int16_t{1});  // "0" at an odd place

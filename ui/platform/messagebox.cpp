@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 
+#include "ui/platform/process.h"
 #include "ui/textedge.h"
 
 namespace zet::ui {
@@ -18,10 +19,14 @@ MessageBox::Handler& MessageBox::handler() {
 void MessageBox::setHandler(Handler h) { handler() = std::move(h); }
 void MessageBox::clearHandler() { handler() = nullptr; }
 
-void MessageBox::show(QWidget* parent, const MessageBoxData& box) {
+void MessageBox::showLast(QWidget* parent, const MessageBoxData& box) {
+  static_cast<void>(show(parent, box));
+}
+
+bool MessageBox::show(QWidget* parent, const MessageBoxData& box) {
   if (handler()) {
     handler()(box);
-    return;
+    return !ProgramEnding();
   }
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (box.icon) {
@@ -45,6 +50,7 @@ void MessageBox::show(QWidget* parent, const MessageBoxData& box) {
                   grid->rowCount(), 0, 1, grid->columnCount());
   }
   mb.exec();
+  return !ProgramEnding();
 }
 
 }  // namespace zet::ui

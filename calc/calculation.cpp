@@ -1,0 +1,75 @@
+#include "calc/calculation.h"
+
+#include "engine/text1252.h"
+
+namespace zet::calc {
+
+Validation Validate(const Typed& typed) {
+  InputState state;
+  Validation outcome;
+  if (ValidateInput(typed.surname, typed.firstName, typed.birthDate, typed.sex, typed.comune,
+                    typed.province, state) != 0) {
+    outcome.fault = InputFault{static_cast<Field>(state.ErrField), state.ErrText};
+    return outcome;
+  }
+  Query& query = outcome.query;
+  query.searchText = UpperText(state.person.comune);
+  query.person = std::move(state.person);
+  query.exactMatch = state.ExactMatch;
+  query.initialLetter = state.InitialLetter;
+  return outcome;
+}
+
+Search SearchPlace(const OpenedArchive& archive, const Query& query) {
+  // The search reads the header again: an archive updated since the start-up is read by its own
+  // letter index.
+  SearchResult found = SearchComune(archive.ArchivePath, query.searchText, query.person.province,
+                                    query.exactMatch, query.initialLetter);
+  Search outcome;
+  if (found.error) {
+    outcome.found = Found::ArchiveFailed;
+    outcome.error = *found.error;
+    return outcome;
+  }
+  outcome.lines = std::move(found.lines);
+  const std::size_t count = outcome.lines.size();
+  if (count == 0) {
+    outcome.found = Found::None;
+  } else if (count == 1) {
+    outcome.found = Found::One;
+  } else if (count <= static_cast<std::size_t>(kMaxChoices)) {
+    outcome.found = Found::Several;
+  } else {
+    outcome.found = Found::TooMany;
+  }
+  return outcome;
+}
+
+Result Finish(const OpenedArchive& archive, const PersonInput& person, std::string_view line) {
+  const int16_t number = RecordNumberOf(line);
+  const FetchResult fetched = FetchComune(archive.ArchivePath, number);
+  Result outcome;
+  if (fetched.error) {
+    outcome.finished = Finished::ArchiveFailed;
+    outcome.error = *fetched.error;
+    return outcome;
+  }
+  if (!fetched.record) {
+    outcome.finished = Finished::LineGone;
+    return outcome;
+  }
+  // A record that no longer gives its line: the file was replaced since the search, and the
+  // record is not the place the user chose.
+  if (CandidateLine(number, *fetched.record) != line) {
+    outcome.finished = Finished::ArchiveFailed;
+    outcome.error = ArchiveError{ArchiveError::Kind::Damaged, 0, {}};
+    return outcome;
+  }
+  outcome.finished = Finished::Done;
+  outcome.record = *fetched.record;
+  outcome.code = BuildCode(person, outcome.record.Code);
+  outcome.status = StatusDisplay(outcome.record);
+  return outcome;
+}
+
+}  // namespace zet::calc
