@@ -21,17 +21,16 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-// A folder of its own, in memory where the system has one, removed when the run ends.
+// A folder of its own in TMPDIR, removed when the run ends normally (libFuzzer leaves by _Exit
+// after a finding or at its time limit: scripts/test.sh gives it a TMPDIR that it removes). Never
+// destroyed, so that it outlives the handler that removes it.
 const std::string& Folder() {
-  static const std::string folder = [] {
-    const std::string base = std::filesystem::is_directory("/dev/shm")
-                                 ? std::string("/dev/shm")
-                                 : std::filesystem::temp_directory_path().string();
-    std::string pattern = base + "/zet-fuzz-XXXXXX";
+  static const std::string& folder = *new std::string([] {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/zet-fuzz-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     std::atexit([] { std::filesystem::remove_all(Folder()); });
     return pattern;
-  }();
+  }());
   return folder;
 }
 

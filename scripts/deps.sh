@@ -14,6 +14,8 @@ packages=(
   fonts-liberation fonts-liberation2 qt6-qpa-plugins
   # tests: a desktop under Xvfb, keyboard and clipboard, screenshots, PDF text, a print queue
   xvfb openbox x11-utils xdotool xclip imagemagick poppler-utils cups printer-driver-cups-pdf
+  # fuzzing: clang with its libFuzzer runtime
+  clang libclang-rt-14-dev
   # the Debian package
   dpkg-dev file desktop-file-utils
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the whole suite, then the
-# engine and archive tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# engine and archive tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# (with clang) each fuzz target for a bounded time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -14,3 +15,32 @@ cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZET_W
   -DZET_SANITIZE=ON -DZET_BUILD_UI=OFF -DZET_BUILD_BENCH=OFF >/dev/null
 cmake --build "$root/build-asan" -j "$jobs"
 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+
+# With clang: each fuzz target for a bounded time (ZET_FUZZ_SECONDS, default 30), starting from
+# its kept inputs. A finding stops the script; its input is left in build-fuzz/findings, to be
+# fixed and then kept in fuzz/inputs/<target>.
+if command -v clang++ >/dev/null; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZET_WERROR=ON -DZET_SANITIZE=ON -DZET_FUZZ=ON \
+    -DZET_BUILD_UI=OFF -DZET_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$root/build-fuzz" -j "$jobs" --target fuzz_validation fuzz_archive
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/zet-fuzz.XXXXXX")
+  trap 'rm -rf "$scratch"' EXIT
+  mkdir -p "$root/build-fuzz/findings"
+  for target in validation archive; do
+    mkdir -p "$scratch/corpus-$target"
+    echo "fuzz_$target: ${ZET_FUZZ_SECONDS:-30} s"
+    fuzzer=$root/build-fuzz/fuzz/fuzz_$target
+    if ! TMPDIR=$scratch "$fuzzer" -max_total_time="${ZET_FUZZ_SECONDS:-30}" \
+      -timeout=10 -max_len=8192 -print_final_stats=1 \
+      -artifact_prefix="$root/build-fuzz/findings/$target-" \
+      "$scratch/corpus-$target" "$root/fuzz/inputs/$target" >"$scratch/$target.log" 2>&1; then
+      tail -n 60 "$scratch/$target.log"
+      echo "fuzz_$target found a fault; its input is in build-fuzz/findings"
+      exit 1
+    fi
+    grep -E '^stat::number_of_executed_units' "$scratch/$target.log"
+  done
+else
+  echo "clang++ not found: fuzzing skipped"
+fi
