@@ -368,9 +368,16 @@ LoadResult LoadArchive(const std::string& archivePath) {
     result.error = ErrorOf(file.error());
     return result;
   }
-  // The archive holds at most 32767 records; anything longer is read no further.
-  constexpr std::size_t kMaxBytes = static_cast<std::size_t>(INT16_MAX) * kRecordSize;
-  std::string bytes(kMaxBytes, '\0');
+  // The archive holds at most 32767 records; anything longer is read no further. Sized by the
+  // file, so that a small archive does not cost the largest one's memory.
+  constexpr long long kMaxBytes = static_cast<long long>(INT16_MAX) * kRecordSize;
+  const long long size = file.Size();
+  if (size < 0) {
+    result.error = ErrorOf(errno);
+    return result;
+  }
+  std::string bytes(static_cast<std::size_t>(std::clamp<long long>(size, kHeaderSize, kMaxBytes)),
+                    '\0');
   const ssize_t got = file.ReadAt(bytes.data(), bytes.size(), 0);
   if (got < 0) {
     result.error = ErrorOf(errno);

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "archive/archive.h"
 #include "engine/text1252.h"
@@ -63,14 +65,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     return 0;
   }
 
-  // For each letter: the letter alone, and the name of the group's first record with its blanks
-  // and hyphens swapped, whole and as its beginning, with and without its province.
+  // The letter A, and the first few letters whose groups hold records (each search opens the
+  // file: a few keep the fuzzer fast): the letter alone, and the name of the group's first
+  // record with its blanks and hyphens swapped, whole and as its beginning, with and without its
+  // province.
   const zet::ArchiveHeader& header = opened.archive->header;
-  for (int16_t letter = 1; letter <= 26; ++letter) {
+  int groups = 0;
+  for (int16_t letter = 1; letter <= 26 && groups < 4; ++letter) {
+    const bool empty = header.LetterIndex[letter] <= header.LetterIndex[letter - 1];
+    if (empty && letter != 1) continue;
+    ++groups;
     std::vector<std::pair<std::string, std::string>> queries = {
         {std::string(1, static_cast<char>('A' + letter - 1)), ""}};
     const zet::FetchResult first = zet::FetchComune(path, header.LetterIndex[letter - 1]);
-    if (first.record && header.LetterIndex[letter] > header.LetterIndex[letter - 1]) {
+    if (first.record && !empty) {
       std::string name(zet::TrimBlanks(first.record->Name));
       for (char& c : name) c = c == ' ' ? '-' : c == '-' ? ' ' : c;
       queries.emplace_back(name, "");
