@@ -7,9 +7,6 @@
 namespace zet {
 namespace {
 
-// The end marker is a signed 16-bit slot and the first record is number 3.
-constexpr std::size_t kMaxRecords = INT16_MAX - 3;
-
 std::string Padded(std::string_view text, std::size_t width) {
   std::string out(text.substr(0, width));
   out.resize(width, ' ');

@@ -1,12 +1,17 @@
 // Writes an archive in the COMUNI.ZET format: used by the builder and by test fixtures.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
 
 namespace zet {
+
+// The most records an archive holds: the end marker is a signed 16-bit slot and the first record
+// is number 3.
+inline constexpr std::size_t kMaxRecords = INT16_MAX - 3;
 
 // Records must already be in file order (grouped by the first letter of Name); should they not
 // be, each letter's records are gathered into its group, keeping their order. Fields are cut or

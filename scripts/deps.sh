@@ -16,8 +16,8 @@ packages=(
   xvfb openbox x11-utils xdotool xclip imagemagick poppler-utils cups printer-driver-cups-pdf
   # fuzzing: clang with its libFuzzer runtime
   clang libclang-rt-14-dev
-  # the Debian package
-  dpkg-dev file desktop-file-utils
+  # the Debian package, and what checks it: Debian's checker, the manual pages, AppStream
+  dpkg-dev file desktop-file-utils lintian man-db groff-base appstream
 )
 
 missing=()

@@ -13,8 +13,6 @@
 namespace zet {
 namespace {
 
-// The end marker is a signed 16-bit slot and the first record is number 3.
-constexpr std::size_t kMaxPlaces = INT16_MAX - 3;
 constexpr std::size_t kNameWidth = 50;
 
 // Latin letters that Windows-1252 lacks (U+0100..U+017F, and the comma-below letters of
@@ -236,9 +234,9 @@ std::vector<Place> ReadPlaces(std::string_view csv) {
   std::vector<Place> places;
   places.reserve(rows.size() - 1);
   for (std::size_t k = 1; k < rows.size(); ++k) {
-    if (places.size() == kMaxPlaces) {
+    if (places.size() == kMaxRecords) {
       throw PlaceListError(rows[k].line, "more places than a 16-bit letter index can address (" +
-                                             std::to_string(kMaxPlaces) + ")");
+                                             std::to_string(kMaxRecords) + ")");
     }
     places.push_back(PlaceOf(rows[k], columns));
   }

@@ -116,6 +116,11 @@ FrmRpl::FrmRpl(QWidget* parent)
   }
   for (QLabel* label : Lblrpl) label->setTextFormat(Qt::PlainText);
 
+  LstComu->setObjectName(QStringLiteral("LstComu"));
+  CmdRpl->setObjectName(QStringLiteral("CmdRpl"));
+  PicRpl->setObjectName(QStringLiteral("PicRpl"));
+  for (int i = 0; i < 4; ++i) Lblrpl[i]->setObjectName(QStringLiteral("Lblrpl%1").arg(i));
+
   setTabOrder(LstComu, CmdRpl);
   setTabOrder(CmdRpl, PicRpl);
 

@@ -17,11 +17,6 @@ class FrmRpl : public QDialog {
  public:
   explicit FrmRpl(QWidget* parent);  // created hidden; caption "Zet - Ricerca del Comune"
 
-  QListWidget* LstComu = nullptr;
-  QPushButton* CmdRpl = nullptr;
-  QLabel* PicRpl = nullptr;
-  QLabel* Lblrpl[4] = {nullptr, nullptr, nullptr, nullptr};
-
   // The lines of the last search, held hidden until the next search replaces them.
   void SetLines(const QStringList& lines);
 
@@ -30,12 +25,6 @@ class FrmRpl : public QDialog {
   // ends or the dialog is destroyed meanwhile: then the caller must touch nothing more.
   [[nodiscard]] std::optional<QString> Choose(const QString& caption);
 
-  // Centre on the screen from the outer size, frame included (integer division).
-  void CentreOnScreen();
-
- public slots:
-  void CmdRpl_Click();
-
  protected:
   void closeEvent(QCloseEvent* event) override;   // Form_QueryUnload
   void keyPressEvent(QKeyEvent* event) override;  // Esc does nothing
@@ -43,10 +32,19 @@ class FrmRpl : public QDialog {
   bool event(QEvent* event) override;
 
  private:
+  void CmdRpl_Click();
+  // Centre on the screen from the outer size, frame included (integer division).
+  void CentreOnScreen();
   void ShowModal();  // returns when the dialog has been hidden by a confirmation
   static QMargins FrameMargins(const QWidget* window);
   bool recentre_ = false;  // until the window manager has framed the shown dialog
   QMargins centredFrame_;
+
+  // Tests find them by these object names; the labels are "Lblrpl0" .. "Lblrpl3".
+  QListWidget* LstComu = nullptr;
+  QPushButton* CmdRpl = nullptr;
+  QLabel* PicRpl = nullptr;
+  QLabel* Lblrpl[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
 }  // namespace zet::ui

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 
@@ -13,7 +14,9 @@
 #include "ui/field.h"
 #include "ui/frmrpl.h"
 #include "ui/icon.h"
+#include "ui/print.h"
 #include "ui/platform/beep.h"
+#include "ui/platform/messagebox.h"
 #include "ui/platform/process.h"
 #include "ui/startup.h"
 #include "ui/textedge.h"
@@ -97,6 +100,7 @@ FrmZet::FrmZet(const OpenedArchive& archive, QWidget* parent)
   setFixedSize(Twips(6225), Twips(2505));
 
   Client = new QWidget(this);
+  Client->setObjectName(QStringLiteral("Client"));
   Client->setGeometry(0, 0, Twips(6225), Twips(2505));
   QWidget* c = Client;
 
@@ -219,6 +223,11 @@ void FrmZet::SetBusy(bool busy) {
   }
 }
 
+void FrmZet::Ready() {
+  Dirty = true;
+  TxtCgn->setFocus(Qt::OtherFocusReason);
+}
+
 FrmRpl* FrmZet::Rpl() {
   if (!rpl_) rpl_ = new FrmRpl(this);
   return rpl_;
@@ -230,6 +239,52 @@ void FrmZet::DestroyRpl() {
 }
 
 void FrmZet::ComInfo_Click() { ShowInfo(this); }
+
+void FrmZet::CmdPrint_Click() {
+  if (TrimBlanks(TxtZet->text()).isEmpty()) {
+    MessageBox::showLast(this, {"Prima di stampare occorre eseguire un calcolo", kPrintTitle,
+                                MsgIcon::Exclamation});
+    return;
+  }
+  // Disabling the focused button hands the focus on; take it back so Space prints again.
+  const bool hadFocus = CmdPrint->hasFocus();
+  SetBusy(true);
+  CmdPrint->setEnabled(false);
+  if (!PrintPrev()) return;
+  CmdPrint->setEnabled(true);
+  if (hadFocus) CmdPrint->setFocus();
+  SetBusy(false);
+}
+
+bool FrmZet::PrintPrev() {
+  const SheetData sheet = Sheet();
+  QString problem;
+  if (printTarget_) {
+    problem = PrintSheet(*printTarget_, sheet);
+  } else {
+    problem = DefaultPrinterProblem();
+    if (problem.isEmpty()) {
+      QPrinter printer(QPrinter::HighResolution);
+      problem = PrintSheet(printer, sheet);
+    }
+  }
+  return problem.isEmpty() ||
+         MessageBox::show(this, {ToCp1252(problem), kPrintTitle, MsgIcon::Exclamation});
+}
+
+SheetData FrmZet::Sheet() const {
+  SheetData s;
+  s.surname = TxtCgn->text();
+  s.firstName = TxtNom->text();
+  s.birthDate = TxtNas->text();
+  s.sex = TxtSex->text();
+  s.cap = LblCap->text();
+  s.comune = TxtComu->text();
+  s.province = TxtProv->text();
+  s.code = TxtZet->text();
+  return s;
+}
+
 
 void FrmZet::closeEvent(QCloseEvent* event) {
   event->accept();

@@ -1,4 +1,6 @@
-// The main window: six input fields, the result, the CAP box and three buttons.
+// The main window: six input fields, the result, the CAP box and three buttons. Its controls and
+// working values are its own; tests reach the controls by object name (findChild) and the
+// working values by property name ("Dirty", "ArchivePath").
 #pragma once
 #include <QWidget>
 #include <cstdint>
@@ -18,15 +20,79 @@ namespace zet::ui {
 
 class ZetField;
 class FrmRpl;
+struct SheetData;
 
 class FrmZet : public QWidget {
   Q_OBJECT
-  // Tests read working values by name, as they reach controls by object name.
+  Q_PROPERTY(bool Dirty READ dirty WRITE setDirty)
   Q_PROPERTY(QString ArchivePath READ archivePathText)
 
  public:
   explicit FrmZet(const OpenedArchive& archive, QWidget* parent = nullptr);
   ~FrmZet() override;
+
+  // The end of the start-up: a shown result would not belong to the fields; the focus is in the
+  // surname field.
+  void Ready();
+
+  // Centre on the screen from the outer size, frame included (integer division).
+  void CentreOnScreen();
+
+  // Busy pointer over this window only.
+  void SetBusy(bool busy);
+
+  // Where "Stampa" prints; null (the default) means the system's default printer.
+  void SetPrintTarget(QPrinter* printer) { printTarget_ = printer; }
+
+ public slots:
+  void ComCalc_Click();
+  void CmdPrint_Click();
+  void ComInfo_Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Event handlers of the input fields, wired through ZetField.
+  void TxtCgn_Change();
+  void TxtNom_Change();
+  void TxtNas_Change();
+  void TxtSex_Change();
+  void TxtComu_Change();
+  void TxtProv_Change();
+  void TxtCgn_LostFocus();
+  void TxtNom_LostFocus();
+  void TxtNas_LostFocus();
+  void TxtSex_LostFocus();
+  void TxtComu_LostFocus();
+  void TxtProv_LostFocus();
+  void TxtCgn_KeyPress(int& KeyAscii);
+  void TxtNom_KeyPress(int& KeyAscii);
+  void TxtNas_KeyPress(int& KeyAscii);
+  void TxtSex_KeyPress(int& KeyAscii);
+  void TxtComu_KeyPress(int& KeyAscii);
+  void TxtProv_KeyPress(int& KeyAscii);
+
+  void ClearResultIfDirty();
+  void EnterChainTo(QLineEdit* next);
+
+  FrmRpl* Rpl();  // the selection dialog, created hidden on first use
+  void DestroyRpl();
+
+  // The steps of ComCalc_Click.
+  calc::Typed TypedFields() const;
+  ZetField* FieldOf(calc::Field field) const;
+  void WriteBack(const PersonInput& person);
+  std::optional<QString> ChooseLine(std::size_t count);  // nothing: the program is ending
+  void ShowPlace(const calc::Result& result);
+  void EndWithoutPlace(const MessageBoxData& box, bool clearResult);
+
+  SheetData Sheet() const;
+  [[nodiscard]] bool PrintPrev();  // false: the program is ending
+
+  bool dirty() const { return Dirty; }
+  void setDirty(bool dirty) { Dirty = dirty; }
+  QString archivePathText() const { return QString::fromStdString(archive_.ArchivePath); }
 
   // Holds every control, so the window's contents can be disabled while a dialog parented to
   // the window stays enabled.
@@ -54,64 +120,11 @@ class FrmZet : public QWidget {
   QPushButton* CmdPrint = nullptr;
   QPushButton* ComCalc = nullptr;
 
+  // A shown result belongs to the fields until one of them is edited.
   bool Dirty = true;
 
-  // Where "Stampa" prints; null means the system's default printer. Tests point it at a PDF.
-  QPrinter* PrintTarget = nullptr;
-
-  // Centre on the screen from the outer size, frame included (integer division).
-  void CentreOnScreen();
-
-  // Busy pointer over this window only.
-  void SetBusy(bool busy);
-
-  FrmRpl* Rpl();             // the selection dialog, created hidden on first use
-  void DestroyRpl();
-
-  // Event handlers of the input fields, wired through ZetField.
-  void TxtCgn_Change();
-  void TxtNom_Change();
-  void TxtNas_Change();
-  void TxtSex_Change();
-  void TxtComu_Change();
-  void TxtProv_Change();
-  void TxtCgn_LostFocus();
-  void TxtNom_LostFocus();
-  void TxtNas_LostFocus();
-  void TxtSex_LostFocus();
-  void TxtComu_LostFocus();
-  void TxtProv_LostFocus();
-  void TxtCgn_KeyPress(int& KeyAscii);
-  void TxtNom_KeyPress(int& KeyAscii);
-  void TxtNas_KeyPress(int& KeyAscii);
-  void TxtSex_KeyPress(int& KeyAscii);
-  void TxtComu_KeyPress(int& KeyAscii);
-  void TxtProv_KeyPress(int& KeyAscii);
-
- public slots:
-  void ComCalc_Click();
-  void CmdPrint_Click();
-  void ComInfo_Click();
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-
- private:
-  [[nodiscard]] bool PrintPrev();  // false: the program is ending
-  void ClearResultIfDirty();
-  void EnterChainTo(QLineEdit* next);
-
-  // The steps of ComCalc_Click.
-  calc::Typed TypedFields() const;
-  ZetField* FieldOf(calc::Field field) const;
-  void WriteBack(const PersonInput& person);
-  std::optional<QString> ChooseLine(std::size_t count);  // nothing: the program is ending
-  void ShowPlace(const calc::Result& result);
-  void EndWithoutPlace(const MessageBoxData& box, bool clearResult);
-
-  QString archivePathText() const { return QString::fromStdString(archive_.ArchivePath); }
-
   OpenedArchive archive_;  // set by the start-up
+  QPrinter* printTarget_ = nullptr;
   FrmRpl* rpl_ = nullptr;
 };
 

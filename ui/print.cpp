@@ -2,17 +2,11 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QLabel>
 #include <QLibrary>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPushButton>
 
-#include "ui/field.h"
-#include "ui/frmzet.h"
-#include "ui/platform/messagebox.h"
 #include "ui/textedge.h"
 
 namespace zet::ui {
@@ -109,19 +103,6 @@ QString SexWord(const QString& sexField) {
   return QStringLiteral("Femmina");
 }
 
-SheetData ReadSheet(const FrmZet& w) {
-  SheetData s;
-  s.surname = w.TxtCgn->text();
-  s.firstName = w.TxtNom->text();
-  s.birthDate = w.TxtNas->text();
-  s.sex = w.TxtSex->text();
-  s.cap = w.LblCap->text();
-  s.comune = w.TxtComu->text();
-  s.province = w.TxtProv->text();
-  s.code = w.TxtZet->text();
-  return s;
-}
-
 QString DefaultPrinterProblem() {
   if (QPrinterInfo::availablePrinterNames().isEmpty()) {
     return QStringLiteral(
@@ -191,38 +172,6 @@ QString PrintSheet(QPrinter& printer, const SheetData& sheet) {
     return text + QStringLiteral("Controllare la stampante e ripetere la stampa.");
   }
   return {};
-}
-
-void FrmZet::CmdPrint_Click() {
-  if (TrimBlanks(TxtZet->text()).isEmpty()) {
-    MessageBox::showLast(this, {"Prima di stampare occorre eseguire un calcolo", kPrintTitle,
-                                MsgIcon::Exclamation});
-    return;
-  }
-  // Disabling the focused button hands the focus on; take it back so Space prints again.
-  const bool hadFocus = CmdPrint->hasFocus();
-  SetBusy(true);
-  CmdPrint->setEnabled(false);
-  if (!PrintPrev()) return;
-  CmdPrint->setEnabled(true);
-  if (hadFocus) CmdPrint->setFocus();
-  SetBusy(false);
-}
-
-bool FrmZet::PrintPrev() {
-  const SheetData sheet = ReadSheet(*this);
-  QString problem;
-  if (PrintTarget) {
-    problem = PrintSheet(*PrintTarget, sheet);
-  } else {
-    problem = DefaultPrinterProblem();
-    if (problem.isEmpty()) {
-      QPrinter printer(QPrinter::HighResolution);
-      problem = PrintSheet(printer, sheet);
-    }
-  }
-  return problem.isEmpty() ||
-         MessageBox::show(this, {ToCp1252(problem), kPrintTitle, MsgIcon::Exclamation});
 }
 
 }  // namespace zet::ui

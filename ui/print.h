@@ -1,13 +1,11 @@
-// The result sheet: what it shows, read from the window, and the drawing of it on any printer,
-// so tests can send the very same sheet to a PDF file.
+// The result sheet: what it shows, as the window hands it over, and the drawing of it on any
+// printer, so tests can send the very same sheet to a PDF file.
 #pragma once
 #include <QString>
 
 class QPrinter;
 
 namespace zet::ui {
-
-class FrmZet;
 
 // The window's texts as they stand, untouched; the sheet trims what it must.
 struct SheetData {
@@ -20,8 +18,6 @@ struct SheetData {
   QString province;   // TxtProv
   QString code;       // TxtZet
 };
-
-SheetData ReadSheet(const FrmZet& window);
 
 // Removes blanks (character 32 only) at both ends.
 QString TrimBlanks(const QString& text);

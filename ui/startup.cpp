@@ -120,10 +120,9 @@ Startup FormLoad(const QString& argumentText, const QString& programFolder,
   window->show();
   WaitUntilExposed(window.get());
   window->CentreOnScreen();
-  window->Dirty = true;
   window->activateWindow();
   window->raise();
-  window->TxtCgn->setFocus(Qt::OtherFocusReason);
+  window->Ready();
   result.window = std::move(window);
   return result;
 }

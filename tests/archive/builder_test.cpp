@@ -70,6 +70,16 @@ TEST(BuildComuniArchive, SortsByStoredNameProvinceAndCode) {
   EXPECT_EQ(france->Status, 'e');
 }
 
+// The province decides before the code: here the two orders disagree.
+TEST(BuildComuniArchive, SameNameSortsByProvinceBeforeCode) {
+  const std::string csv = kColumns +
+                          "I100,SAN PIETRO,ZZ,10000,#,,\n"
+                          "I999,SAN PIETRO,AA,20000,#,,\n";
+  const Fixture f(zet::BuildComuniArchive(csv));
+  EXPECT_EQ(f.Fetch(3)->Code, "I999");
+  EXPECT_EQ(f.Fetch(4)->Code, "I100");
+}
+
 TEST(BuildComuniArchive, ColumnsMayComeInAnyOrderWithCrLf) {
   const std::string csv =
       "\xEF\xBB\xBFname,status,cap,province,code\r\nROMA,#,00100,RM,H501\r\n\r\n";

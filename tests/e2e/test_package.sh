@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured and built tree, unpacks it into a scratch folder and
-# checks what a user would get: the files and where they go, the declared dependencies, and that
-# the unpacked program, started through its PATH symlink, finds its archive and computes a code.
+# checks what a user would get: the files and where they go, the declared dependencies, Debian's
+# own checker (lintian) without an error or a warning, manual pages that render, AppStream
+# metadata that validates, and that the unpacked program, started through its PATH symlink, finds
+# its archive and computes a code.
 # Usage: test_package.sh BUILD_DIR VERSION
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -42,16 +44,27 @@ apt-get install -s -qq --no-install-recommends "$deb" >"$out/apt.log" 2>&1 ||
   { cat "$out/apt.log" >&2; e2e_fail "apt-get cannot install the package"; }
 
 # Exactly these files and links, owned by root; nothing else of the build slips in.
+listing=$(dpkg-deb -c "$deb")
+metainfo=$(awk '{ print $6 }' <<<"$listing" | grep '^\./usr/share/metainfo/.' || true)
+[ "$(wc -l <<<"$metainfo")" = 1 ] && [ -n "$metainfo" ] ||
+  e2e_fail "not one file in usr/share/metainfo: '$metainfo'"
 expected="./usr/bin/zet -> ../lib/zet/zet
 ./usr/lib/zet/COMUNI.ZET
+./usr/lib/zet/COMUNI-LICENZA.txt
 ./usr/lib/zet/ZET.HLP
 ./usr/lib/zet/zet
-./usr/share/applications/zet.desktop"
+./usr/share/applications/zet.desktop
+./usr/share/doc/zet/changelog.gz
+./usr/share/doc/zet/copyright
+./usr/share/lintian/overrides/zet
+./usr/share/man/man1/zet.1.gz
+$metainfo"
+# zet-cf's manual page comes with zet-cf.
+[ -x "$build/bin/zet-cf" ] && expected+=$'\n'"./usr/share/man/man1/zet-cf.1.gz"
 for size in 16 32 48 64 128 256; do
   expected+=$'\n'"./usr/share/icons/hicolor/${size}x${size}/apps/zet.png"
 done
 expected+=$'\n'"./usr/share/icons/hicolor/scalable/apps/zet.svg"
-listing=$(dpkg-deb -c "$deb")
 actual=$(awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' <<<"$listing" |
   LC_ALL=C sort)
 [ "$actual" = "$(LC_ALL=C sort <<<"$expected")" ] ||
@@ -87,6 +100,58 @@ for size in 16 32 48 64 128 256; do
   file -b "$png" | grep -q "^PNG image data, $size x $size," ||
     e2e_fail "${size}x${size} icon: $(file -b "$png")"
 done
+
+# Debian's checker: no error and no warning. The hardening flags are only information to lintian
+# but are meant to be there all the same.
+lintian --fail-on error,warning --display-info "$deb" >"$out/lintian.log" 2>&1 ||
+  { cat "$out/lintian.log" >&2; e2e_fail "lintian found errors or warnings"; }
+if grep -E '^[EWI]: .*(hardening-no-|unstripped-binary)' "$out/lintian.log" >&2; then
+  e2e_fail "the program is not built as Debian hardens its packages"
+fi
+e2e_log "lintian: $(grep -c '^[EWIPX]:' "$out/lintian.log" || true) notes, none an error or warning"
+
+# The changelog's newest entry is this version.
+zcat "$root/usr/share/doc/zet/changelog.gz" >"$out/changelog"
+changelog_version=$(dpkg-parsechangelog -l "$out/changelog" -S Version)
+[ "$changelog_version" = "$version" ] ||
+  e2e_fail "changelog.gz begins with version $changelog_version, not $version"
+
+# Every command on the PATH has a manual page that man renders without a complaint.
+for cmd in "$root"/usr/bin/*; do
+  page=$root/usr/share/man/man1/$(basename "$cmd").1.gz
+  [ -f "$page" ] || e2e_fail "no manual page for $(basename "$cmd")"
+done
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  name=$(basename "$page" .1.gz)
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || e2e_fail "man $name: $warnings"
+  text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>&1) || e2e_fail "man -l $name failed: $text"
+  grep -q "^NOME" <<<"$text" && grep -q "^ *$name - " <<<"$text" ||
+    e2e_fail "man $name shows no name line:"$'\n'"$text"
+  grep -q "ZET $version" <<<"$text" || e2e_fail "man $name does not give version $version"
+done
+
+# The command line's --help and its manual page name the same options.
+if [ -x "$root/usr/bin/zet-cf" ]; then
+  options() { grep -oE '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' | sed 's/^[^-]*//' | sort -u; }
+  help_options=$(for cmd in "" calcola verifica omocodici lotto; do
+    "$root/usr/bin/zet-cf" $cmd --help; done 2>&1 | options)
+  page_options=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/usr/share/man/man1/zet-cf.1.gz" | options)
+  [ "$help_options" = "$page_options" ] || e2e_fail "zet-cf --help and zet-cf(1) differ:"$'\n'"$(
+    diff <(echo "$help_options") <(echo "$page_options"))"
+fi
+
+# AppStream: the file is named after its id, validates, points at the menu entry and knows this
+# release.
+metafile=$root/${metainfo#./}
+appstreamcli validate --no-net "$metafile" >"$out/appstream.log" 2>&1 ||
+  { cat "$out/appstream.log" >&2; e2e_fail "the AppStream metadata does not validate"; }
+id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metafile")
+[ "$(basename "$metafile")" = "$id.metainfo.xml" ] || e2e_fail "$(basename "$metafile") holds id '$id'"
+grep -q '<launchable type="desktop-id">zet.desktop</launchable>' "$metafile" ||
+  e2e_fail "the AppStream metadata does not name zet.desktop"
+grep -q "<release version=\"$version\" date=\"[0-9-]*\"" "$metafile" ||
+  e2e_fail "the AppStream metadata has no release $version"
 
 # The unpacked program, started through the command on the PATH, computes a code.
 e2e_start_desktop

@@ -44,6 +44,8 @@ TEST(Utf8ToCp1252, CharactersWithAWindows1252Form) {
       {"\xC5\xA0\xC5\x92\xC5\xBD", "\x8A\x8C\x8E"},  // Š Œ Ž
       {"\xC5\xB8", "\x9F"},                // Ÿ
       {"\xE2\x84\xA2", "\x99"},            // ™
+      {"\xE2\x80\x98\xE2\x80\x99", "\x91\x92"},  // ‘ ’, in this order
+      {"\xE2\x80\x9C\xE2\x80\x9D", "\x93\x94"},  // “ ”
       {"\xC2\xB0\xC3\xBF", "\xB0\xFF"},    // ° ÿ
       {"\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D", "\x81\x8D\x8F\x90\x9D"},
       {std::string("a\0b", 3), std::string("a\0b", 3)},
@@ -61,7 +63,9 @@ TEST(Utf8ToCp1252, EverythingElseBecomesAQuestionMark) {
       {"a\xC3", "a?"},                       // cut off at the end
       {"\xC3(", "?("},                       // the byte after a broken sequence is kept
       {"\xE2\x82(", "?("},
-      {"\xC0\xAF", "??"},                    // overlong form
+      {"\xC0\xAF", "??"},                    // overlong forms, of "/" and of è
+      {"\xE0\x83\xA8", "???"},
+      {"\xF0\x80\x83\xA8", "????"},
       {"\xED\xA0\x80", "???"},               // surrogate
       {"\xF4\x90\x80\x80", "????"},          // past U+10FFFF
       {"\xFF\xFE", "??"},
@@ -77,6 +81,7 @@ TEST(Cp1252ToUtf8, KnownCharacters) {
       {"\xC2\x81", "\x81"},
       {"\xC5\xB8", "\x9F"},
       {"\xC2\xA0", "\xA0"},
+      {"\xE2\x80\x98\xE2\x80\x99", "\x91\x92"},
       {"\xC3\xBF", "\xFF"},
   };
   for (const auto& c : cases) EXPECT_EQ(Cp1252ToUtf8(c.cp1252), c.utf8) << c.utf8;

@@ -16,6 +16,8 @@
 #include "archive/archive.h"
 #include "archive/writer.h"
 #include "engine/fiscal_code.h"
+#include "controls.h"
+#include "deadline.h"
 #include "ui/field.h"
 #include "ui/frmrpl.h"
 #include "ui/frmzet.h"
@@ -25,6 +27,7 @@
 
 using namespace zet;
 using namespace zet::ui;
+using namespace zet::ui::testing;
 
 namespace {
 
@@ -79,6 +82,7 @@ class TestComCalc : public QObject {
 
   QTemporaryDir dir_;
   std::unique_ptr<FrmZet> w_;
+  MainControls ui() const { return MainControls(w_.get()); }
   QList<Box> boxes_;
   std::function<void(FrmRpl*)> inDialog_;  // runs while the selection dialog is shown
   QString dialogTitle_;
@@ -104,12 +108,12 @@ class TestComCalc : public QObject {
 
   void type(const QString& cgn, const QString& nom, const QString& nas, const QString& sex,
             const QString& comu, const QString& prov) {
-    w_->TxtCgn->setFieldText(cgn);
-    w_->TxtNom->setFieldText(nom);
-    w_->TxtNas->setFieldText(nas);
-    w_->TxtSex->setFieldText(sex);
-    w_->TxtComu->setFieldText(comu);
-    w_->TxtProv->setFieldText(prov);
+    ui().TxtCgn->setFieldText(cgn);
+    ui().TxtNom->setFieldText(nom);
+    ui().TxtNas->setFieldText(nas);
+    ui().TxtSex->setFieldText(sex);
+    ui().TxtComu->setFieldText(comu);
+    ui().TxtProv->setFieldText(prov);
   }
 
   // Runs the command; while the selection dialog is up, records what it shows and runs inDialog_.
@@ -118,20 +122,22 @@ class TestComCalc : public QObject {
     watcher.setInterval(10);
     connect(&watcher, &QTimer::timeout, this, [&] {
       auto* dialog = qobject_cast<FrmRpl*>(QApplication::activeModalWidget());
-      if (!dialog || !dialog->isVisible()) return;
+      // The window system activates a shown window a little later: look once it is active.
+      if (!dialog || !dialog->isVisible() || !dialog->isActiveWindow()) return;
       watcher.stop();
       dialogTitle_ = dialog->windowTitle();
-      dialogRow_ = dialog->LstComu->currentRow();
-      dialogFocus_ = dialog->LstComu->hasFocus();
+      dialogRow_ = Dialog(dialog).LstComu->currentRow();
+      dialogFocus_ = Dialog(dialog).LstComu->hasFocus();
       dialogBusyOnlyOverMain_ = BusyOnlyOver(w_.get(), dialog);
       // The window's contents, not the window: a dialog parented to a disabled window is disabled.
-      dialogMainDisabled_ = !w_->Client->isEnabled() && w_->isEnabled() && dialog->isEnabled();
+      dialogMainDisabled_ = !ui().Client->isEnabled() && w_->isEnabled() && dialog->isEnabled();
       if (inDialog_) inDialog_(dialog);
-      else QTest::keyClick(dialog->LstComu, Qt::Key_Return);
+      else QTest::keyClick(Dialog(dialog).LstComu, Qt::Key_Return);
     });
     watcher.start();
     // As a user does: Enter or a click on "Calcola" takes the focus there first.
-    w_->ComCalc->setFocus(Qt::OtherFocusReason);
+    ui().ComCalc->setFocus(Qt::OtherFocusReason);
+    const Deadline deadline("the calculation to end");
     w_->ComCalc_Click();
   }
 
@@ -142,9 +148,9 @@ class TestComCalc : public QObject {
   }
 
   void expectEndedWithoutPlace() {
-    QVERIFY(w_->Client->isEnabled());
-    QCOMPARE(w_->focusWidget(), static_cast<QWidget*>(w_->TxtComu));
-    QVERIFY(!w_->Dirty);
+    QVERIFY(ui().Client->isEnabled());
+    QCOMPARE(w_->focusWidget(), static_cast<QWidget*>(ui().TxtComu));
+    QVERIFY(!Dirty(*w_));
     QCOMPARE(w_->cursor().shape(), Qt::ArrowCursor);
   }
 
@@ -170,26 +176,27 @@ class TestComCalc : public QObject {
 
   void invalidInputChangesNothing() {
     open();
-    w_->TxtZet->setText("OLD RESULT");
-    w_->LblCap->setText("00100");
-    w_->Dirty = false;
+    ui().TxtZet->setText("OLD RESULT");
+    ui().LblCap->setText("00100");
+    SetDirty(*w_, false);
     type("  rossi ", "mario", "31/04/80", "m", " roma| ", "rm");
-    w_->Dirty = false;
-    w_->ComCalc->setFocus(Qt::OtherFocusReason);
+    SetDirty(*w_, false);
+    ui().ComCalc->setFocus(Qt::OtherFocusReason);
+    const Deadline deadline("the calculation to end");
     w_->ComCalc_Click();
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_[0].title, QString(" Zet - Errore di immissione "));
     QCOMPARE(boxes_[0].icon, MsgIcon::Stop);
     QCOMPARE(boxes_[0].mainCursor, Qt::ArrowCursor);  // never busy
     QVERIFY(boxes_[0].text.startsWith("    Data non valida"));
-    QCOMPARE(w_->focusWidget(), static_cast<QWidget*>(w_->TxtNas));
-    QCOMPARE(w_->TxtCgn->text(), QString("  rossi "));
-    QCOMPARE(w_->TxtComu->text(), QString(" roma| "));
-    QCOMPARE(w_->TxtProv->text(), QString("rm"));
-    QCOMPARE(w_->TxtSex->text(), QString("m"));
-    QCOMPARE(w_->TxtZet->text(), QString("OLD RESULT"));
-    QCOMPARE(w_->LblCap->text(), QString("00100"));
-    QVERIFY(!w_->Dirty);
+    QCOMPARE(w_->focusWidget(), static_cast<QWidget*>(ui().TxtNas));
+    QCOMPARE(ui().TxtCgn->text(), QString("  rossi "));
+    QCOMPARE(ui().TxtComu->text(), QString(" roma| "));
+    QCOMPARE(ui().TxtProv->text(), QString("rm"));
+    QCOMPARE(ui().TxtSex->text(), QString("m"));
+    QCOMPARE(ui().TxtZet->text(), QString("OLD RESULT"));
+    QCOMPARE(ui().LblCap->text(), QString("00100"));
+    QVERIFY(!Dirty(*w_));
     QCOMPARE(w_->cursor().shape(), Qt::ArrowCursor);
   }
 
@@ -199,19 +206,29 @@ class TestComCalc : public QObject {
     calc();
     QVERIFY(boxes_.isEmpty());
     QVERIFY(dialogTitle_.isEmpty());
-    QCOMPARE(w_->TxtCgn->text(), QString("rossi"));
-    QCOMPARE(w_->TxtNas->text(), QString("01/01/80"));
-    QCOMPARE(w_->TxtSex->text(), QString("M"));
-    QCOMPARE(w_->TxtComu->text(), QString("ROMA"));
-    QCOMPARE(w_->TxtProv->text(), QString("RM"));
-    QCOMPARE(w_->TxtZet->text(), QString("RSS MRA 80A01 H501 U"));
-    QCOMPARE(w_->FrmCap->title(), QString("CAP"));
-    QCOMPARE(w_->LblCap->text(), QString("00100"));
-    QCOMPARE(w_->focusWidget(), static_cast<QWidget*>(w_->TxtCgn));
-    QCOMPARE(w_->TxtCgn->selectedText(), QString("rossi"));
-    QVERIFY(!w_->Dirty);
-    QVERIFY(w_->Client->isEnabled());
+    QCOMPARE(ui().TxtCgn->text(), QString("rossi"));
+    QCOMPARE(ui().TxtNas->text(), QString("01/01/80"));
+    QCOMPARE(ui().TxtSex->text(), QString("M"));
+    QCOMPARE(ui().TxtComu->text(), QString("ROMA"));
+    QCOMPARE(ui().TxtProv->text(), QString("RM"));
+    QCOMPARE(ui().TxtZet->text(), QString("RSS MRA 80A01 H501 U"));
+    QCOMPARE(ui().FrmCap->title(), QString("CAP"));
+    QCOMPARE(ui().LblCap->text(), QString("00100"));
+    QCOMPARE(w_->focusWidget(), static_cast<QWidget*>(ui().TxtCgn));
+    QCOMPARE(ui().TxtCgn->selectedText(), QString("rossi"));
+    QVERIFY(!Dirty(*w_));
+    QVERIFY(ui().Client->isEnabled());
     QCOMPARE(w_->cursor().shape(), Qt::ArrowCursor);
+  }
+
+  // Ready for the next person: every caret the command wrote behind stands at the start.
+  void caretsStandAtTheStartAfterACalculation() {
+    open();
+    type("rossi", "mario", "01/01/80", "f", "roma|", "");
+    calc();
+    QCOMPARE(ui().TxtZet->text(), QString("RSS MRA 80A41 H501 Y"));
+    for (QLineEdit* field : {ui().TxtNom, ui().TxtProv, ui().TxtSex})
+      QVERIFY2(field->cursorPosition() == 0, qPrintable(field->objectName()));
   }
 
   void typedProvinceIsRestoredAfterTheWriteBack() {
@@ -219,10 +236,10 @@ class TestComCalc : public QObject {
     type("ROSSI", "MARIO", "01/01/80", "M", "san marco", "pa");
     calc();
     QVERIFY(dialogTitle_.isEmpty());
-    QCOMPARE(w_->TxtComu->text(), QString("SAN MARCO"));
-    QCOMPARE(w_->TxtProv->text(), QString("PA"));
-    QCOMPARE(w_->LblCap->text(), QString("Rinom."));
-    QCOMPARE(w_->FrmCap->title(), QString());
+    QCOMPARE(ui().TxtComu->text(), QString("SAN MARCO"));
+    QCOMPARE(ui().TxtProv->text(), QString("PA"));
+    QCOMPARE(ui().LblCap->text(), QString("Rinom."));
+    QCOMPARE(ui().FrmCap->title(), QString());
   }
 
   void noFittingPlace() {
@@ -230,8 +247,8 @@ class TestComCalc : public QObject {
     // Every field is written back normalised; the province after the comune, whose change
     // empties it, so the field still holds it.
     type(" rossi ", "MARIO", "01.01.80", "m", "roma x|", "rm");
-    w_->ComCalc->setFocus(Qt::OtherFocusReason);  // leaving the edited field clears the result
-    w_->TxtZet->setText("OLD RESULT");
+    ui().ComCalc->setFocus(Qt::OtherFocusReason);  // leaving the edited field clears the result
+    ui().TxtZet->setText("OLD RESULT");
     calc();
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_[0].title, QString(" Comune non trovato "));
@@ -240,12 +257,12 @@ class TestComCalc : public QObject {
     QCOMPARE(boxes_[0].text, QString::fromUtf8("Il Comune richiesto non è stato trovato.\r"
                                                "Il nome (o parte di esso) è immesso correttamente?\r"
                                                "La Provincia corrisponde con quella in archivio?"));
-    QCOMPARE(w_->TxtComu->text(), QString("roma x"));  // written back without the marker
-    QCOMPARE(w_->TxtProv->text(), QString("RM"));
-    QCOMPARE(w_->TxtCgn->text(), QString("rossi"));
-    QCOMPARE(w_->TxtNas->text(), QString("01/01/80"));
-    QCOMPARE(w_->TxtSex->text(), QString("M"));
-    QCOMPARE(w_->TxtZet->text(), QString("OLD RESULT"));
+    QCOMPARE(ui().TxtComu->text(), QString("roma x"));  // written back without the marker
+    QCOMPARE(ui().TxtProv->text(), QString("RM"));
+    QCOMPARE(ui().TxtCgn->text(), QString("rossi"));
+    QCOMPARE(ui().TxtNas->text(), QString("01/01/80"));
+    QCOMPARE(ui().TxtSex->text(), QString("M"));
+    QCOMPARE(ui().TxtZet->text(), QString("OLD RESULT"));
     expectEndedWithoutPlace();
   }
 
@@ -260,8 +277,8 @@ class TestComCalc : public QObject {
     QFETCH(QString, caption);
     open(casali);
     inDialog_ = [](FrmRpl* d) {
-      QTest::keyClick(d->LstComu, Qt::Key_Down);
-      QTest::keyClick(d->LstComu, Qt::Key_Space);
+      QTest::keyClick(Dialog(d).LstComu, Qt::Key_Down);
+      QTest::keyClick(Dialog(d).LstComu, Qt::Key_Space);
     };
     type("ROSSI", "MARIA", "01/02/80", "F", "casale", "");
     calc();
@@ -271,18 +288,18 @@ class TestComCalc : public QObject {
     QVERIFY(dialogBusyOnlyOverMain_);
     QVERIFY(dialogMainDisabled_);
     QVERIFY(boxes_.isEmpty());
-    QCOMPARE(w_->TxtComu->text(), QString("CASALE 0002"));
-    QCOMPARE(w_->TxtZet->text().left(15), QString("RSS MRA 80B41 B"));
-    QCOMPARE(w_->focusWidget(), static_cast<QWidget*>(w_->TxtCgn));
-    QVERIFY(w_->Client->isEnabled());
-    QVERIFY(!w_->Dirty);
+    QCOMPARE(ui().TxtComu->text(), QString("CASALE 0002"));
+    QCOMPARE(ui().TxtZet->text().left(15), QString("RSS MRA 80B41 B"));
+    QCOMPARE(w_->focusWidget(), static_cast<QWidget*>(ui().TxtCgn));
+    QVERIFY(ui().Client->isEnabled());
+    QVERIFY(!Dirty(*w_));
   }
 
   void moreThanAThousandPlaces() {
     open(1001);
     type("ROSSI", "MARIO", "01/01/80", "M", "C", "");
-    w_->ComCalc->setFocus(Qt::OtherFocusReason);
-    w_->TxtZet->setText("OLD RESULT");
+    ui().ComCalc->setFocus(Qt::OtherFocusReason);
+    ui().TxtZet->setText("OLD RESULT");
     calc();
     QVERIFY(dialogTitle_.isEmpty());
     QCOMPARE(boxes_.size(), 1);
@@ -294,8 +311,8 @@ class TestComCalc : public QObject {
                                                "   Se vuoi una lista ragionevole\r"
                                                "   dai almeno una lettera in più\r"
                                                "       nella fase di selezione."));
-    QCOMPARE(w_->Rpl()->LstComu->count(), 1001);
-    QCOMPARE(w_->TxtZet->text(), QString("OLD RESULT"));
+    QCOMPARE(Dialog(w_->findChild<FrmRpl*>()).LstComu->count(), 1001);
+    QCOMPARE(ui().TxtZet->text(), QString("OLD RESULT"));
     expectEndedWithoutPlace();
   }
 
@@ -303,35 +320,35 @@ class TestComCalc : public QObject {
     open();
     type("ROSSI", "MARIO", "01/01/80", "M", "ROMA|", "");
     calc();
-    QCOMPARE(w_->TxtZet->text(), QString("RSS MRA 80A01 H501 U"));
-    w_->TxtProv->setFieldText("");
+    QCOMPARE(ui().TxtZet->text(), QString("RSS MRA 80A01 H501 U"));
+    ui().TxtProv->setFieldText("");
     calc();
     QCOMPARE(dialogTitle_, QString::fromUtf8(" Zet - Comuni selezionati n° 2 "));
-    QCOMPARE(w_->TxtComu->text(), QString("ROMA"));  // Enter took the first line
-    QCOMPARE(w_->TxtZet->text(), QString("RSS MRA 80A01 H501 U"));
+    QCOMPARE(ui().TxtComu->text(), QString("ROMA"));  // Enter took the first line
+    QCOMPARE(ui().TxtZet->text(), QString("RSS MRA 80A01 H501 U"));
   }
 
   void closingTheDialogConfirmsTheSelectedLine() {
     open();
     inDialog_ = [](FrmRpl* d) {
-      d->LstComu->setCurrentRow(1);
+      Dialog(d).LstComu->setCurrentRow(1);
       d->close();
     };
     type("ROSSI", "MARIO", "01/01/80", "M", "SAN", "");
     calc();
-    QCOMPARE(w_->TxtProv->text(), QString("PA"));
-    QCOMPARE(w_->TxtZet->text().mid(14, 4), QString("I002"));
+    QCOMPARE(ui().TxtProv->text(), QString("PA"));
+    QCOMPARE(ui().TxtZet->text().mid(14, 4), QString("I002"));
   }
 
   void foreignStateShowsEstero() {
     open();
-    w_->FrmCap->setTitle("CAP");
+    ui().FrmCap->setTitle("CAP");
     type("ROSSI", "MARIO", "01/01/80", "M", "francia", "");
     calc();
-    QCOMPARE(w_->TxtZet->text().mid(14, 4), QString("Z110"));
-    QCOMPARE(w_->LblCap->text(), QString("Estero"));
-    QCOMPARE(w_->FrmCap->title(), QString());
-    QCOMPARE(w_->TxtProv->text(), QString("  "));
+    QCOMPARE(ui().TxtZet->text().mid(14, 4), QString("Z110"));
+    QCOMPARE(ui().LblCap->text(), QString("Estero"));
+    QCOMPARE(ui().FrmCap->title(), QString());
+    QCOMPARE(ui().TxtProv->text(), QString("  "));
   }
 
   // The archive changes under the running program, before the search or while the list is
@@ -364,7 +381,7 @@ class TestComCalc : public QObject {
     open(3, QString::fromUtf8("Città"));  // the path in the box keeps its accent
     type("ROSSI", "MARIO", "01/01/80", "M", "ROMA|", "");
     calc();
-    QCOMPARE(w_->LblCap->text(), QString("00100"));
+    QCOMPARE(ui().LblCap->text(), QString("00100"));
     const QString path = QDir(folder_).filePath("COMUNI.ZET");
     auto changeArchive = [&] {
       switch (change) {
@@ -378,7 +395,7 @@ class TestComCalc : public QObject {
     if (whileListed) {
       inDialog_ = [&](FrmRpl* d) {
         changeArchive();
-        QTest::keyClick(d->LstComu, Qt::Key_Return);
+        QTest::keyClick(Dialog(d).LstComu, Qt::Key_Return);
       };
     } else {
       changeArchive();
@@ -392,9 +409,9 @@ class TestComCalc : public QObject {
     QCOMPARE(boxes_[0].mainCursor, Qt::WaitCursor);
     QVERIFY2(boxes_[0].text.contains(says), qPrintable(boxes_[0].text));
     QVERIFY(boxes_[0].text.contains(path));
-    QCOMPARE(w_->TxtComu->text(), QString("san"));
-    QCOMPARE(w_->TxtZet->text(), QString());
-    QCOMPARE(w_->LblCap->text(), QString());
+    QCOMPARE(ui().TxtComu->text(), QString("san"));
+    QCOMPARE(ui().TxtZet->text(), QString());
+    QCOMPARE(ui().LblCap->text(), QString());
     expectEndedWithoutPlace();
     QDir().rmdir(path);
   }
@@ -408,7 +425,7 @@ class TestComCalc : public QObject {
       type("ROSSI", "MARIO", "01/01/80", "M", comune, "");
       calc();
       QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.value(0).text));
-      QCOMPARE(w_->TxtZet->text().mid(14, 4), QString(code));
+      QCOMPARE(ui().TxtZet->text().mid(14, 4), QString(code));
     }
   }
 
@@ -425,17 +442,18 @@ class TestComCalc : public QObject {
     inDialog_ = [](FrmRpl*) { EndProgram(0); };
     MessageBox::setHandler([](const MessageBoxData&) { EndProgram(0); });
     type("ROSSI", "MARIO", "01/01/80", "M", comune, "");
-    w_->ComCalc->setFocus(Qt::OtherFocusReason);
-    w_->TxtZet->setText("OLD RESULT");
+    ui().ComCalc->setFocus(Qt::OtherFocusReason);
+    ui().TxtZet->setText("OLD RESULT");
     calc();
     QVERIFY(ProgramEnding());
-    QCOMPARE(w_->TxtComu->text(), comune);  // as written back, no place fetched
-    QCOMPARE(w_->TxtZet->text(), QString("OLD RESULT"));
-    QVERIFY(w_->Dirty);
-    QVERIFY(w_->focusWidget() != static_cast<QWidget*>(w_->TxtComu));
+    QCOMPARE(ui().TxtComu->text(), comune);  // as written back, no place fetched
+    QCOMPARE(ui().TxtZet->text(), QString("OLD RESULT"));
+    QVERIFY(Dirty(*w_));
+    QVERIFY(w_->focusWidget() != static_cast<QWidget*>(ui().TxtComu));
 
     // Let the next test start a program afresh: exec() clears the request to leave every loop.
     BeginProgram();
+    const Deadline deadline("the event loop to return");
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
   }

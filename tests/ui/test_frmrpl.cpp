@@ -16,12 +16,14 @@
 #include <cstdio>
 #include <functional>
 
+#include "controls.h"
 #include "ui/frmrpl.h"
 #include "ui/platform/messagebox.h"
 #include "ui/textedge.h"
 
 using namespace zet;
 using namespace zet::ui;
+using namespace zet::ui::testing;
 
 namespace {
 
@@ -78,7 +80,7 @@ class TestFrmRpl : public QObject {
   }
 
   QPoint lineCentre(int row) {
-    return dlg_->LstComu->visualItemRect(dlg_->LstComu->item(row)).center();
+    return Dialog(dlg_).LstComu->visualItemRect(Dialog(dlg_).LstComu->item(row)).center();
   }
 
  private slots:
@@ -100,7 +102,7 @@ class TestFrmRpl : public QObject {
   void createdHiddenWithItsCaptionAndFixedSize() {
     QVERIFY(!dlg_->isVisible());
     QCOMPARE(dlg_->windowTitle(), QString("Zet - Ricerca del Comune"));
-    QCOMPARE(dlg_->LstComu->count(), 0);
+    QCOMPARE(Dialog(dlg_).LstComu->count(), 0);
     const QSize client(Twips(7425), Twips(3630));
     QCOMPARE(dlg_->size(), client);
     QCOMPARE(dlg_->minimumSize(), client);
@@ -118,16 +120,16 @@ class TestFrmRpl : public QObject {
       QWidget* w;
       int left, top, width, height;
     } const table[] = {
-        {dlg_->LstComu, 120, 1200, 7215, 2370},
-        {dlg_->CmdRpl, 240, 240, 1095, 495},
-        {dlg_->Lblrpl[0], 5280, 120, 1935, 615},
+        {Dialog(dlg_).LstComu, 120, 1200, 7215, 2370},
+        {Dialog(dlg_).CmdRpl, 240, 240, 1095, 495},
+        {Dialog(dlg_).Lblrpl[0], 5280, 120, 1935, 615},
     };
     for (const auto& c : table)
       QCOMPARE(c.w->geometry(),
                QRect(Twips(c.left), Twips(c.top), Twips(c.width), Twips(c.height)));
-    QCOMPARE(dlg_->PicRpl->pos(), QPoint(Twips(3120), Twips(240)));
-    QCOMPARE(dlg_->PicRpl->pixmap().size(), QSize(32, 32));
-    QCOMPARE(dlg_->PicRpl->size(), QSize(32, 32));
+    QCOMPARE(Dialog(dlg_).PicRpl->pos(), QPoint(Twips(3120), Twips(240)));
+    QCOMPARE(Dialog(dlg_).PicRpl->pixmap().size(), QSize(32, 32));
+    QCOMPARE(Dialog(dlg_).PicRpl->size(), QSize(32, 32));
     const struct {
       int index;
       const char* text;
@@ -135,24 +137,25 @@ class TestFrmRpl : public QObject {
     } headings[] = {
         {1, "Nome del Comune / Nazione estera", 960}, {2, "Prov", 6120}, {3, "CAP", 6720}};
     for (const auto& h : headings) {
-      QCOMPARE(dlg_->Lblrpl[h.index]->text(), QString(h.text));
-      QCOMPARE(dlg_->Lblrpl[h.index]->pos(), QPoint(Twips(h.left), Twips(960)));
+      QCOMPARE(Dialog(dlg_).Lblrpl[h.index]->text(), QString(h.text));
+      QCOMPARE(Dialog(dlg_).Lblrpl[h.index]->pos(), QPoint(Twips(h.left), Twips(960)));
     }
-    QCOMPARE(dlg_->CmdRpl->text(), QString("Conferma"));
-    QCOMPARE(dlg_->LstComu->selectionMode(), QAbstractItemView::SingleSelection);
-    QVERIFY(!dlg_->LstComu->isSortingEnabled());
+    QCOMPARE(Dialog(dlg_).CmdRpl->text(), QString("Conferma"));
+    QCOMPARE(Dialog(dlg_).LstComu->selectionMode(), QAbstractItemView::SingleSelection);
+    QVERIFY(!Dialog(dlg_).LstComu->isSortingEnabled());
     // Tab order: list, button, picture.
     QList<QWidget*> tabs;
-    QWidget* w = dlg_->LstComu;
+    QWidget* w = Dialog(dlg_).LstComu;
     do {
       if (w->focusPolicy() & Qt::TabFocus) tabs.append(w);
       w = w->nextInFocusChain();
-    } while (w != dlg_->LstComu);
-    QCOMPARE(tabs, (QList<QWidget*>{dlg_->LstComu, dlg_->CmdRpl, dlg_->PicRpl}));
+    } while (w != Dialog(dlg_).LstComu);
+    const DialogControls c(dlg_);
+    QCOMPARE(tabs, (QList<QWidget*>{c.LstComu, c.CmdRpl, c.PicRpl}));
   }
 
   void instructionKeepsItsDoubledBlanksAndFitsItsBox() {
-    QLabel* label = dlg_->Lblrpl[0];
+    QLabel* label = Dialog(dlg_).Lblrpl[0];
     QCOMPARE(label->text(), QString("Seleziona con i tasti freccia o  con il mouse e conferma "
                                     "con  INVIO  o doppio click."));
     QCOMPARE(label->textFormat(), Qt::PlainText);
@@ -168,7 +171,7 @@ class TestFrmRpl : public QObject {
     fill(40);
     dlg_->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg_.data()));
-    QListWidget* list = dlg_->LstComu;
+    QListWidget* list = Dialog(dlg_).LstComu;
     QVERIFY(QFontInfo(list->font()).fixedPitch());
     const QString line = list->item(0)->text();
     QCOMPARE(line.size(), 66);
@@ -183,9 +186,9 @@ class TestFrmRpl : public QObject {
       const int left = heading->x();
       return left >= at(first) - cell && left <= at(last);
     };
-    QVERIFY2(under(dlg_->Lblrpl[1], 6, 20), "names not under their heading");
-    QVERIFY2(under(dlg_->Lblrpl[2], 56, 58), "provinces not under their heading");
-    QVERIFY2(under(dlg_->Lblrpl[3], 61, 65), "postal codes not under their heading");
+    QVERIFY2(under(Dialog(dlg_).Lblrpl[1], 6, 20), "names not under their heading");
+    QVERIFY2(under(Dialog(dlg_).Lblrpl[2], 56, 58), "provinces not under their heading");
+    QVERIFY2(under(Dialog(dlg_).Lblrpl[3], 61, 65), "postal codes not under their heading");
     QVERIFY(list->verticalScrollBar()->isVisible());
     QVERIFY(!list->horizontalScrollBar()->isVisible());
     const int viewportRight =
@@ -202,14 +205,14 @@ class TestFrmRpl : public QObject {
     const QString chosen = display([&](FrmRpl* d) {
       QTRY_VERIFY(d->isActiveWindow());
       title = d->windowTitle();
-      row = d->LstComu->currentRow();
-      focused = d->LstComu->hasFocus();
-      QTest::keyClick(d->LstComu, Qt::Key_Return);
+      row = Dialog(d).LstComu->currentRow();
+      focused = Dialog(d).LstComu->hasFocus();
+      QTest::keyClick(Dialog(d).LstComu, Qt::Key_Return);
     }, QString::fromUtf8(" Zet - Comuni selezionati n° 3 "));
     QCOMPARE(title, QString::fromUtf8(" Zet - Comuni selezionati n° 3 "));
     QCOMPARE(row, 0);
     QVERIFY(focused);
-    QCOMPARE(chosen, dlg_->LstComu->item(0)->text());
+    QCOMPARE(chosen, Dialog(dlg_).LstComu->item(0)->text());
   }
 
   void everyWayOfConfirmingEndsTheDisplayWithTheSelectedLine_data() {
@@ -226,13 +229,13 @@ class TestFrmRpl : public QObject {
     QFETCH(int, way);
     fill(5);
     const QString chosen = display([&](FrmRpl* d) {
-      QListWidget* list = d->LstComu;
+      QListWidget* list = Dialog(d).LstComu;
       QTest::keyClick(list, Qt::Key_Down);
       QTest::keyClick(list, Qt::Key_Down);
       QVERIFY(d->isVisible());  // moving the selection confirms nothing
       switch (way) {
-        case 0: QTest::mouseClick(d->CmdRpl, Qt::LeftButton); break;
-        case 1: QTest::keyClick(d->CmdRpl, Qt::Key_Space); break;
+        case 0: QTest::mouseClick(Dialog(d).CmdRpl, Qt::LeftButton); break;
+        case 1: QTest::keyClick(Dialog(d).CmdRpl, Qt::Key_Space); break;
         case 2:  // as a real mouse delivers it: click, then press as double click, release
           QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, lineCentre(3));
           QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, lineCentre(3));
@@ -250,7 +253,7 @@ class TestFrmRpl : public QObject {
         }
       }
     });
-    QCOMPARE(chosen, dlg_->LstComu->item(way == 2 ? 3 : 2)->text());
+    QCOMPARE(chosen, Dialog(dlg_).LstComu->item(way == 2 ? 3 : 2)->text());
     QVERIFY(!dlg_->isVisible());
     QVERIFY(boxes_.isEmpty());
   }
@@ -259,45 +262,45 @@ class TestFrmRpl : public QObject {
     fill(2);
     int hides = 0;
     const QString chosen = display([&](FrmRpl* d) {
-      d->CmdRpl->setFocus();
-      connect(d->CmdRpl, &QPushButton::clicked, this, [&] { ++hides; });
-      QTest::keyClick(d->CmdRpl, Qt::Key_Return);
+      Dialog(d).CmdRpl->setFocus();
+      connect(Dialog(d).CmdRpl, &QPushButton::clicked, this, [&] { ++hides; });
+      QTest::keyClick(Dialog(d).CmdRpl, Qt::Key_Return);
     });
     QCOMPARE(hides, 1);
-    QCOMPARE(chosen, dlg_->LstComu->item(0)->text());
+    QCOMPARE(chosen, Dialog(dlg_).LstComu->item(0)->text());
   }
 
   void confirmingWithoutASelectedLineShowsTheBoxAndKeepsTheDialog() {
     fill(3);
     bool stillShown = false;
     const QString chosen = display([&](FrmRpl* d) {
-      d->LstComu->clearSelection();
-      QTest::mouseClick(d->CmdRpl, Qt::LeftButton);
+      Dialog(d).LstComu->clearSelection();
+      QTest::mouseClick(Dialog(d).CmdRpl, Qt::LeftButton);
       stillShown = d->isVisible();
-      d->LstComu->setCurrentRow(1);
-      QTest::mouseClick(d->CmdRpl, Qt::LeftButton);
+      Dialog(d).LstComu->setCurrentRow(1);
+      QTest::mouseClick(Dialog(d).CmdRpl, Qt::LeftButton);
     });
     QVERIFY(stillShown);
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_[0].text, std::string("Devi selezionare almeno un Comune."));
     QCOMPARE(boxes_[0].title, std::string("Zet - Avviso"));
     QCOMPARE(boxes_[0].icon, MsgIcon::None);
-    QCOMPARE(chosen, dlg_->LstComu->item(1)->text());
+    QCOMPARE(chosen, Dialog(dlg_).LstComu->item(1)->text());
   }
 
   void escapeDoesNothing() {
     fill(3);
     bool stillShown = false;
     const QString chosen = display([&](FrmRpl* d) {
-      QTest::keyClick(d->LstComu, Qt::Key_Down);
-      QTest::keyClick(d->LstComu, Qt::Key_Escape);
+      QTest::keyClick(Dialog(d).LstComu, Qt::Key_Down);
+      QTest::keyClick(Dialog(d).LstComu, Qt::Key_Escape);
       QTest::keyClick(d, Qt::Key_Escape);
-      QTest::keyClick(d->CmdRpl, Qt::Key_Escape);
+      QTest::keyClick(Dialog(d).CmdRpl, Qt::Key_Escape);
       stillShown = d->isVisible();
-      QTest::keyClick(d->LstComu, Qt::Key_Return);
+      QTest::keyClick(Dialog(d).LstComu, Qt::Key_Return);
     });
     QVERIFY(stillShown);
-    QCOMPARE(chosen, dlg_->LstComu->item(1)->text());
+    QCOMPARE(chosen, Dialog(dlg_).LstComu->item(1)->text());
     QVERIFY(boxes_.isEmpty());
   }
 
@@ -306,7 +309,7 @@ class TestFrmRpl : public QObject {
     bool stillShown = false;
     QString afterClicks;
     const QString chosen = display([&](FrmRpl* d) {
-      QListWidget* list = d->LstComu;
+      QListWidget* list = Dialog(d).LstComu;
       QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, lineCentre(0));
       // below the last line, where no line is
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
@@ -318,20 +321,20 @@ class TestFrmRpl : public QObject {
       QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);  // Space confirms, Ctrl or not
     });
     QVERIFY(stillShown);
-    QCOMPARE(afterClicks, dlg_->LstComu->item(0)->text());
-    QCOMPARE(chosen, dlg_->LstComu->item(0)->text());
+    QCOMPARE(afterClicks, Dialog(dlg_).LstComu->item(0)->text());
+    QCOMPARE(chosen, Dialog(dlg_).LstComu->item(0)->text());
     QVERIFY(boxes_.isEmpty());
   }
 
   void otherKeysKeepTheirEffectInTheList() {
     fill(30);
     const QString chosen = display([&](FrmRpl* d) {
-      QTest::keyClick(d->LstComu, Qt::Key_End);
-      QTest::keyClick(d->LstComu, Qt::Key_Up);
+      QTest::keyClick(Dialog(d).LstComu, Qt::Key_End);
+      QTest::keyClick(Dialog(d).LstComu, Qt::Key_Up);
       QVERIFY(d->isVisible());
-      QTest::keyClick(d->LstComu, Qt::Key_Return);
+      QTest::keyClick(Dialog(d).LstComu, Qt::Key_Return);
     });
-    QCOMPARE(chosen, dlg_->LstComu->item(28)->text());
+    QCOMPARE(chosen, Dialog(dlg_).LstComu->item(28)->text());
   }
 
   // Centred from the outer size by integer division, again at each display wherever it was moved.
@@ -350,7 +353,7 @@ class TestFrmRpl : public QObject {
         QTRY_COMPARE(d->frameGeometry().topLeft(), centre());
         centred = true;
         d->move(3, 5);
-        QTest::keyClick(d->LstComu, Qt::Key_Return);
+        QTest::keyClick(Dialog(d).LstComu, Qt::Key_Return);
       });
       QVERIFY(centred);
     }

@@ -23,6 +23,7 @@
 #include "archive/writer.h"
 #include "engine/fiscal_code.h"
 #include "engine/text1252.h"
+#include "controls.h"
 #include "ui/field.h"
 #include "ui/frmzet.h"
 #include "ui/platform/beep.h"
@@ -32,6 +33,7 @@
 
 using namespace zet;
 using namespace zet::ui;
+using namespace zet::ui::testing;
 
 namespace {
 
@@ -64,12 +66,13 @@ class TestFrmZet : public QObject {
 
   QTemporaryDir dir_;
   std::unique_ptr<FrmZet> w_;
+  MainControls ui() const { return MainControls(w_.get()); }
   QList<MessageBoxData> boxes_;
 
   ZetField* field(const QString& name) { return w_->findChild<ZetField*>(name); }
 
   std::map<QString, QWidget*> controls() {
-    FrmZet& w = *w_;
+    const MainControls w(w_.get());
     return {{"Label1", w.Label1}, {"Label2", w.Label2},   {"Label3", w.Label3},
             {"Label4", w.Label4}, {"Label5", w.Label5},   {"Label6", w.Label6},
             {"Label8", w.Label8}, {"Label9", w.Label9},   {"FrmCap", w.FrmCap},
@@ -81,12 +84,12 @@ class TestFrmZet : public QObject {
 
   // A shown result, as the calculation leaves it.
   void showResult() {
-    w_->TxtZet->setText("RSS MRA 80A01 H501 U");
-    w_->LblCap->setText("00100");
-    w_->FrmCap->setTitle("CAP");
-    w_->Dirty = false;
+    ui().TxtZet->setText("RSS MRA 80A01 H501 U");
+    ui().LblCap->setText("00100");
+    ui().FrmCap->setTitle("CAP");
+    SetDirty(*w_, false);
   }
-  bool resultShown() { return !w_->TxtZet->text().isEmpty() && !w_->LblCap->text().isEmpty(); }
+  bool resultShown() { return !ui().TxtZet->text().isEmpty() && !ui().LblCap->text().isEmpty(); }
 
  private slots:
   void initTestCase() {
@@ -104,8 +107,8 @@ class TestFrmZet : public QObject {
     w_ = std::make_unique<FrmZet>(*opened.archive);
     w_->show();
     QVERIFY(QTest::qWaitForWindowActive(w_.get()));
-    w_->TxtCgn->setFocus();
-    QCOMPARE(Focused(), w_->TxtCgn);
+    ui().TxtCgn->setFocus();
+    QCOMPARE(Focused(), ui().TxtCgn);
     boxes_.clear();
     MessageBox::setHandler([this](const MessageBoxData& b) { boxes_.append(b); });
   }
@@ -121,29 +124,29 @@ class TestFrmZet : public QObject {
     QCOMPARE(w_->size(), client);
     QCOMPARE(w_->minimumSize(), client);
     QCOMPARE(w_->maximumSize(), client);
-    QCOMPARE(w_->Client->geometry(), QRect(QPoint(0, 0), client));
+    QCOMPARE(ui().Client->geometry(), QRect(QPoint(0, 0), client));
     const Qt::WindowFlags flags = w_->windowFlags();
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowSystemMenuHint);
     QCOMPARE(w_->windowIcon().pixmap(32, 32).size(), QSize(32, 32));
 
-    const QFontInfo sans(w_->Label1->font());
+    const QFontInfo sans(ui().Label1->font());
     QCOMPARE(sans.family(), QString("Liberation Sans"));
     QVERIFY(sans.bold());
-    QCOMPARE(w_->TxtCgn->font().pointSizeF(), 8.25);
-    const QFontInfo mono(w_->TxtZet->font());
+    QCOMPARE(ui().TxtCgn->font().pointSizeF(), 8.25);
+    const QFontInfo mono(ui().TxtZet->font());
     QCOMPARE(mono.family(), QString("Liberation Mono"));
     QVERIFY(mono.fixedPitch());
     QVERIFY(mono.bold());
-    QCOMPARE(w_->TxtZet->font().pointSizeF(), 11.25);
+    QCOMPARE(ui().TxtZet->font().pointSizeF(), 11.25);
   }
 
   // Every control but the result box shows the window's font, as drawn, not only as set.
   void controlsUseTheWindowFont() {
     const QFontInfo window(w_->font());
     for (const auto& [name, widget] : controls()) {
-      if (widget == w_->TxtZet) continue;
+      if (widget == ui().TxtZet) continue;
       const QFontInfo shown(widget->font());
       QVERIFY2(shown.family() == window.family(), qPrintable(name));
       QVERIFY2(shown.bold(), qPrintable(name));
@@ -192,7 +195,7 @@ class TestFrmZet : public QObject {
     QWidget* w = all.at(name);
     QCOMPARE(w->geometry(), QRect(Twips(twips.x()), Twips(twips.y()), Twips(twips.width()),
                                   Twips(twips.height())));
-    QWidget* expectedParent = parent == "Client" ? w_->Client : all.at(parent);
+    QWidget* expectedParent = parent == "Client" ? ui().Client : all.at(parent);
     QCOMPARE(w->parentWidget(), expectedParent);
     QString shown;
     if (auto* label = qobject_cast<QLabel*>(w)) shown = label->text();
@@ -203,43 +206,44 @@ class TestFrmZet : public QObject {
   }
 
   void controlSettings() {
-    QCOMPARE(w_->TxtCgn->limit(), 0);
-    QCOMPARE(w_->TxtNom->limit(), 0);
-    QCOMPARE(w_->TxtNas->limit(), 8);
-    QCOMPARE(w_->TxtSex->limit(), 1);
-    QCOMPARE(w_->TxtComu->limit(), 50);
-    QCOMPARE(w_->TxtProv->limit(), 2);
-    QVERIFY(w_->TxtSex->alignment() & Qt::AlignHCenter);
-    QVERIFY(w_->TxtZet->alignment() & Qt::AlignHCenter);
-    QVERIFY(w_->TxtZet->isReadOnly());
-    QVERIFY(!w_->TxtZet->hasFrame());
+    QCOMPARE(ui().TxtCgn->limit(), 0);
+    QCOMPARE(ui().TxtNom->limit(), 0);
+    QCOMPARE(ui().TxtNas->limit(), 8);
+    QCOMPARE(ui().TxtSex->limit(), 1);
+    QCOMPARE(ui().TxtComu->limit(), 50);
+    QCOMPARE(ui().TxtProv->limit(), 2);
+    QVERIFY(ui().TxtSex->alignment() & Qt::AlignHCenter);
+    QVERIFY(ui().TxtZet->alignment() & Qt::AlignHCenter);
+    QVERIFY(ui().TxtZet->isReadOnly());
+    QVERIFY(!ui().TxtZet->hasFrame());
 
     const QColor highlight = w_->palette().color(QPalette::Active, QPalette::Highlight);
-    for (QLabel* label : {w_->LblCap, w_->Label8, w_->Label9})
+    for (QLabel* label : {ui().LblCap, ui().Label8, ui().Label9})
       QCOMPARE(label->palette().color(QPalette::WindowText), highlight);
-    QCOMPARE(w_->Label1->palette().color(QPalette::WindowText),
+    QCOMPARE(ui().Label1->palette().color(QPalette::WindowText),
              w_->palette().color(QPalette::WindowText));
-    QCOMPARE(w_->TxtZet->palette().color(QPalette::Text), highlight);
-    QCOMPARE(w_->TxtZet->palette().color(QPalette::Base),
+    QCOMPARE(ui().TxtZet->palette().color(QPalette::Text), highlight);
+    QCOMPARE(ui().TxtZet->palette().color(QPalette::Base),
              w_->palette().color(QPalette::Active, QPalette::Window));
-    for (ZetField* f : {w_->TxtCgn, w_->TxtNom, w_->TxtNas, w_->TxtSex, w_->TxtComu, w_->TxtProv}) {
+    const MainControls c = ui();
+    for (ZetField* f : {c.TxtCgn, c.TxtNom, c.TxtNas, c.TxtSex, c.TxtComu, c.TxtProv}) {
       QCOMPARE(f->palette().color(QPalette::Text), QColor(0, 0, 0));
       QVERIFY2(!f->acceptDrops(), qPrintable(f->objectName()));
     }
-    for (QPushButton* b : {w_->ComInfo, w_->CmdPrint, w_->ComCalc})
+    for (QPushButton* b : {ui().ComInfo, ui().CmdPrint, ui().ComCalc})
       QCOMPARE(b->palette().color(QPalette::Button), QColor(128, 128, 128));
   }
 
   void focusOrder() {
-    const QList<QWidget*> order = {w_->TxtCgn,  w_->TxtNom,  w_->TxtNas,  w_->TxtSex,
-                                   w_->TxtComu, w_->TxtProv, w_->ComCalc, w_->ComInfo,
-                                   w_->CmdPrint, w_->TxtZet, w_->TxtCgn};
+    const QList<QWidget*> order = {ui().TxtCgn,  ui().TxtNom,  ui().TxtNas,  ui().TxtSex,
+                                   ui().TxtComu, ui().TxtProv, ui().ComCalc, ui().ComInfo,
+                                   ui().CmdPrint, ui().TxtZet, ui().TxtCgn};
     for (int i = 1; i < order.size(); ++i) {
       QTest::keyClick(Focused(), Qt::Key_Tab);
       QCOMPARE(Focused(), order[i]);
     }
     QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(Focused(), w_->TxtZet);
+    QCOMPARE(Focused(), ui().TxtZet);
   }
 
   // Each filter: the field's text and caret before, one typed character, the text after and
@@ -368,8 +372,8 @@ class TestFrmZet : public QObject {
 
   // The result box keeps Qt's menu (copy, select all), in Italian like the fields' own.
   void resultMenuIsItalian() {
-    w_->TxtZet->setText("RSS MRA 80A01 H501 U");
-    std::unique_ptr<QMenu> menu(w_->TxtZet->createStandardContextMenu());
+    ui().TxtZet->setText("RSS MRA 80A01 H501 U");
+    std::unique_ptr<QMenu> menu(ui().TxtZet->createStandardContextMenu());
     QStringList words;
     for (const QAction* action : menu->actions())
       if (!action->isSeparator()) words << action->text().section(QLatin1Char('\t'), 0, 0);
@@ -381,89 +385,89 @@ class TestFrmZet : public QObject {
   }
 
   void programWritesAreNeverCut() {
-    w_->TxtProv->setFieldText("ABCDE");
-    QCOMPARE(w_->TxtProv->text(), QString("ABCDE"));
-    w_->TxtSex->setFieldText("MF");
-    QCOMPARE(w_->TxtSex->text(), QString("MF"));
+    ui().TxtProv->setFieldText("ABCDE");
+    QCOMPARE(ui().TxtProv->text(), QString("ABCDE"));
+    ui().TxtSex->setFieldText("MF");
+    QCOMPARE(ui().TxtSex->text(), QString("MF"));
     // A long text may still be shortened, and nothing grows it.
-    w_->TxtProv->setFocus();
-    w_->TxtProv->setCursorPosition(5);
-    Type(w_->TxtProv, "\b");
-    QCOMPARE(w_->TxtProv->text(), QString("ABCD"));
-    Type(w_->TxtProv, "X");
-    QCOMPARE(w_->TxtProv->text(), QString("ABCD"));
+    ui().TxtProv->setFocus();
+    ui().TxtProv->setCursorPosition(5);
+    Type(ui().TxtProv, "\b");
+    QCOMPARE(ui().TxtProv->text(), QString("ABCD"));
+    Type(ui().TxtProv, "X");
+    QCOMPARE(ui().TxtProv->text(), QString("ABCD"));
   }
 
   void everyWriteIsAChange() {
     // Per field: a character its filter keeps, and one it drops (no edit, so no Change).
     const std::tuple<ZetField*, QChar, QChar> fields[] = {
-        {w_->TxtCgn, u'x', QChar()},  {w_->TxtNom, u'x', QChar()}, {w_->TxtNas, u'1', u'a'},
-        {w_->TxtSex, u'f', u'1'},     {w_->TxtComu, u'x', QChar()}, {w_->TxtProv, u'a', u'1'}};
+        {ui().TxtCgn, u'x', QChar()},  {ui().TxtNom, u'x', QChar()}, {ui().TxtNas, u'1', u'a'},
+        {ui().TxtSex, u'f', u'1'},     {ui().TxtComu, u'x', QChar()}, {ui().TxtProv, u'a', u'1'}};
     for (const auto& [f, kept, dropped] : fields) {
       const char* name = qPrintable(f->objectName());
       f->setFocus();
-      w_->Dirty = false;
+      SetDirty(*w_, false);
       f->setFieldText(f->text());  // the same text again
-      QVERIFY2(w_->Dirty, name);
+      QVERIFY2(Dirty(*w_), name);
       f->setFieldText(QString());
       f->setCursorPosition(0);
       if (!dropped.isNull()) {
-        w_->Dirty = false;
+        SetDirty(*w_, false);
         Stroke(f, dropped);
-        QVERIFY2(!w_->Dirty, name);
+        QVERIFY2(!Dirty(*w_), name);
       }
-      w_->Dirty = false;
+      SetDirty(*w_, false);
       Stroke(f, kept);
-      QVERIFY2(w_->Dirty, name);
-      w_->Dirty = false;
+      QVERIFY2(Dirty(*w_), name);
+      SetDirty(*w_, false);
       Stroke(f, u'\b');
-      QVERIFY2(w_->Dirty, name);
+      QVERIFY2(Dirty(*w_), name);
       QCOMPARE(f->text(), QString());
     }
   }
 
   void comuneEditEmptiesProvince() {
-    w_->TxtProv->setFieldText("RM");
-    w_->TxtComu->setFocus();
-    Type(w_->TxtComu, "R");
-    QCOMPARE(w_->TxtProv->text(), QString());
-    w_->TxtProv->setFieldText("RM");
-    w_->TxtComu->setFieldText("R");  // the same text
-    QCOMPARE(w_->TxtProv->text(), QString());
+    ui().TxtProv->setFieldText("RM");
+    ui().TxtComu->setFocus();
+    Type(ui().TxtComu, "R");
+    QCOMPARE(ui().TxtProv->text(), QString());
+    ui().TxtProv->setFieldText("RM");
+    ui().TxtComu->setFieldText("R");  // the same text
+    QCOMPARE(ui().TxtProv->text(), QString());
   }
 
   void leavingFieldsKeepsAResultUntilAnEdit() {
     showResult();
-    w_->FrmCap->setTitle("");
+    ui().FrmCap->setTitle("");
     for (int i = 0; i < 12; ++i) QTest::keyClick(Focused(), Qt::Key_Tab);
     QVERIFY(resultShown());
-    QVERIFY(!w_->Dirty);
+    QVERIFY(!Dirty(*w_));
 
     // One character typed into any field, then leaving it, clears code and CAP, not the caption.
-    w_->TxtNom->setFocus();
-    Type(w_->TxtNom, "x");
+    ui().TxtNom->setFocus();
+    Type(ui().TxtNom, "x");
     QVERIFY(resultShown());
-    QTest::keyClick(w_->TxtNom, Qt::Key_Tab);
-    QCOMPARE(w_->TxtZet->text(), QString());
-    QCOMPARE(w_->LblCap->text(), QString());
-    QCOMPARE(w_->FrmCap->title(), QString());
+    QTest::keyClick(ui().TxtNom, Qt::Key_Tab);
+    QCOMPARE(ui().TxtZet->text(), QString());
+    QCOMPARE(ui().LblCap->text(), QString());
+    QCOMPARE(ui().FrmCap->title(), QString());
   }
 
   void typingTheShownSexLetterIsAnEdit() {
-    w_->TxtSex->setFieldText("M");
+    ui().TxtSex->setFieldText("M");
     showResult();
-    w_->TxtSex->setFocus();
-    Type(w_->TxtSex, "m");
-    QCOMPARE(w_->TxtSex->text(), QString("M"));
-    QVERIFY(w_->Dirty);
-    QTest::keyClick(w_->TxtSex, Qt::Key_Tab);
+    ui().TxtSex->setFocus();
+    Type(ui().TxtSex, "m");
+    QCOMPARE(ui().TxtSex->text(), QString("M"));
+    QVERIFY(Dirty(*w_));
+    QTest::keyClick(ui().TxtSex, Qt::Key_Tab);
     QVERIFY(!resultShown());
   }
 
   void lostFocusOnlyInsideTheWindow() {
     // Dirty, as right after start-up: only a move to another control of the window clears.
     showResult();
-    w_->Dirty = true;
+    SetDirty(*w_, true);
 
     QDialog other;  // a box or the help viewer taking the activation
     other.show();
@@ -472,65 +476,66 @@ class TestFrmZet : public QObject {
     other.hide();
     w_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w_.get()));
-    QCOMPARE(Focused(), w_->TxtCgn);
+    QCOMPARE(Focused(), ui().TxtCgn);
     QVERIFY(resultShown());
 
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2), w_->TxtCgn->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(w_->TxtCgn, &menuEvent);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                ui().TxtCgn->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(ui().TxtCgn, &menuEvent);
     QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu);
     menu->close();
     QVERIFY(resultShown());
 
-    w_->Client->setEnabled(false);
+    ui().Client->setEnabled(false);
     QVERIFY(resultShown());
-    w_->Client->setEnabled(true);
+    ui().Client->setEnabled(true);
 
-    w_->TxtCgn->setFocus();
-    QTest::mouseClick(w_->ComInfo, Qt::LeftButton);  // a click on another control counts
+    ui().TxtCgn->setFocus();
+    QTest::mouseClick(ui().ComInfo, Qt::LeftButton);  // a click on another control counts
     QCOMPARE(boxes_.size(), 1);
     QVERIFY(!resultShown());
   }
 
   void enterChainDrivesACalculation() {
-    w_->TxtCgn->setFieldText("Rossi");
-    w_->TxtNom->setFieldText("Mario");
-    w_->TxtNas->setFieldText("01/01/80");
-    w_->TxtSex->setFieldText("M");
-    w_->TxtComu->setFieldText("Roma|");
-    w_->TxtProv->setFieldText("rm");
-    const QList<ZetField*> chain = {w_->TxtCgn, w_->TxtNom, w_->TxtNas,
-                                    w_->TxtSex, w_->TxtComu, w_->TxtProv};
+    ui().TxtCgn->setFieldText("Rossi");
+    ui().TxtNom->setFieldText("Mario");
+    ui().TxtNas->setFieldText("01/01/80");
+    ui().TxtSex->setFieldText("M");
+    ui().TxtComu->setFieldText("Roma|");
+    ui().TxtProv->setFieldText("rm");
+    const QList<ZetField*> chain = {ui().TxtCgn, ui().TxtNom, ui().TxtNas,
+                                    ui().TxtSex, ui().TxtComu, ui().TxtProv};
     for (int i = 1; i < chain.size(); ++i) {
       Stroke(Focused(), u'\r');
       QCOMPARE(Focused(), chain[i]);
       QCOMPARE(chain[i]->selectionStart(), 0);
       QCOMPARE(chain[i]->selectedText(), chain[i]->text());
     }
-    QCOMPARE(w_->TxtComu->text(), QString("Roma|"));  // Enter inserted nothing anywhere
-    QSignalSpy clicked(w_->ComCalc, &QPushButton::clicked);
+    QCOMPARE(ui().TxtComu->text(), QString("Roma|"));  // Enter inserted nothing anywhere
+    QSignalSpy clicked(ui().ComCalc, &QPushButton::clicked);
     Stroke(Focused(), u'\r');
-    QCOMPARE(Focused(), w_->ComCalc);
+    QCOMPARE(Focused(), ui().ComCalc);
     QCOMPARE(clicked.count(), 0);
-    QTest::keyClick(w_->ComCalc, Qt::Key_Return);
+    QTest::keyClick(ui().ComCalc, Qt::Key_Return);
     QCOMPARE(clicked.count(), 1);
     QVERIFY(boxes_.isEmpty());
-    QCOMPARE(w_->TxtZet->text(), QString("RSS MRA 80A01 H501 U"));
-    QCOMPARE(Focused(), w_->TxtCgn);
-    QCOMPARE(w_->TxtCgn->selectedText(), QString("Rossi"));
+    QCOMPARE(ui().TxtZet->text(), QString("RSS MRA 80A01 H501 U"));
+    QCOMPARE(Focused(), ui().TxtCgn);
+    QCOMPARE(ui().TxtCgn->selectedText(), QString("Rossi"));
   }
 
   void buttonsClickOnReleaseEnterAndSpace() {
-    QSignalSpy clicked(w_->CmdPrint, &QPushButton::clicked);
-    QTest::mousePress(w_->CmdPrint, Qt::LeftButton);
+    QSignalSpy clicked(ui().CmdPrint, &QPushButton::clicked);
+    QTest::mousePress(ui().CmdPrint, Qt::LeftButton);
     QCOMPARE(clicked.count(), 0);
-    QTest::mouseRelease(w_->CmdPrint, Qt::LeftButton);
+    QTest::mouseRelease(ui().CmdPrint, Qt::LeftButton);
     QCOMPARE(clicked.count(), 1);
 
     boxes_.clear();  // printing's own refusal of an empty result
-    w_->ComInfo->setFocus();
-    QTest::keyClick(w_->ComInfo, Qt::Key_Return);
-    QTest::keyClick(w_->ComInfo, Qt::Key_Space);
+    ui().ComInfo->setFocus();
+    QTest::keyClick(ui().ComInfo, Qt::Key_Return);
+    QTest::keyClick(ui().ComInfo, Qt::Key_Space);
     QCOMPARE(boxes_.size(), 2);
     QCOMPARE(QByteArray::fromStdString(boxes_[0].title),
              QByteArray("ZET - Informazioni sul programma"));
@@ -540,11 +545,11 @@ class TestFrmZet : public QObject {
   void busyPointer() {
     w_->SetBusy(true);
     QCOMPARE(w_->cursor().shape(), Qt::WaitCursor);
-    QCOMPARE(w_->TxtComu->cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(ui().TxtComu->cursor().shape(), Qt::WaitCursor);
     w_->SetBusy(false);
     QCOMPARE(w_->cursor().shape(), Qt::ArrowCursor);
-    QCOMPARE(w_->TxtComu->cursor().shape(), Qt::IBeamCursor);
-    QCOMPARE(w_->TxtZet->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(ui().TxtComu->cursor().shape(), Qt::IBeamCursor);
+    QCOMPARE(ui().TxtZet->cursor().shape(), Qt::ArrowCursor);
   }
 
   // The outer size minus the screen's, halved by an integer division that drops the remainder.
@@ -619,6 +624,11 @@ class TestZetField : public QObject {
     QTest::newRow("enter") << "\r" << int(Qt::Key_Return) << 0 << QList<int>{13};
     QTest::newRow("ctrl+c") << "\x03" << int(Qt::Key_C) << int(Qt::ControlModifier)
                             << QList<int>{3};
+    QTest::newRow("shift+letter") << "A" << int(Qt::Key_A) << int(Qt::ShiftModifier)
+                                  << QList<int>{65};
+    // A shortcut that carries a printable text types nothing.
+    QTest::newRow("ctrl+shift+letter")
+        << "A" << int(Qt::Key_A) << int(Qt::ControlModifier | Qt::ShiftModifier) << QList<int>{};
     QTest::newRow("arrow") << "" << int(Qt::Key_Left) << 0 << QList<int>{};
     QTest::newRow("delete") << "\x7f" << int(Qt::Key_Delete) << 0 << QList<int>{};
     QTest::newRow("function key") << "" << int(Qt::Key_F5) << 0 << QList<int>{};

@@ -16,10 +16,12 @@
 #include <QtTest>
 #include <functional>
 
+#include "deadline.h"
 #include "ui/platform/help.h"
 #include "ui/platform/qttexts.h"
 
 using namespace zet::ui;
+using namespace zet::ui::testing;
 
 namespace {
 
@@ -62,6 +64,7 @@ class TestHelp : public QObject {
       during();
       if (modal->isVisible()) modal->done(0);
     });
+    const Deadline deadline("the modal window to close");
     modal->exec();
   }
 
@@ -188,6 +191,7 @@ class TestHelp : public QObject {
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 20),
                             bar->mapToGlobal(QPoint(2, 20)));
+    const Deadline deadline("the scroll bar's menu to close");
     QApplication::sendEvent(bar, &event);
     QCOMPARE(words, (QStringList{"Scorri qui", "Inizio", "Fine", "Pagina su",
                                  QString::fromUtf8("Pagina giù"), "Scorri su",

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "archive/archive.h"
+#include "controls.h"
 #include "ui/field.h"
 #include "ui/frmzet.h"
 #include "ui/platform/messagebox.h"
@@ -25,6 +26,7 @@
 
 using namespace zet;
 using namespace zet::ui;
+using namespace zet::ui::testing;
 
 namespace {
 
@@ -145,6 +147,7 @@ class TestPrint : public QObject {
 
   QTemporaryDir dir_;
   std::unique_ptr<FrmZet> w_;
+  MainControls ui() const { return MainControls(w_.get()); }
   QList<Box> boxes_;
 
   QString pdfPath(const char* name) const { return dir_.filePath(QString(name) + ".pdf"); }
@@ -172,15 +175,15 @@ class TestPrint : public QObject {
 
   // The window as the calculation leaves it after ROSSI MARIO, ROMA.
   void showResult() {
-    w_->TxtCgn->setFieldText("rossi");
-    w_->TxtNom->setFieldText("mario");
-    w_->TxtNas->setFieldText("01/01/80");
-    w_->TxtSex->setFieldText("M");
-    w_->TxtComu->setFieldText("ROMA");
-    w_->TxtProv->setFieldText("RM");
-    w_->TxtZet->setText("RSS MRA 80A01 H501 U");
-    w_->LblCap->setText("00100");
-    w_->Dirty = false;
+    ui().TxtCgn->setFieldText("rossi");
+    ui().TxtNom->setFieldText("mario");
+    ui().TxtNas->setFieldText("01/01/80");
+    ui().TxtSex->setFieldText("M");
+    ui().TxtComu->setFieldText("ROMA");
+    ui().TxtProv->setFieldText("RM");
+    ui().TxtZet->setText("RSS MRA 80A01 H501 U");
+    ui().LblCap->setText("00100");
+    SetDirty(*w_, false);
   }
 
  private slots:
@@ -188,7 +191,7 @@ class TestPrint : public QObject {
     QVERIFY(dir_.isValid());
     boxes_.clear();
     MessageBox::setHandler([this](const MessageBoxData& b) {
-      const bool enabled = w_ && w_->CmdPrint ? w_->CmdPrint->isEnabled() : true;
+      const bool enabled = w_ && ui().CmdPrint ? ui().CmdPrint->isEnabled() : true;
       const Qt::CursorShape cursor = w_ ? w_->cursor().shape() : Qt::ArrowCursor;
       boxes_.append({FromCp1252(b.text), FromCp1252(b.title), b.icon, enabled, cursor});
     });
@@ -314,10 +317,10 @@ class TestPrint : public QObject {
     QFETCH(QString, result);
     openWindow();
     showResult();
-    w_->TxtZet->setText(result);
+    ui().TxtZet->setText(result);
     const QString file = pdfPath("refused");
     auto printer = PdfPrinter(file, {10, 10, 10, 10});
-    w_->PrintTarget = printer.get();
+    w_->SetPrintTarget(printer.get());
     w_->CmdPrint_Click();
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_[0].text, QString("Prima di stampare occorre eseguire un calcolo"));
@@ -326,7 +329,7 @@ class TestPrint : public QObject {
     QVERIFY(boxes_[0].buttonEnabled);
     QCOMPARE(boxes_[0].cursor, Qt::ArrowCursor);
     QVERIFY(!QFile::exists(file));
-    QCOMPARE(w_->TxtZet->text(), result);
+    QCOMPARE(ui().TxtZet->text(), result);
   }
 
   // Pressing the button takes the focus from the edited field, which clears the result first.
@@ -335,27 +338,27 @@ class TestPrint : public QObject {
     showResult();
     const QString file = pdfPath("after-edit");
     auto printer = PdfPrinter(file, {10, 10, 10, 10});
-    w_->PrintTarget = printer.get();
-    w_->TxtNom->setFocus();
-    QTest::keyClick(w_->TxtNom, Qt::Key_O);
-    QTest::mouseClick(w_->CmdPrint, Qt::LeftButton);
+    w_->SetPrintTarget(printer.get());
+    ui().TxtNom->setFocus();
+    QTest::keyClick(ui().TxtNom, Qt::Key_O);
+    QTest::mouseClick(ui().CmdPrint, Qt::LeftButton);
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_[0].text, QString("Prima di stampare occorre eseguire un calcolo"));
     QVERIFY(!QFile::exists(file));
-    QCOMPARE(w_->TxtZet->text(), QString());
+    QCOMPARE(ui().TxtZet->text(), QString());
   }
 
   void printsWhatTheWindowShows() {
     openWindow();
     showResult();
-    w_->TxtCgn->setFieldText(" rossi ");
-    w_->TxtSex->setFieldText("F");
-    w_->Dirty = false;
+    ui().TxtCgn->setFieldText(" rossi ");
+    ui().TxtSex->setFieldText("F");
+    SetDirty(*w_, false);
     const QString file = pdfPath("window");
     auto printer = PdfPrinter(file, {10, 10, 10, 10});
-    w_->PrintTarget = printer.get();
-    w_->CmdPrint->setFocus();
-    QTest::keyClick(w_->CmdPrint, Qt::Key_Space);
+    w_->SetPrintTarget(printer.get());
+    ui().CmdPrint->setFocus();
+    QTest::keyClick(ui().CmdPrint, Qt::Key_Space);
     QVERIFY(boxes_.isEmpty());
     QStringList texts;
     for (const Line& l : ReadLines(file, Measure(*printer).blank)) texts << l.text;
@@ -363,11 +366,11 @@ class TestPrint : public QObject {
                                  "Femmina; nato il: 01/01/80",
                                  "Comune di nascita : 00100  -  ROMA  (RM)",
                                  "Codice Fiscale : RSS MRA 80A01 H501 U"}));
-    QVERIFY(w_->CmdPrint->isEnabled());
+    QVERIFY(ui().CmdPrint->isEnabled());
     QCOMPARE(w_->cursor().shape(), Qt::ArrowCursor);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w_->CmdPrint));
-    QCOMPARE(w_->TxtCgn->text(), QString(" rossi "));
-    QCOMPARE(w_->TxtZet->text(), QString("RSS MRA 80A01 H501 U"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui().CmdPrint));
+    QCOMPARE(ui().TxtCgn->text(), QString(" rossi "));
+    QCOMPARE(ui().TxtZet->text(), QString("RSS MRA 80A01 H501 U"));
   }
 
   // A printer that fails, and no printer at all: a box that says so while the print is under
@@ -384,7 +387,7 @@ class TestPrint : public QObject {
     openWindow();
     showResult();
     auto printer = PdfPrinter(dir_.filePath("no/such/folder/sheet.pdf"), {10, 10, 10, 10});
-    w_->PrintTarget = toFile ? printer.get() : nullptr;
+    w_->SetPrintTarget(toFile ? printer.get() : nullptr);
     w_->CmdPrint_Click();
     QCOMPARE(boxes_.size(), 1);
     QVERIFY2(boxes_[0].text.contains(says), qPrintable(boxes_[0].text));
@@ -392,13 +395,13 @@ class TestPrint : public QObject {
     QCOMPARE(boxes_[0].icon, MsgIcon::Exclamation);
     QVERIFY(!boxes_[0].buttonEnabled);
     QCOMPARE(boxes_[0].cursor, Qt::WaitCursor);
-    QVERIFY(w_->CmdPrint->isEnabled());
+    QVERIFY(ui().CmdPrint->isEnabled());
     QCOMPARE(w_->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(w_->isVisible());
-    QCOMPARE(w_->TxtCgn->text(), QString("rossi"));
-    QCOMPARE(w_->TxtZet->text(), QString("RSS MRA 80A01 H501 U"));
-    QCOMPARE(w_->LblCap->text(), QString("00100"));
-    QVERIFY(!w_->Dirty);
+    QCOMPARE(ui().TxtCgn->text(), QString("rossi"));
+    QCOMPARE(ui().TxtZet->text(), QString("RSS MRA 80A01 H501 U"));
+    QCOMPARE(ui().LblCap->text(), QString("00100"));
+    QVERIFY(!Dirty(*w_));
   }
 };
 

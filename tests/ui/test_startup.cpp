@@ -19,6 +19,8 @@
 #include "archive/archive.h"
 #include "archive/writer.h"
 #include "engine/fiscal_code.h"
+#include "controls.h"
+#include "deadline.h"
 #include "ui/field.h"
 #include "ui/frmzet.h"
 #include "ui/platform/instance.h"
@@ -29,6 +31,7 @@
 
 using namespace zet;
 using namespace zet::ui;
+using namespace zet::ui::testing;
 
 namespace {
 
@@ -258,12 +261,12 @@ class TestStartup : public QObject {
     FrmZet& w = *started.window;
     QCOMPARE(w.property("ArchivePath").toString(), dir + "/COMUNI.ZET");
     QVERIFY(w.isVisible());
-    QVERIFY(w.Dirty);
+    QVERIFY(Dirty(w));
     QCOMPARE(CheckTable[1][1], int16_t{1});  // "0" at an odd place
-    QCOMPARE(w.TxtSex->text(), QString("M"));
-    QCOMPARE(w.FrmCap->title(), QString("CAP"));
+    QCOMPARE(MainControls(&w).TxtSex->text(), QString("M"));
+    QCOMPARE(MainControls(&w).FrmCap->title(), QString("CAP"));
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.TxtCgn));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(MainControls(&w).TxtCgn));
     const QRect screen = w.screen()->geometry();
     const QRect outer = w.frameGeometry();
     QCOMPARE(outer.x() - screen.x(), (screen.width() - outer.width()) / 2);
@@ -271,12 +274,13 @@ class TestStartup : public QObject {
 
     // Closing the window ends the program with status 0, and no handler runs after it.
     QTimer::singleShot(0, &w, [&w] { w.close(); });
+    const Deadline deadline("the program to end");
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(ProgramEnding());
     QVERIFY(!w.isVisible());
-    w.Dirty = false;
-    w.TxtNom->setFieldText("x");
-    QVERIFY(!w.Dirty);
+    SetDirty(w, false);
+    MainControls(&w).TxtNom->setFieldText("x");
+    QVERIFY(!Dirty(w));
   }
 
   void programFolder() {
