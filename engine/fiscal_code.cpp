@@ -110,6 +110,16 @@ void FillCheckTable() {
   }
 }
 
+char CheckLetter(std::string_view fifteen) {
+  int total = 0;
+  for (std::size_t i = 0; i < 15 && i < fifteen.size(); ++i) {
+    const unsigned char col = kColumns[static_cast<unsigned char>(fifteen[i])];
+    // Position i + 1 counted from 1: odd positions read row 1, even positions row 0.
+    total += CheckTable[(i % 2 == 0) ? 1 : 0][col];
+  }
+  return static_cast<char>('A' + total % 26);
+}
+
 std::string BuildCode(const PersonInput& person, std::string_view placeCode) {
   // The fifteen characters that the check letter is computed over.
   std::array<char, 15> raw{};
@@ -118,13 +128,7 @@ std::string BuildCode(const PersonInput& person, std::string_view placeCode) {
   DateGroup(person.birthDate, person.sex, &raw[6]);
   for (std::size_t i = 0; i < 4; ++i) raw[11 + i] = i < placeCode.size() ? placeCode[i] : ' ';
 
-  int total = 0;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const unsigned char col = kColumns[static_cast<unsigned char>(raw[i])];
-    // Position i + 1 counted from 1: odd positions read row 1, even positions row 0.
-    total += CheckTable[(i % 2 == 0) ? 1 : 0][col];
-  }
-  const char check = static_cast<char>('A' + total % 26);
+  const char check = CheckLetter(std::string_view(raw.data(), raw.size()));
 
   std::string code;
   code.reserve(20);

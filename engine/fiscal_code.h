@@ -26,6 +26,9 @@ struct PersonInput {
 
 // The 20-character display form: "RSS MRA 80A01 H501 U".
 std::string BuildCode(const PersonInput& person, std::string_view placeCode);
+// The check letter of the first fifteen characters of a code (fewer count as blanks), read from
+// CheckTable as BuildCode reads it.
+char CheckLetter(std::string_view fifteen);
 
 // Typographic apostrophes (Windows-1252 145 and 146) fold as the apostrophe does.
 std::string FoldAccents(std::string_view text);

@@ -14,6 +14,8 @@ packages=(
   fonts-liberation fonts-liberation2 qt6-qpa-plugins
   # tests: a desktop under Xvfb, keyboard and clipboard, screenshots, PDF text, a print queue
   xvfb openbox x11-utils xdotool xclip imagemagick poppler-utils cups printer-driver-cups-pdf
+  # tests: what a screen reader hears, through the accessibility bus on a session bus of their own
+  at-spi2-core python3-pyatspi dbus-daemon dbus-bin
   # fuzzing: clang with its libFuzzer runtime
   clang libclang-rt-14-dev
   # the Debian package, and what checks it: Debian's checker, the manual pages, AppStream

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Remakes the README's pictures of the program: docs/main-window.png (a computed code) and
+# Remakes the README's pictures of the program: docs/main-window.png (a computed code),
+# docs/verify-dialog.png (a code checked against the person in the window) and
 # docs/selection-dialog.png (the list of fitting places), on a virtual desktop.
 # Builds the program into build/ first (ZET_BUILD_DIR names another build folder).
 set -euo pipefail
@@ -23,6 +24,18 @@ e2e_expect_result "RSS MRA 80A01 H501 U"
 e2e_key Tab
 e2e_screenshot "$main" "$root/docs/main-window.png" --frame
 
+# F2: a code for the day after, compared with the person in the window.
+e2e_key F2
+e2e_wait_window '^Verifica codice fiscale$'
+verify=$E2E_WID
+e2e_wait_active "$verify"
+e2e_clipboard_set "rss mra 80a02 h501 z"
+e2e_key ctrl+v alt+f
+e2e_screenshot "$verify" "$root/docs/verify-dialog.png" --frame
+e2e_key Escape
+e2e_wait_gone '^Verifica codice fiscale$'
+e2e_wait_active "$main"
+
 # "SAN MAURO" begins nine names, a list that fills the dialog.
 e2e_type_person BIANCHI LAURA 15/07/92 F "SAN MAURO" ""
 e2e_wait_window '^ Zet - Comuni selezionati n° [0-9]+ $'
@@ -34,4 +47,4 @@ e2e_wait_gone '^ Zet - Comuni selezionati'
 
 e2e_key alt+F4
 e2e_wait_exit "$E2E_PID"
-echo "Written: docs/main-window.png docs/selection-dialog.png"
+echo "Written: docs/main-window.png docs/verify-dialog.png docs/selection-dialog.png"

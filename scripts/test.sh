@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the whole suite, then the
-# engine and archive tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# (with clang) each fuzz target for a bounded time.
+# Installs what is missing, builds everything and runs every test (ctest), then again under
+# AddressSanitizer and UndefinedBehaviorSanitizer: the engine, archive and calculation tests, the
+# window tests (offscreen) and the end-to-end tests; then (with clang) each fuzz target
+# for a bounded time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -12,9 +13,12 @@ cmake --build "$root/build" -j "$jobs"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZET_WERROR=ON \
-  -DZET_SANITIZE=ON -DZET_BUILD_UI=OFF -DZET_BUILD_BENCH=OFF >/dev/null
+  -DZET_SANITIZE=ON -DZET_BUILD_BENCH=OFF >/dev/null
 cmake --build "$root/build-asan" -j "$jobs"
-ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+# Leaks of system libraries that Qt loads are listed, each with its reason, in lsan.supp. The
+# package and printing tests are left out: they add nothing a sanitizer would see.
+LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
+  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE package -E e2e_print
 
 # With clang: each fuzz target for a bounded time (ZET_FUZZ_SECONDS, default 30), starting from
 # its kept inputs. A finding stops the script; its input is left in build-fuzz/findings, to be

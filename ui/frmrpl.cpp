@@ -12,6 +12,7 @@
 #include <QScreen>
 
 #include "engine/message.h"
+#include "ui/accessibility.h"
 #include "ui/icon.h"
 #include "ui/platform/messagebox.h"
 #include "ui/platform/process.h"
@@ -120,6 +121,7 @@ FrmRpl::FrmRpl(QWidget* parent)
   CmdRpl->setObjectName(QStringLiteral("CmdRpl"));
   PicRpl->setObjectName(QStringLiteral("PicRpl"));
   for (int i = 0; i < 4; ++i) Lblrpl[i]->setObjectName(QStringLiteral("Lblrpl%1").arg(i));
+  DescribeSelectionDialog(LstComu, Lblrpl[1], Lblrpl[0], PicRpl);
 
   setTabOrder(LstComu, CmdRpl);
   setTabOrder(CmdRpl, PicRpl);

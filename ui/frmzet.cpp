@@ -1,23 +1,28 @@
-// The main window: its controls laid out in twips, its filters and the Enter chain.
+// The main window: its controls laid out in twips, its filters, the Enter chain and "Stampa".
 #include "ui/frmzet.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 
 #include "engine/text1252.h"
+#include "ui/accessibility.h"
 #include "ui/field.h"
 #include "ui/frmrpl.h"
+#include "ui/frmver.h"
 #include "ui/icon.h"
-#include "ui/print.h"
 #include "ui/platform/beep.h"
 #include "ui/platform/messagebox.h"
 #include "ui/platform/process.h"
+#include "ui/print.h"
 #include "ui/startup.h"
 #include "ui/textedge.h"
 
@@ -25,7 +30,7 @@ namespace zet::ui {
 
 namespace {
 
-// The fonts the window names are Windows fonts; these metric-compatible ones stand in.
+// The highlight colour (system colour 13) of the labels and the result.
 QColor Highlight(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Highlight); }
 
 QLabel* MakeLabel(QWidget* parent, const QString& caption, int left, int top, int width,
@@ -160,6 +165,7 @@ FrmZet::FrmZet(const OpenedArchive& archive, QWidget* parent)
       {TxtComu, "TxtComu"}, {TxtProv, "TxtProv"}, {ComInfo, "ComInfo"}, {CmdPrint, "CmdPrint"},
       {ComCalc, "ComCalc"}};
   for (const auto& [widget, name] : names) widget->setObjectName(QLatin1String(name));
+  DescribeMainWindow(this);
 
   QWidget* const order[] = {TxtCgn, TxtNom,  TxtNas,  TxtSex,   TxtComu,
                             TxtProv, ComCalc, ComInfo, CmdPrint, TxtZet};
@@ -188,7 +194,33 @@ FrmZet::FrmZet(const OpenedArchive& archive, QWidget* parent)
   connect(CmdPrint, &QPushButton::clicked, this, &FrmZet::CmdPrint_Click);
   connect(ComInfo, &QPushButton::clicked, this, &FrmZet::ComInfo_Click);
 
+  // The code check: F2 anywhere in the window, and an entry in the result box's menu.
+  auto* verifyKey = new QShortcut(QKeySequence(Qt::Key_F2), this);
+  verifyKey->setContext(Qt::WindowShortcut);
+  connect(verifyKey, &QShortcut::activated, this, &FrmZet::ShowVerify);
+  TxtZet->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(TxtZet, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu* menu = TxtZet->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    QAction* verify = menu->addAction(QStringLiteral("&Verifica un codice...\tF2"));
+    verify->setObjectName(QStringLiteral("verify-code"));
+    connect(verify, &QAction::triggered, this, &FrmZet::ShowVerify);
+    menu->popup(TxtZet->mapToGlobal(at));
+  });
+
   TxtCgn->setFocus(Qt::OtherFocusReason);
+}
+
+FrmVer* FrmZet::ShowVerify() {
+  // Only from the idle window: never over the selection list or a box.
+  if (!Client->isEnabled() || QApplication::activeModalWidget()) return nullptr;
+  auto* dialog = new FrmVer(archive_, [this] { return TypedFields(); }, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::WindowModal);
+  dialog->show();
+  dialog->activateWindow();
+  return dialog;
 }
 
 FrmZet::~FrmZet() {

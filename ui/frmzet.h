@@ -20,6 +20,7 @@ namespace zet::ui {
 
 class ZetField;
 class FrmRpl;
+class FrmVer;
 struct SheetData;
 
 class FrmZet : public QWidget {
@@ -43,6 +44,10 @@ class FrmZet : public QWidget {
 
   // Where "Stampa" prints; null (the default) means the system's default printer.
   void SetPrintTarget(QPrinter* printer) { printTarget_ = printer; }
+
+  // Opens "Verifica codice fiscale" (F2, or the result box's menu) over the idle window and
+  // returns it; null while a dialog or a box is up.
+  FrmVer* ShowVerify();
 
  public slots:
   void ComCalc_Click();

@@ -110,6 +110,19 @@ if grep -E '^[EWI]: .*(hardening-no-|unstripped-binary)' "$out/lintian.log" >&2;
 fi
 e2e_log "lintian: $(grep -c '^[EWIPX]:' "$out/lintian.log" || true) notes, none an error or warning"
 
+# The copyright file and the note beside the archive name every source of the place data and
+# every licence that data/README.md names.
+sources=$(sed -n '/^## Sources/,$p' "$(dirname "$0")/../../data/README.md" | tr '\n' ' ' | tr -s ' ' |
+  grep -oE '(npm package|repository) [^ ,;()]+[^ ,;().]|CC BY(-SA)? [0-9.]+[0-9]( IT)?' |
+  sed -E 's/^(npm package|repository) //' | grep -vx named | sort -u)
+[ -n "$sources" ] || e2e_fail "data/README.md names no source"
+for doc in usr/share/doc/zet/copyright usr/lib/zet/COMUNI-LICENZA.txt; do
+  text=$(tr '\n' ' ' <"$root/$doc" | tr -s ' ')
+  while read -r source; do
+    grep -qF "$source" <<<"$text" || e2e_fail "$doc does not name $source"
+  done <<<"$sources"
+done
+
 # The changelog's newest entry is this version.
 zcat "$root/usr/share/doc/zet/changelog.gz" >"$out/changelog"
 changelog_version=$(dpkg-parsechangelog -l "$out/changelog" -S Version)

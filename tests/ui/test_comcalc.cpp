@@ -15,9 +15,9 @@
 
 #include "archive/archive.h"
 #include "archive/writer.h"
-#include "engine/fiscal_code.h"
 #include "controls.h"
 #include "deadline.h"
+#include "engine/fiscal_code.h"
 #include "ui/field.h"
 #include "ui/frmrpl.h"
 #include "ui/frmzet.h"

@@ -21,9 +21,9 @@
 
 #include "archive/archive.h"
 #include "archive/writer.h"
+#include "controls.h"
 #include "engine/fiscal_code.h"
 #include "engine/text1252.h"
-#include "controls.h"
 #include "ui/field.h"
 #include "ui/frmzet.h"
 #include "ui/platform/beep.h"

@@ -18,9 +18,9 @@
 
 #include "archive/archive.h"
 #include "archive/writer.h"
-#include "engine/fiscal_code.h"
 #include "controls.h"
 #include "deadline.h"
+#include "engine/fiscal_code.h"
 #include "ui/field.h"
 #include "ui/frmzet.h"
 #include "ui/platform/instance.h"

@@ -29,6 +29,7 @@ class HelpViewer : public QTextBrowser {
     setWindowFlags(Qt::Window);
     setObjectName(QStringLiteral("ZetHelp"));
     setWindowTitle(QStringLiteral("Zet - Guida in linea"));
+    setAccessibleDescription(QStringLiteral("Esc chiude la guida"));
     setWindowIcon(ZetIcon());
     setOpenExternalLinks(false);
     setOpenLinks(true);  // links inside the help only

@@ -1,0 +1,80 @@
+// Checking a code: verify and decode one code, list its variants, and look its place up in the
+// real COMUNI.ZET (taken from $ZET_PROGRAM_DIR, else from ../bin beside this program).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "archive/place_lookup.h"
+#include "engine/code_check.h"
+
+namespace {
+
+constexpr zet::CivilDate kToday{2026, 12, 13};
+
+void BM_CheckAndDecode(benchmark::State& state) {
+  for (auto _ : state) {
+    zet::CodeCheck check = zet::CheckCode("RSSMRA80A01H501U", kToday);
+    if (!check.valid) state.SkipWithError("not valid");
+    benchmark::DoNotOptimize(check);
+  }
+}
+BENCHMARK(BM_CheckAndDecode);
+
+// Lower case, blanks and omocodia: the longest path to a valid code.
+void BM_CheckAndDecodeTypedOmocodic(benchmark::State& state) {
+  for (auto _ : state) {
+    zet::CodeCheck check = zet::CheckCode("rss mra ulalm hrlm d", kToday);
+    if (!check.valid || !check.omocodic) state.SkipWithError("not a valid omocodic code");
+    benchmark::DoNotOptimize(check);
+  }
+}
+BENCHMARK(BM_CheckAndDecodeTypedOmocodic);
+
+void BM_CheckInvalid(benchmark::State& state) {
+  for (auto _ : state) {
+    zet::CodeCheck check = zet::CheckCode("RSSMRA80A01H501X", kToday);
+    benchmark::DoNotOptimize(check);
+  }
+}
+BENCHMARK(BM_CheckInvalid);
+
+void BM_All127Variants(benchmark::State& state) {
+  for (auto _ : state) {
+    auto variants = zet::OmocodicVariants("RSSMRA80A01H501U", true);
+    benchmark::DoNotOptimize(variants);
+  }
+}
+BENCHMARK(BM_All127Variants);
+
+std::string ArchivePath() {
+  std::string folder;
+  if (const char* dir = std::getenv("ZET_PROGRAM_DIR")) {
+    folder = dir;
+  } else {
+    folder =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "bin").string();
+  }
+  return folder + "/COMUNI.ZET";
+}
+
+// Every look-up reads the whole file: a code in no record is as slow as any.
+void Lookup(benchmark::State& state, const char* code, std::size_t expected) {
+  const std::string path = ArchivePath();
+  for (auto _ : state) {
+    zet::PlaceLookup found = zet::LookupPlace(path, code);
+    if (found.error || found.records.size() != expected) state.SkipWithError("unexpected result");
+    benchmark::DoNotOptimize(found);
+  }
+}
+void BM_LookupRoma(benchmark::State& state) { Lookup(state, "H501", 1); }
+void BM_LookupBolzanoBozen(benchmark::State& state) { Lookup(state, "A952", 2); }
+void BM_LookupUnknownCode(benchmark::State& state) { Lookup(state, "Z999", 0); }
+BENCHMARK(BM_LookupRoma)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LookupBolzanoBozen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LookupUnknownCode)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

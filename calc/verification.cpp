@@ -1,0 +1,255 @@
+#include "calc/verification.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/text1252.h"
+
+namespace zet::calc {
+namespace {
+
+std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
+
+std::string TwoDigits(int n) {
+  char out[4];
+  std::snprintf(out, sizeof out, "%02d", n);
+  return out;
+}
+
+// "una lettera al posto della cifra alla posizione 15", "lettere al posto delle cifre alle
+// posizioni 14 e 15".
+std::string Replacements(const std::vector<int>& positions) {
+  std::string out = positions.size() == 1
+                        ? "una lettera al posto della cifra alla posizione "
+                        : "lettere al posto delle cifre alle posizioni ";
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    if (i > 0) out += i + 1 == positions.size() ? " e " : ", ";
+    out += std::to_string(positions[i]);
+  }
+  return out;
+}
+
+// A validation message as one line: its carriage returns and indentation taken away.
+std::string OneLine(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == CR || c == '\n') {
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+      if (!out.empty()) out += out.back() == '.' ? " " : ", ";
+    } else if (c != ' ' || (!out.empty() && out.back() != ' ')) {
+      out += c;
+    }
+  }
+  std::string trimmed = Trimmed(out);
+  if (!trimmed.empty() && trimmed.back() != '.') trimmed += '.';
+  return trimmed;
+}
+
+std::string Joined(const std::vector<std::string_view>& words) {
+  std::string out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) out += i + 1 == words.size() ? " e " : ", ";
+    out += words[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+PersonComparison CompareWithPerson(const OpenedArchive& archive, const CodeCheck& check,
+                                   const Typed& typed) {
+  PersonComparison out;
+  if (!check.decoded) return out;
+
+  Validation valid = Validate(typed);
+  if (valid.fault) {
+    out.outcome = Compared::InputRefused;
+    out.fault = valid.fault;
+    return out;
+  }
+  out.person = valid.query.person;
+  out.searchText = valid.query.searchText;
+
+  Search search = SearchPlace(archive, valid.query);
+  switch (search.found) {
+    case Found::ArchiveFailed:
+      out.outcome = Compared::ArchiveFailed;
+      out.error = search.error;
+      return out;
+    case Found::None:
+      out.outcome = Compared::PlaceNotFound;
+      return out;
+    case Found::TooMany:
+      out.outcome = Compared::TooManyPlaces;
+      return out;
+    case Found::One:
+    case Found::Several:
+      break;
+  }
+  out.placesFitting = static_cast<int>(search.lines.size());
+
+  // The fitting places that bear the code's place code, if any.
+  const PlaceLookup bearing = LookupPlace(archive.ArchivePath, check.place);
+  if (bearing.error) {
+    out.outcome = Compared::ArchiveFailed;
+    out.error = *bearing.error;
+    return out;
+  }
+  const std::string* chosen = nullptr;
+  for (const std::string& line : search.lines) {
+    const int number = RecordNumberOf(line);
+    const auto& numbers = bearing.numbers;
+    if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) {
+      chosen = &line;
+      break;
+    }
+  }
+  if (!chosen) {
+    chosen = &search.lines.front();
+    for (const std::string& line : search.lines) {
+      if (TrimBlanks(std::string_view(line).substr(6, 50)) == out.searchText) {
+        chosen = &line;
+        break;
+      }
+    }
+  }
+
+  const Result result = Finish(archive, out.person, *chosen);
+  if (result.finished != Finished::Done) {
+    out.outcome = result.finished == Finished::ArchiveFailed ? Compared::ArchiveFailed
+                                                             : Compared::PlaceNotFound;
+    out.error = result.error;
+    return out;
+  }
+  out.place = result.record;
+  out.computed = result.code;
+  out.comparison = CompareCode(check, out.computed);
+  out.outcome = Compared::Done;
+  return out;
+}
+
+std::string PlaceName(const ComuneRecord& record) {
+  std::string inside = Trimmed(record.Prov);
+  const std::string_view status = StatusWord(record.Status);
+  if (!status.empty() && status != "in vigore") {
+    if (!inside.empty()) inside += ", ";
+    inside += status;
+  }
+  std::string out = Trimmed(record.Name);
+  if (!inside.empty()) out += " (" + inside + ")";
+  return out;
+}
+
+std::string CheckReport(const CodeCheck& check, const PlaceLookup& lookup) {
+  std::string out = "Codice: " + check.code + "\n";
+  if (check.valid) {
+    out += check.omocodic ? "Esito: valido (omocodico)\n" : "Esito: valido\n";
+  } else {
+    out += "Esito: non valido\n";
+    out += "Errore: " + check.error + "\n";
+  }
+  if (!check.decoded) return out;
+
+  out += std::string("Sesso: ") + (check.sex == 'F' ? "femminile" : "maschile") + "\n";
+  out += "Nascita: " + TwoDigits(check.day) + "/" + TwoDigits(check.month) + "/" +
+         TwoDigits(check.year);
+  if (!check.years.empty()) {
+    out += " (";
+    for (std::size_t i = 0; i < check.years.size(); ++i) {
+      if (i > 0) out += " o ";
+      out += std::to_string(check.years[i]);
+    }
+    out += ")";
+  }
+  out += "\n";
+
+  out += "Luogo: " + check.place;
+  if (lookup.error) {
+    out += ", archivio " + std::string(kArchiveName) + " non leggibile: " +
+           lookup.error->description;
+  } else if (lookup.records.empty()) {
+    out += ", non presente nell'archivio";
+  } else {
+    for (std::size_t i = 0; i < lookup.records.size(); ++i)
+      out += (i == 0 ? " " : ", ") + PlaceName(lookup.records[i]);
+  }
+  out += "\n";
+
+  if (check.omocodic) {
+    out += "Omocodia: s\xEC, " + Replacements(check.replaced) + "\n";
+    out += "Codice base: " + check.baseCode + "\n";
+  } else {
+    out += "Omocodia: no\n";
+  }
+  return out;
+}
+
+std::string ComparisonReport(const PersonComparison& c) {
+  std::string out = "Confronto con i dati: ";
+  switch (c.outcome) {
+    case Compared::CodeUnreadable:
+      return out + "non possibile, il codice non si pu\xF2 leggere.\n";
+    case Compared::InputRefused:
+      return out + "non possibile, " + OneLine(c.fault ? c.fault->text : "") + " (campo n\xB0 " +
+             std::to_string(c.fault ? static_cast<int>(c.fault->field) : 0) + ")\n";
+    case Compared::PlaceNotFound:
+      return out + "non possibile, il comune \"" + c.searchText + "\" non \xE8 nell'archivio.\n";
+    case Compared::TooManyPlaces:
+      return out + "non possibile, troppi luoghi corrispondono a \"" + c.searchText +
+             "\": scrivere pi\xF9 lettere del comune.\n";
+    case Compared::ArchiveFailed:
+      return out + "non possibile, errore nella lettura dell'archivio " +
+             std::string(kArchiveName) + ": " + c.error.description + "\n";
+    case Compared::Done:
+      break;
+  }
+  const PersonInput& p = c.person;
+  out += Trimmed(p.surname) + " " + Trimmed(p.firstName) + ", " + p.birthDate + ", " + p.sex +
+         ", " + PlaceName(c.place) + "\n";
+  if (c.placesFitting > 1) {
+    out += "(\"" + c.searchText + "\" corrisponde a " + std::to_string(c.placesFitting) +
+           " luoghi dell'archivio; confronto con " + PlaceName(c.place) + ")\n";
+  }
+  std::string computed;
+  for (const char ch : c.computed)
+    if (ch != ' ') computed += ch;
+  out += "Codice calcolato: " + computed + "\n";
+
+  std::vector<std::string_view> differing;
+  bool checkDiffers = false;
+  for (const GroupComparison& g : c.comparison.groups) {
+    std::string line = "  " + std::string(GroupName(g.group));
+    line.resize(26, ' ');
+    line += g.inCode;
+    line.resize(32, ' ');
+    if (g.agrees) {
+      line += "coincide";
+    } else {
+      line += "diverso, dai dati: " + g.computed;
+      if (g.group == CodeGroup::Check)
+        checkDiffers = true;
+      else
+        differing.push_back(GroupName(g.group));
+    }
+    out += line + "\n";
+  }
+
+  if (c.comparison.identical) {
+    out += "Il codice \xE8 quello che ZET calcola per questi dati.\n";
+  } else if (c.comparison.omocodicVariant) {
+    out += "Il codice \xE8 una variante omocodica di quello che ZET calcola per questi dati.\n";
+  } else if (differing.empty() && checkDiffers) {
+    out += "Il codice non corrisponde ai dati: differisce solo il carattere di controllo.\n";
+  } else {
+    out += "Il codice non corrisponde ai dati: ";
+    out += differing.size() == 1 ? "differisce il gruppo " : "differiscono i gruppi ";
+    out += Joined(differing);
+    if (checkDiffers)
+      out += differing.size() == 1 ? " (e con esso il carattere di controllo)"
+                                   : " (e con essi il carattere di controllo)";
+    out += ".\n";
+  }
+  return out;
+}
+
+}  // namespace zet::calc

@@ -1,0 +1,25 @@
+// What a screen reader says for each control: names and descriptions taken from what a sighted
+// user reads in the window. Layout, captions and focus order are left as they are.
+#pragma once
+
+class QLabel;
+class QListWidget;
+class QString;
+class QWidget;
+
+namespace zet::ui {
+
+// The main window, its controls found by object name: each field named by its label (the label
+// becomes its buddy), the format hints as descriptions.
+void DescribeMainWindow(QWidget* window);
+
+// The selection dialog: the list named by its column heading and described by the instruction,
+// each line spoken in its short form; the picture, which takes the focus, named too.
+void DescribeSelectionDialog(QListWidget* list, QLabel* heading, QLabel* instruction,
+                             QLabel* picture);
+
+// A candidate line as spoken: without the record number in front and without the blanks that
+// pad its columns, "VIGNOLA (MO) 41058".
+QString SpokenLine(const QString& line);
+
+}  // namespace zet::ui

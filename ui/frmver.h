@@ -1,0 +1,47 @@
+// "Verifica codice fiscale": one field for a code and a plain-text report that follows it as it
+// is typed (valid or not and why, sex, birth date, place, omocodia), and on request the
+// comparison with the person typed in the main window. Esc or the close button close it; it
+// never writes into the main window.
+#pragma once
+#include <QDialog>
+#include <functional>
+#include <string>
+
+#include "archive/archive.h"
+#include "calc/calculation.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace zet::ui {
+
+class ZetField;
+
+class FrmVer : public QDialog {
+  Q_OBJECT
+ public:
+  // person: the six texts of the main window, read at each comparison.
+  FrmVer(const OpenedArchive& archive, std::function<calc::Typed()> person, QWidget* parent);
+
+  ZetField* TxtCod = nullptr;        // the code
+  QPlainTextEdit* TxtRep = nullptr;  // the report, read-only
+  QPushButton* CmdConf = nullptr;    // "Confronta con i dati"
+  QPushButton* CmdCopy = nullptr;    // "Copia il rapporto"
+  QPushButton* CmdClose = nullptr;   // "Chiudi"
+
+  QString Report() const;
+
+ public slots:
+  void CmdConf_Click();
+  void CmdCopy_Click();
+
+ private:
+  void UpdateReport();
+
+  OpenedArchive archive_;
+  std::function<calc::Typed()> person_;
+  bool comparing_ = false;  // once asked, the comparison follows every edit of the code
+};
+
+}  // namespace zet::ui
