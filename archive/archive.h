@@ -103,8 +103,8 @@ int16_t RecordNumberOf(std::string_view line);
 
 struct StatusView {
   bool changes = false;  // false: leave caption and label as they are
-  std::string caption;   // of FrmCap
-  std::string label;     // of LblCap
+  std::string caption;   // over the box beside the code: "CAP" or empty
+  std::string label;     // in it: the postal code or a status word
 };
 StatusView StatusDisplay(const ComuneRecord& record);
 

@@ -20,11 +20,9 @@ Validation Validate(const Typed& typed) {
   return outcome;
 }
 
-Search SearchPlace(const OpenedArchive& archive, const Query& query) {
-  // The search reads the header again: an archive updated since the start-up is read by its own
-  // letter index.
-  SearchResult found = SearchComune(archive.ArchivePath, query.searchText, query.person.province,
-                                    query.exactMatch, query.initialLetter);
+namespace {
+
+Search Classified(SearchResult found) {
   Search outcome;
   if (found.error) {
     outcome.found = Found::ArchiveFailed;
@@ -45,31 +43,51 @@ Search SearchPlace(const OpenedArchive& archive, const Query& query) {
   return outcome;
 }
 
+Result Done(const ComuneRecord& record, const PersonInput& person) {
+  Result outcome;
+  outcome.finished = Finished::Done;
+  outcome.record = record;
+  outcome.code = BuildCode(person, outcome.record.Code);
+  outcome.status = StatusDisplay(outcome.record);
+  return outcome;
+}
+
+}  // namespace
+
+// The search reads the header again: an archive updated since the start-up is read by its own
+// letter index.
+Search SearchPlace(const OpenedArchive& archive, const Query& query) {
+  return Classified(SearchComune(archive.ArchivePath, query.searchText, query.person.province,
+                                 query.exactMatch, query.initialLetter));
+}
+
+Search SearchPlace(const ArchiveImage& archive, const Query& query) {
+  return Classified(SearchComune(archive, query.searchText, query.person.province,
+                                 query.exactMatch, query.initialLetter));
+}
+
 Result Finish(const OpenedArchive& archive, const PersonInput& person, std::string_view line) {
   const int16_t number = RecordNumberOf(line);
-  const FetchResult fetched = FetchComune(archive.ArchivePath, number);
-  Result outcome;
+  FetchResult fetched = FetchComune(archive.ArchivePath, number);
+  // A record that no longer gives its line: the file was replaced since the search, and the
+  // record is not the place the user chose.
+  if (fetched.record && CandidateLine(number, *fetched.record) != line) {
+    fetched.error = ArchiveError{ArchiveError::Kind::Damaged, 0, {}};
+  }
   if (fetched.error) {
+    Result outcome;
     outcome.finished = Finished::ArchiveFailed;
     outcome.error = *fetched.error;
     return outcome;
   }
-  if (!fetched.record) {
-    outcome.finished = Finished::LineGone;
-    return outcome;
-  }
-  // A record that no longer gives its line: the file was replaced since the search, and the
-  // record is not the place the user chose.
-  if (CandidateLine(number, *fetched.record) != line) {
-    outcome.finished = Finished::ArchiveFailed;
-    outcome.error = ArchiveError{ArchiveError::Kind::Damaged, 0, {}};
-    return outcome;
-  }
-  outcome.finished = Finished::Done;
-  outcome.record = *fetched.record;
-  outcome.code = BuildCode(person, outcome.record.Code);
-  outcome.status = StatusDisplay(outcome.record);
-  return outcome;
+  if (!fetched.record) return Result{};  // LineGone
+  return Done(*fetched.record, person);
+}
+
+Result Finish(const ArchiveImage& archive, const PersonInput& person, std::string_view line) {
+  const std::optional<ComuneRecord> record = FetchComune(archive, RecordNumberOf(line));
+  if (!record) return Result{};  // LineGone
+  return Done(*record, person);
 }
 
 }  // namespace zet::calc

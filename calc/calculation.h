@@ -76,6 +76,8 @@ struct [[nodiscard]] Search {
   ArchiveError error;
 };
 Search SearchPlace(const OpenedArchive& archive, const Query& query);
+// The same search on the archive held in memory, for a front end that searches many times.
+Search SearchPlace(const ArchiveImage& archive, const Query& query);
 
 enum class Finished {
   Done,          // code, record and status are set
@@ -92,5 +94,6 @@ struct [[nodiscard]] Result {
 };
 // line: one of the lines of the search, as given (its first five characters give the record).
 Result Finish(const OpenedArchive& archive, const PersonInput& person, std::string_view line);
+Result Finish(const ArchiveImage& archive, const PersonInput& person, std::string_view line);
 
 }  // namespace zet::calc

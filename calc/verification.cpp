@@ -1,7 +1,6 @@
 #include "calc/verification.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "engine/text1252.h"
 
@@ -11,9 +10,7 @@ namespace {
 std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
 
 std::string TwoDigits(int n) {
-  char out[4];
-  std::snprintf(out, sizeof out, "%02d", n);
-  return out;
+  return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
 }
 
 // "una lettera al posto della cifra alla posizione 15", "lettere al posto delle cifre alle

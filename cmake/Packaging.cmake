@@ -13,8 +13,9 @@ set(ZET_INSTALL_PROGRAM_DIR "lib/zet" CACHE STRING
   "Program folder (executable, archive, help), relative to the install prefix")
 set(_zet_data_dir ${CMAKE_INSTALL_DATADIR})
 
-# Program folder; the archive's licence note stays beside the archive.
-install(TARGETS zet RUNTIME DESTINATION ${ZET_INSTALL_PROGRAM_DIR} COMPONENT zet)
+# Program folder: the window and the command line share the archive beside them; the archive's
+# licence note stays beside the archive.
+install(TARGETS zet zet-cf RUNTIME DESTINATION ${ZET_INSTALL_PROGRAM_DIR} COMPONENT zet)
 install(FILES ${ZET_PROGRAM_DIR}/COMUNI.ZET ${ZET_PROGRAM_DIR}/COMUNI-LICENZA.txt
   ${ZET_PROGRAM_DIR}/ZET.HLP
   DESTINATION ${ZET_INSTALL_PROGRAM_DIR} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
@@ -24,12 +25,14 @@ install(FILES ${ZET_PROGRAM_DIR}/COMUNI.ZET ${ZET_PROGRAM_DIR}/COMUNI-LICENZA.tx
 if(IS_ABSOLUTE "${ZET_INSTALL_PROGRAM_DIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
   message(FATAL_ERROR "ZET_INSTALL_PROGRAM_DIR and CMAKE_INSTALL_BINDIR must be relative to the prefix")
 endif()
-file(RELATIVE_PATH _zet_link_target
-  /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${ZET_INSTALL_PROGRAM_DIR}/zet)
-set(_zet_link ${CMAKE_BINARY_DIR}/packaging/bin/zet)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/bin)
-file(CREATE_LINK ${_zet_link_target} ${_zet_link} SYMBOLIC)
-install(FILES ${_zet_link} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT zet)
+foreach(_zet_program zet zet-cf)
+  file(RELATIVE_PATH _zet_link_target
+    /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${ZET_INSTALL_PROGRAM_DIR}/${_zet_program})
+  set(_zet_link ${CMAKE_BINARY_DIR}/packaging/bin/${_zet_program})
+  file(CREATE_LINK ${_zet_link_target} ${_zet_link} SYMBOLIC)
+  install(FILES ${_zet_link} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT zet)
+endforeach()
 
 # Desktop entry and icons
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/zet.desktop

@@ -16,6 +16,8 @@ packages=(
   xvfb openbox x11-utils xdotool xclip imagemagick poppler-utils cups printer-driver-cups-pdf
   # tests: what a screen reader hears, through the accessibility bus on a session bus of their own
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
+  # the list benchmark: its generated list and its timing
+  python3 time util-linux
   # fuzzing: clang with its libFuzzer runtime
   clang libclang-rt-14-dev
   # the Debian package, and what checks it: Debian's checker, the manual pages, AppStream

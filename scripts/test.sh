@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test (ctest), then again under
-# AddressSanitizer and UndefinedBehaviorSanitizer: the engine, archive and calculation tests, the
-# window tests (offscreen) and the end-to-end tests; then (with clang) each fuzz target
-# for a bounded time.
+# Installs what is missing, builds everything and runs every test (ctest) and zet-cf as installed,
+# then again under AddressSanitizer and UndefinedBehaviorSanitizer: the engine, archive,
+# calculation and command-line tests, the window tests (offscreen) and the end-to-end tests; then
+# (with clang) each fuzz target for a bounded time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -11,6 +11,8 @@ jobs=$(nproc)
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZET_WERROR=ON >/dev/null
 cmake --build "$root/build" -j "$jobs"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+# The command line as a user gets it: installed, then run through its command on the PATH.
+"$root/tests/cli/test_installed.sh" "$root/build"
 
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZET_WERROR=ON \
   -DZET_SANITIZE=ON -DZET_BUILD_BENCH=OFF >/dev/null

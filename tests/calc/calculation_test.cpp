@@ -147,3 +147,29 @@ TEST_F(Calculation, TheArchiveChangingUnderTheCalculationIsAnOutcome) {
 }
 
 }  // namespace
+
+// A front end that holds the archive in memory gets the outcomes the file gives.
+TEST(CalculationInMemory, SameOutcomesAsTheFile) {
+  FillCheckTable();
+  const Fixture fx(Archive(kMaxChoices + 1));
+  const LoadResult loaded = LoadArchive(fx.path());
+  ASSERT_TRUE(loaded.image);
+  for (const char* comune : {"NAPOLI", "ROMA|", "ROMA", "ROMAG", "CASALE", "ROMAGNANO|"}) {
+    const Validation v = Validate(Person(comune));
+    ASSERT_FALSE(v.fault) << comune;
+    const Search fromFile = SearchPlace(fx.archive(), v.query);
+    const Search fromMemory = SearchPlace(*loaded.image, v.query);
+    EXPECT_EQ(fromMemory.found, fromFile.found) << comune;
+    EXPECT_EQ(fromMemory.lines, fromFile.lines) << comune;
+    for (const std::string& line : fromFile.lines) {
+      const Result a = Finish(fx.archive(), v.query.person, line);
+      const Result b = Finish(*loaded.image, v.query.person, line);
+      EXPECT_EQ(b.finished, a.finished);
+      EXPECT_EQ(b.code, a.code);
+      EXPECT_EQ(b.record.Name, a.record.Name);
+      EXPECT_EQ(b.status.label, a.status.label);
+    }
+  }
+  EXPECT_EQ(Finish(*loaded.image, Validate(Person("ROMA")).query.person, "99999 X").finished,
+            Finished::LineGone);
+}

@@ -114,6 +114,21 @@ e2e_key Return
 e2e_wait_active "$main"
 expect_heard "Info, pulsante"
 
+# The code check (F2): its field by name and description, its report heard as it follows the
+# typed code, and read again when the focus reaches it.
+e2e_key F2
+e2e_wait_window '^Verifica codice fiscale$'
+e2e_wait_active "$E2E_WID"
+expect_heard "Finestra: Verifica codice fiscale" "Codice fiscale, testo, vuoto, Il codice da verificare"
+e2e_clipboard_set "RSSMRA80A01H501U"
+e2e_key ctrl+v
+expect_heard "Rapporto della verifica: Codice: RSSMRA80A01H501U"
+e2e_key Tab
+expect_heard "Esito: valido"
+e2e_key Escape
+e2e_wait_gone '^Verifica codice fiscale$'
+e2e_wait_active "$main"
+
 e2e_log "heard:"
 sed 's/^/[e2e]   /' "$heard" >&2
 [ -n "$transcript" ] && cp "$heard" "$transcript"

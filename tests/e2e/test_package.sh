@@ -49,10 +49,12 @@ metainfo=$(awk '{ print $6 }' <<<"$listing" | grep '^\./usr/share/metainfo/.' ||
 [ "$(wc -l <<<"$metainfo")" = 1 ] && [ -n "$metainfo" ] ||
   e2e_fail "not one file in usr/share/metainfo: '$metainfo'"
 expected="./usr/bin/zet -> ../lib/zet/zet
+./usr/bin/zet-cf -> ../lib/zet/zet-cf
 ./usr/lib/zet/COMUNI.ZET
 ./usr/lib/zet/COMUNI-LICENZA.txt
 ./usr/lib/zet/ZET.HLP
 ./usr/lib/zet/zet
+./usr/lib/zet/zet-cf
 ./usr/share/applications/zet.desktop
 ./usr/share/doc/zet/changelog.gz
 ./usr/share/doc/zet/copyright
@@ -85,6 +87,11 @@ for f in COMUNI.ZET ZET.HLP; do
 done
 [ "$(readlink -f "$root/usr/bin/zet")" = "$(readlink -f "$prog/zet")" ] ||
   e2e_fail "usr/bin/zet does not lead to the program folder"
+
+# The command line, through its command on the PATH, reads the same archive.
+cf=$(env PATH="$root/usr/bin:$PATH" zet-cf calcola Rossi Mario 01/01/80 M "roma|") ||
+  e2e_fail "zet-cf calcola failed"
+[ "$cf" = RSSMRA80A01H501U ] || e2e_fail "zet-cf calcola printed '$cf'"
 
 # The menu entry and its icon.
 desktop=$root/usr/share/applications/zet.desktop

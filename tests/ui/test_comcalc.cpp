@@ -200,6 +200,36 @@ class TestComCalc : public QObject {
     QCOMPARE(w_->cursor().shape(), Qt::ArrowCursor);
   }
 
+  // The box names the field by its number; once it is closed the focus is in that field.
+  void aRefusedFieldTakesTheFocus_data() {
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("surname") << QStringList{"R", "MARIO", "01/01/80", "M", "ROMA", ""} << "TxtCgn"
+                             << "1";
+    QTest::newRow("first name") << QStringList{"ROSSI", "", "01/01/80", "M", "ROMA", ""}
+                                << "TxtNom" << "2";
+    QTest::newRow("date") << QStringList{"ROSSI", "MARIO", "31/09/80", "M", "ROMA", ""} << "TxtNas"
+                          << "3";
+    QTest::newRow("comune") << QStringList{"ROSSI", "MARIO", "01/01/80", "M", "", ""} << "TxtComu"
+                            << "4";
+    QTest::newRow("province") << QStringList{"ROSSI", "MARIO", "01/01/80", "M", "ROMA", "R"}
+                              << "TxtProv" << "5";
+    QTest::newRow("sex") << QStringList{"ROSSI", "MARIO", "01/01/80", "X", "ROMA", ""} << "TxtSex"
+                         << "6";
+  }
+  void aRefusedFieldTakesTheFocus() {
+    QFETCH(QStringList, typed);
+    QFETCH(QString, control);
+    QFETCH(QString, number);
+    open();
+    type(typed[0], typed[1], typed[2], typed[3], typed[4], typed[5]);
+    calc();
+    QCOMPARE(boxes_.size(), 1);
+    QVERIFY(boxes_[0].text.endsWith(QString::fromUtf8("( campo n° %1 )").arg(number)));
+    QCOMPARE(w_->focusWidget()->objectName(), control);
+  }
+
   void oneFittingPlace() {
     open();
     type("rossi", "mario", "01.01.80", "m", " roma | ", "");

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# zet-cf lotto on a generated list of one million people, on one core: rows per second and peak
+# memory, over several runs; the same on a tenth of the list shows that memory does not grow
+# with it. Usage: bench/lotto_bench.sh [BUILD_DIR] [RUNS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+runs=${2:-7}
+cf=$build/bin/zet-cf
+[ -x "$cf" ] || { echo "no $cf: build first" >&2; exit 1; }
+data=$build/bench-data
+mkdir -p "$data"
+
+measure() {  # rows, list
+  local rows=$1 list=$2 out
+  local -a walls=() cpus=() peaks=()
+  for ((k = 0; k < runs; k++)); do
+    # Exit status 1 is expected: a real list has some bad rows.
+    out=$( { /usr/bin/time -f '%e %U %S %M' taskset -c 0 "$cf" lotto "$list" -o /dev/null ||
+      true; } 2>&1 | tail -1)
+    read -r wall user sys peak <<<"$out"
+    walls+=("$(awk -v r="$rows" -v s="$wall" 'BEGIN { printf "%d", r / s }')")
+    cpus+=("$(awk -v r="$rows" -v u="$user" -v s="$sys" 'BEGIN { printf "%d", r / (u + s) }')")
+    peaks+=("$peak")
+  done
+  median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
+  best() { printf '%s\n' "$@" | sort -n | tail -1; }
+  # Rows per second of the clock, and per second of the processor's time: on a machine busy with
+  # other work the clock also counts the waits for the core.
+  printf '%9d rows: %7d rows/s (best %7d), %7d rows per CPU second (best %7d), peak memory %6d KB, %d runs\n' \
+    "$rows" "$(median "${walls[@]}")" "$(best "${walls[@]}")" "$(median "${cpus[@]}")" \
+    "$(best "${cpus[@]}")" "$(best "${peaks[@]}")" "$runs"
+}
+
+uptime
+for rows in 100000 1000000; do
+  list=$data/people-$rows.csv
+  [ -s "$list" ] || python3 "$root/bench/make_people.py" "$root/data/places.csv" "$rows" >"$list"
+  measure "$rows" "$list"
+done

@@ -1,0 +1,202 @@
+#include "cli/commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "calc/calculation.h"
+#include "cli/lotto.h"
+#include "cli/messages.h"
+#include "cli/text.h"
+#include "engine/text1252.h"
+
+namespace zet::cli {
+namespace {
+
+std::string Compact(std::string_view display) {
+  std::string code;
+  for (const char c : display) {
+    if (c != ' ') code.push_back(c);
+  }
+  return code;
+}
+
+void Fail(const std::string& message) { std::cerr << "zet-cf: " << message << "\n"; }
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// "12000 righe, 530000 righe/s, 42%" over itself on a terminal, at most five times a second.
+class Progress {
+ public:
+  Progress(std::uint64_t totalBytes) : total_(totalBytes), start_(Clock::now()), last_(start_) {}
+  void Show(std::uint64_t rows, std::uint64_t bytes, bool last) {
+    const Clock::time_point now = Clock::now();
+    if (!last && now - last_ < std::chrono::milliseconds(200)) return;
+    last_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    std::fprintf(stderr, "\r%llu righe, %.0f righe/s", static_cast<unsigned long long>(rows),
+                 seconds > 0 ? static_cast<double>(rows) / seconds : 0.0);
+    if (total_ > 0) std::fprintf(stderr, ", %d%%", static_cast<int>(bytes * 100 / total_));
+    std::fprintf(stderr, last ? "\n" : "   ");
+    std::fflush(stderr);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::uint64_t total_;
+  Clock::time_point start_, last_;
+};
+
+}  // namespace
+
+int Calcola(const ArchiveImage& archive, const CalcolaArgs& args) {
+  calc::Typed typed;
+  typed.surname = ToCp1252(args.surname);
+  typed.firstName = ToCp1252(args.firstName);
+  typed.birthDate = WindowDate(ToCp1252(args.date));
+  typed.sex = ToCp1252(args.sex);
+  typed.comune = ToCp1252(args.comune);
+  typed.province = ToCp1252(args.province);
+  const calc::Validation valid = calc::Validate(typed);
+  if (valid.fault) {
+    Fail(FaultLine(*valid.fault));
+    return Exit::kInput;
+  }
+
+  const calc::Search search = calc::SearchPlace(archive, valid.query);
+  std::string line;
+  switch (search.found) {
+    case calc::Found::None:
+      Fail(NotFoundLine());
+      return Exit::kNotFound;
+    case calc::Found::TooMany:
+      Fail(TooManyLine());
+      return Exit::kNotFound;
+    case calc::Found::ArchiveFailed:
+      Fail("archivio non leggibile: " + search.error.description);
+      return Exit::kArchive;
+    case calc::Found::One:
+      line = search.lines.front();
+      break;
+    case calc::Found::Several:
+      if (args.choice >= 0) {
+        if (args.choice == 0 || static_cast<std::size_t>(args.choice) > search.lines.size()) {
+          Fail("--scelta " + std::to_string(args.choice) + ": le righe vanno da 1 a " +
+               std::to_string(search.lines.size()));
+          return Exit::kUsage;
+        }
+        line = search.lines[static_cast<std::size_t>(args.choice - 1)];
+        break;
+      }
+      for (const std::string& l : search.lines) std::cerr << Cp1252ToUtf8(l) << "\n";
+      Fail(std::to_string(search.lines.size()) +
+           " luoghi corrispondono: scegliere la riga con --scelta N");
+      return Exit::kSeveral;
+  }
+
+  const calc::Result result = calc::Finish(archive, valid.query.person, line);
+  if (result.finished != calc::Finished::Done) {
+    Fail("archivio non leggibile: " + result.error.description);
+    return Exit::kArchive;
+  }
+  std::cout << (args.groups ? result.code : Compact(result.code)) << "\n";
+  return Exit::kOk;
+}
+
+int Verifica(const ArchiveImage&, const VerificaArgs&) {
+  Fail("verifica: non ancora disponibile");
+  return Exit::kUsage;
+}
+
+int Omocodici(const OmocodiciArgs&) {
+  Fail("omocodici: non ancora disponibile");
+  return Exit::kUsage;
+}
+
+int Lotto(const ArchiveImage& archive, const LottoArgs& args) {
+  int in = STDIN_FILENO, out = STDOUT_FILENO;
+  if (!args.input.empty()) {
+    in = ::open(args.input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+      Fail(args.input + ": " + (errno == ENOENT ? "il file non esiste" : std::strerror(errno)));
+      return Exit::kInput;
+    }
+  }
+  struct stat inStat{};
+  const bool sized = ::fstat(in, &inStat) == 0 && S_ISREG(inStat.st_mode);
+  if (!args.output.empty()) {
+    struct stat outStat{};
+    if (::stat(args.output.c_str(), &outStat) == 0 && sized && outStat.st_dev == inStat.st_dev &&
+        outStat.st_ino == inStat.st_ino) {
+      Fail(args.output + ": \xC3\xA8 la lista stessa; scrivere in un altro file");
+      return Exit::kInput;
+    }
+    out = ::open(args.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0) {
+      Fail(args.output + ": " + std::strerror(errno));
+      return Exit::kInput;
+    }
+  }
+
+  bool writeFailed = false;
+  int writeErrno = 0;
+  Progress progress(sized ? static_cast<std::uint64_t>(inStat.st_size) : 0);
+  LottoOptions options;
+  options.verify = args.verify;
+  if (::isatty(STDERR_FILENO)) {
+    options.progress = [&progress](std::uint64_t rows, std::uint64_t bytes) {
+      progress.Show(rows, bytes, false);
+    };
+  }
+  const LottoOutcome outcome = RunLotto(
+      archive,
+      [in](char* buffer, std::size_t size) -> std::size_t {
+        for (;;) {
+          const ssize_t n = ::read(in, buffer, size);
+          if (n >= 0) return static_cast<std::size_t>(n);
+          if (errno != EINTR) return 0;
+        }
+      },
+      [&](std::string_view bytes) {
+        if (!writeFailed && !WriteAll(out, bytes)) {
+          writeFailed = true;
+          writeErrno = errno;
+        }
+      },
+      options);
+  if (options.progress && outcome.refusal.empty()) {
+    progress.Show(outcome.rows, sized ? static_cast<std::uint64_t>(inStat.st_size) : 0, true);
+  }
+  if (in != STDIN_FILENO) ::close(in);
+  if (out != STDOUT_FILENO && ::close(out) != 0 && !writeFailed) {
+    writeFailed = true;
+    writeErrno = errno;
+  }
+  if (!outcome.refusal.empty()) {
+    Fail(outcome.refusal);
+    return Exit::kInput;
+  }
+  if (writeFailed) {
+    Fail("scrittura della lista non riuscita: " + std::string(std::strerror(writeErrno)));
+    return Exit::kInput;
+  }
+  return outcome.status;
+}
+
+}  // namespace zet::cli

@@ -1,0 +1,23 @@
+// The Italian texts of the command line that tell what became of a person, one line each.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "calc/calculation.h"
+#include "cli/places.h"
+
+namespace zet::cli {
+
+// "data di nascita: Data non valida (formato data gg/mm/aa)": the window's message for the
+// field, named as a list or the command line names it.
+std::string FaultLine(const calc::InputFault& fault);
+std::string_view FieldName(calc::Field field);
+
+std::string NotFoundLine();
+std::string TooManyLine();
+// "più luoghi: ROMA (RM), ROMAGNANO AL MONTE (SA) e altri 3".
+std::string SeveralLine(const ListPlace& place);
+// "ROMA (RM)", with the status word of a suppressed comune, an earlier name or a state.
+std::string PlaceLine(const calc::Result& result);
+
+}  // namespace zet::cli

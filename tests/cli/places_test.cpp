@@ -1,0 +1,100 @@
+// The list rule: a comune equal to one stored name is that place even without "|".
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "archive/fixture.h"
+#include "calc/calculation.h"
+#include "cli/places.h"
+#include "cli/text.h"
+
+namespace {
+
+using zet::calc::Found;
+using zet::testing::Fixture;
+using zet::testing::NamesOf;
+using zet::testing::Rec;
+
+zet::ArchiveImage Image(const std::string& path) {
+  zet::LoadResult loaded = zet::LoadArchive(path);
+  if (!loaded.image) throw std::runtime_error("no archive at " + path);
+  return std::move(*loaded.image);
+}
+
+zet::calc::Query QueryOf(const std::string& comune, const std::string& province) {
+  zet::calc::Typed typed{"ROSSI", "MARIO", "01/01/80", "M", zet::cli::ToCp1252(comune),
+                              province};
+  const zet::calc::Validation valid = zet::calc::Validate(typed);
+  if (valid.fault) throw std::runtime_error("refused: " + comune);
+  return valid.query;
+}
+
+std::string Sample() {
+  return zet::WriteArchive({Rec("CASTEL", "AQ", "C001"), Rec("CASTEL DI SANGRO", "AQ", "C002"),
+                            Rec("CASTELLO", "CO", "C003"), Rec("CASTELLO", "TN", "C004"),
+                            Rec("CASTELLO DI GODEGO", "TV", "C005"), Rec("ROMA", "RM", "H501"),
+                            Rec("ROMAGNANO", "TN", "H517")});
+}
+
+struct Case {
+  std::string comune;
+  std::string province;
+  Found found;
+  std::vector<std::string> names;
+};
+
+TEST(ListSearch, AnEqualNameIsThatPlace) {
+  const Fixture f(Sample());
+  const zet::ArchiveImage image = Image(f.path());
+  const std::vector<Case> cases = {
+      // Equal to one stored name: that place, where the window would offer a list.
+      {"Roma", "", Found::One, {"ROMA"}},
+      {"castel", "", Found::One, {"CASTEL"}},
+      // Equal to names in two provinces: those two, not every name that begins so.
+      {"Castello", "", Found::Several, {"CASTELLO", "CASTELLO"}},
+      {"Castello", "TN", Found::One, {"CASTELLO"}},
+      // Equal to none: the window's prefix rule.
+      {"Romag", "", Found::One, {"ROMAGNANO"}},
+      {"Cast", "", Found::Several,
+       {"CASTEL", "CASTEL DI SANGRO", "CASTELLO", "CASTELLO", "CASTELLO DI GODEGO"}},
+      {"Castel di", "", Found::One, {"CASTEL DI SANGRO"}},
+      {"Milano", "", Found::None, {}},
+      {"Roma", "MI", Found::None, {}},
+      // "|" asks for the exact name, as in the window.
+      {"Castello|", "", Found::Several, {"CASTELLO", "CASTELLO"}},
+      {"Roma|", "", Found::One, {"ROMA"}},
+  };
+  for (const Case& c : cases) {
+    const zet::calc::Search search = zet::cli::ListSearch(image, QueryOf(c.comune, c.province));
+    EXPECT_EQ(search.found, c.found) << c.comune << " " << c.province;
+    EXPECT_EQ(NamesOf(search.lines), c.names) << c.comune << " " << c.province;
+  }
+}
+
+// The remembered places are ListSearch's, on the real archive, however small the memory.
+TEST(PlaceCache, SameAsListSearch) {
+  const zet::ArchiveImage image = Image(std::string(ZET_PROGRAM_DIR) + "/COMUNI.ZET");
+  const std::vector<std::string> comuni = {"Roma", "Rom",   "San Teodoro", "Castel", "Milano",
+                                           "Bolzano", "Bozen", "Sant'Angelo", "Vo'",  "Forlì",
+                                           "Qwerty", "A",     "Cambogia",    "Torino|"};
+  const std::vector<std::string> provinces = {"", "RM", "ME", "BZ", "MI"};
+  for (const std::size_t capacity : {std::size_t{3}, std::size_t{1} << 16}) {
+    zet::cli::PlaceCache cache(image, capacity);
+    std::mt19937 random(7);
+    for (int k = 0; k < 300; ++k) {
+      const zet::calc::Query query =
+          QueryOf(comuni[random() % comuni.size()], provinces[random() % provinces.size()]);
+      const zet::calc::Search search = zet::cli::ListSearch(image, query);
+      const zet::cli::ListPlace& place = cache.Find(query);
+      ASSERT_EQ(place.found, search.found) << query.searchText;
+      ASSERT_EQ(place.count, static_cast<int>(search.lines.size()));
+      const std::size_t named = std::min(search.lines.size(), zet::cli::kNamedPlaces);
+      ASSERT_EQ(place.lines, std::vector<std::string>(search.lines.begin(),
+                                                      search.lines.begin() + static_cast<long>(named)));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The built zet-cf run as a user runs it: its output, its messages and its exit statuses, and
+// its codes against the window's for random persons.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "archive/fixture.h"
+#include "window_core.h"
+
+namespace {
+
+using zet::testing::TempDir;
+
+struct Ran {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Quote(const std::string& arg) {
+  std::string q = "'";
+  for (const char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Ran ZetCf(const std::vector<std::string>& args, const std::string& input = "") {
+  static const TempDir dir;
+  zet::testing::WriteFile(dir / "in", input);
+  std::string command = Quote(ZET_CF);
+  for (const std::string& a : args) command += " " + Quote(a);
+  command += " <" + Quote(dir / "in") + " >" + Quote(dir / "out") + " 2>" + Quote(dir / "err");
+  Ran r;
+  const int raw = std::system(command.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = ReadFile(dir / "out");
+  r.err = ReadFile(dir / "err");
+  return r;
+}
+
+struct Case {
+  std::vector<std::string> args;
+  int status;
+  std::string out;  // exact
+  std::string err;  // a part of it
+};
+
+TEST(ZetCf, CalcolaExitStatuses) {
+  const TempDir dir;
+  zet::testing::WriteFile(dir / "foreign", "not an archive");
+  const std::vector<Case> cases = {
+      {{"calcola", "Rossi", "Mario", "01/01/80", "M", "roma|"}, 0, "RSSMRA80A01H501U\n", ""},
+      {{"calcola", "Rossi", "Mario", "01-01-1980", "m", "Roma", "RM"}, 0, "RSSMRA80A01H501U\n", ""},
+      {{"calcola", "--gruppi", "Rossi", "Mario", "01/01/80", "M", "roma|"}, 0,
+       "RSS MRA 80A01 H501 U\n", ""},
+      {{"calcola", "D'Angelo", "Nicol\xC3\xB2", "1980-04-21", "M", "Forl\xC3\xAC|"}, 0,
+       "DNGNCL80D21D704R\n", ""},
+      // Input errors: the window's message with the field's name.
+      {{"calcola", "R", "Mario", "01/01/80", "M", "roma"}, 2, "", "zet-cf: cognome: Cognome troppo corto."},
+      {{"calcola", "Rossi", "Mario", "31/04/80", "M", "roma"}, 2, "",
+       "data di nascita: Data non valida, formato data gg/mm/aa"},
+      {{"calcola", "Rossi", "Mario", "01/01/80", "X", "roma"}, 2, "", "sesso: Il Sesso non \xC3\xA8 M o F"},
+      {{"calcola", "Rossi", "Mario", "01/01/80", "M", "roma", "R"}, 2, "", "provincia: Provincia non valida"},
+      {{"calcola", "Rossi", "Mario", "01/01/80", "M", "4roma"}, 2, "", "comune: Comune non valido"},
+      // Several places: their lines, as the list shows them; --scelta takes one.
+      {{"calcola", "Rossi", "Mario", "01/01/80", "M", "castello", "CO"}, 3, "",
+       "luoghi corrispondono: scegliere la riga con --scelta N"},
+      {{"calcola", "--scelta", "1", "Rossi", "Mario", "01/01/80", "M", "roma"}, 0,
+       "RSSMRA80A01H501U\n", ""},
+      {{"calcola", "--scelta", "99", "Rossi", "Mario", "01/01/80", "M", "roma"}, 64, "",
+       "--scelta 99: le righe vanno da 1 a "},
+      // No place, or too many.
+      {{"calcola", "Rossi", "Mario", "01/01/80", "M", "qwerty"}, 4, "", "comune non trovato"},
+      {{"calcola", "Rossi", "Mario", "01/01/80", "M", "s"}, 4, "", "pi\xC3\xB9 di 1000 luoghi"},
+      // The archive.
+      {{"--archivio", dir / "missing", "calcola", "Rossi", "Mario", "01/01/80", "M", "roma|"}, 5,
+       "", "il file non esiste"},
+      {{"--archivio", dir / "foreign", "calcola", "Rossi", "Mario", "01/01/80", "M", "roma|"}, 5,
+       "", "non \xC3\xA8 un archivio dei comuni valido"},
+      // Usage.
+      {{"calcola", "Rossi", "Mario"}, 64, "", "manca un argomento"},
+      {{"calcola", "a", "b", "c", "d", "e", "f", "g"}, 64, "", "argomenti di troppo"},
+      {{}, 64, "", "manca il comando: calcola, verifica, omocodici o lotto"},
+      {{"calcolare"}, 64, "", "manca il comando"},
+      {{"--version"}, 0, "zet-cf 2.50\n", ""},
+  };
+  for (const Case& c : cases) {
+    const Ran r = ZetCf(c.args);
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    EXPECT_EQ(r.status, c.status) << shown << "\n" << r.err;
+    EXPECT_EQ(r.out, c.out) << shown;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << shown << "\n" << r.err;
+  }
+}
+
+TEST(ZetCf, SeveralPlacesAreListedAsTheWindowListsThem) {
+  const Ran r = ZetCf({"calcola", "Rossi", "Mario", "01/01/80", "M", "castello", "CO"});
+  ASSERT_EQ(r.status, 3);
+  const zet::OpenedArchive archive = zet::testing::RealArchive();
+  const zet::SearchResult found =
+      zet::SearchComune(archive.ArchivePath, "CASTELLO", "CO", false, 3);
+  ASSERT_GE(found.lines.size(), 2u);
+  std::string lines;
+  for (const std::string& line : found.lines) lines += zet::Cp1252ToUtf8(line) + "\n";
+  EXPECT_TRUE(r.err.starts_with(lines)) << r.err;
+}
+
+TEST(ZetCf, HelpIsItalianForEveryCommand) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"calcola", "--help"}, {"verifica", "--help"},
+                                             {"omocodici", "--help"}, {"lotto", "--help"}}) {
+    const Ran r = ZetCf(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Uso: zet-cf"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Options"), std::string::npos) << r.out;
+  }
+}
+
+TEST(ZetCf, LottoFromFileToFileAndThroughPipes) {
+  const TempDir dir;
+  const std::string list = "cognome;nome;data;sesso;comune\nRossi;Mario;01/01/80;M;Roma\n";
+  zet::testing::WriteFile(dir / "list.csv", list);
+  const Ran toFile = ZetCf({"lotto", dir / "list.csv", "-o", dir / "out.csv"});
+  EXPECT_EQ(toFile.status, 0) << toFile.err;
+  EXPECT_EQ(toFile.err, "") << "no progress line when not on a terminal";
+  const std::string expected =
+      "cognome;nome;data;sesso;comune;codice_fiscale;esito;messaggio\n"
+      "Rossi;Mario;01/01/80;M;Roma;RSSMRA80A01H501U;ok;ROMA (RM)\n";
+  EXPECT_EQ(ReadFile(dir / "out.csv"), expected);
+  const Ran piped = ZetCf({"lotto"}, list);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, expected);
+
+  const Ran bad = ZetCf({"lotto"}, list + "Rossi;M;01/01/80;M;Roma\n");
+  EXPECT_EQ(bad.status, 1);
+  const Ran refused = ZetCf({"lotto"}, "cognome;nome\n");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("manca la colonna data_nascita"), std::string::npos);
+  const Ran missing = ZetCf({"lotto", dir / "none.csv"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("il file non esiste"), std::string::npos);
+  const Ran overwrite = ZetCf({"lotto", dir / "list.csv", "-o", dir / "list.csv"});
+  EXPECT_EQ(overwrite.status, 2);
+  EXPECT_EQ(ReadFile(dir / "list.csv"), list) << "the list is never overwritten";
+}
+
+// Random persons: the window's core, zet-cf calcola and zet-cf lotto give the same code.
+TEST(ZetCf, SameCodesAsTheWindow) {
+  const zet::OpenedArchive archive = zet::testing::RealArchive();
+  const zet::LoadResult loaded = zet::LoadArchive(archive.ArchivePath);
+  ASSERT_TRUE(loaded.image);
+  const std::string& bytes = loaded.image->bytes;
+  const int records = static_cast<int>(bytes.size() / zet::kRecordSize);
+  const std::vector<std::string> surnames = {"Rossi", "D'Angelo", "Cantù", "Li", "O",
+                                             "De La Cruz", "Xu", "Nicolò", "Ek", "Dell'Acqua"};
+  const std::vector<std::string> names = {"Mario", "Anna", "Nicolò", "Gianfranco", "Ugo",
+                                          "Maria Grazia", "Zoe", "Bo"};
+  std::mt19937 random(13);
+  std::string list = "cognome,nome,data_nascita,sesso,comune,provincia\n";
+  std::vector<std::string> expected;
+  int calcolaRuns = 0;
+  for (int k = 0; k < 400; ++k) {
+    const std::optional<zet::ComuneRecord> record =
+        zet::FetchComune(*loaded.image, 3 + static_cast<int>(random() % (records - 2)));
+    ASSERT_TRUE(record);
+    std::string comune(zet::TrimBlanks(record->Name));
+    const std::string province = random() % 2 ? record->Prov : "";
+    if (province == "  ") continue;
+    char date[9];
+    std::snprintf(date, sizeof date, "%02d/%02d/%02d", 1 + static_cast<int>(random() % 28),
+                  1 + static_cast<int>(random() % 12), static_cast<int>(random() % 100));
+    const std::string surname = surnames[random() % surnames.size()];
+    const std::string name = names[random() % names.size()];
+    const std::string sex = random() % 2 ? "M" : "F";
+    const std::optional<std::string> code =
+        zet::testing::WindowCode(archive, zet::Utf8ToCp1252(surname), zet::Utf8ToCp1252(name), date,
+                                 sex, comune + "|", province);
+    if (!code) continue;  // the window asks which place: no single code to compare
+    const std::string utf8Comune = zet::Cp1252ToUtf8(comune);
+    if (calcolaRuns < 60) {
+      ++calcolaRuns;
+      const Ran r = ZetCf({"calcola", surname, name, date, sex, utf8Comune + "|", province});
+      EXPECT_EQ(r.status, 0) << utf8Comune << r.err;
+      EXPECT_EQ(r.out, *code + "\n") << surname << " " << name << " " << date << " " << utf8Comune;
+    }
+    list += "\"" + surname + "\",\"" + name + "\"," + date + "," + sex + ",\"" + utf8Comune +
+            "|\"," + province + "\n";
+    expected.push_back(*code);
+  }
+  ASSERT_GT(expected.size(), 200u);
+  const Ran lotto = ZetCf({"lotto"}, list);
+  std::istringstream out(lotto.out);
+  std::string line;
+  std::getline(out, line);
+  for (const std::string& code : expected) {
+    ASSERT_TRUE(std::getline(out, line));
+    EXPECT_NE(line.find("," + code + ",ok,"), std::string::npos) << line;
+  }
+}
+
+}  // namespace
