@@ -77,40 +77,42 @@ long NumberAtStart(std::string_view text) {
   return value;
 }
 
-ArchiveError ErrorOf(int code) { return {code, Utf8ToCp1252(std::strerror(code))}; }
+std::string DescriptionOf(int code) { return Utf8ToCp1252(std::strerror(code)); }
 
-const std::string kTitleNotFound = "ZET - archivio " + std::string(kArchiveName) + " non trovato";
-const std::string kTitleNotRecognised =
-    "ZET - archivio " + std::string(kArchiveName) + " non riconosciuto";
+ArchiveError ErrorOf(int code) { return {ArchiveError::Kind::System, code, DescriptionOf(code)}; }
 
-MessageBoxData FailureBox(const std::string& folder, int code) {
-  const std::string shownFolder = Utf8ToCp1252(folder);
-  std::string text;
+ArchiveError Damaged() { return {ArchiveError::Kind::Damaged, 0, {}}; }
+
+OpenFailure::Kind KindOf(int code) {
   switch (code) {
     case ENOENT:
     case ENOTDIR:
-      text = std::string("Per operare correttamente questo programma richiede") + CR +
-             "che il file di archivio " + std::string(kArchiveName) + " si trovi nella stessa" +
-             CR + "cartella dove risiede il programma ZET.EXE." + CR + "(" + shownFolder +
-             ") Errore 53";
-      break;
+      return OpenFailure::Kind::Missing;
     case EACCES:
     case EPERM:
     case EISDIR:
     case EROFS:
-      text = shownFolder + CR + "Dispositivo protetto in scrittura o accesso negato. Errore 75";
-      break;
+      return OpenFailure::Kind::Refused;
     default:
-      text = "Si \xE8 verificato l'errore " + std::to_string(code) + CR + ErrorOf(code).description;
-      break;
+      return OpenFailure::Kind::Other;
   }
-  return {text, kTitleNotFound, MsgIcon::Stop};
 }
 
-MessageBoxData SignatureBox(const std::string& archivePath) {
-  return {Utf8ToCp1252(archivePath) + CR + "Questo file non \xE8 un file di archivio valido" + CR +
-              "oppure \xE8  un archivio corrotto." + CR + "Il formato non \xE8 stato riconosciuto.",
-          kTitleNotRecognised, MsgIcon::Stop};
+// The header of an open file, read and checked; nullopt with error 0 when it is no archive.
+std::optional<ArchiveHeader> ReadHeader(const ReadOnlyFile& file, int& error) {
+  error = 0;
+  char raw[kHeaderSize];
+  const ssize_t got = file.ReadAt(raw, sizeof raw, 0);
+  if (got < 0) {
+    error = errno;
+    return std::nullopt;
+  }
+  const long long size = file.Size();
+  if (size < 0) {
+    error = errno;
+    return std::nullopt;
+  }
+  return HeaderOf(std::string_view(raw, static_cast<std::size_t>(got)), size);
 }
 
 // raw holds kHeaderSize bytes.
@@ -169,11 +171,33 @@ class GroupReader {
   int count_ = 0;
 };
 
-// Records [first, end) of the letter's group; false when there is none to scan.
+bool IsGap(char c) { return c == ' ' || c == '-'; }
+bool IsMark(char c) { return c == '\'' || c == '`'; }
+
+// Whether text fits the first text.size() characters of name. The plain test first: most names
+// differ within the first characters, sooner than anything else pays.
+bool Fits(std::string_view name, std::string_view text, bool prefix) {
+  const std::size_t n = text.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const char a = name[k], b = text[k];
+    if (a == b) continue;
+    if (IsGap(a) && IsGap(b)) continue;
+    // Which mark the folding wrote depends on what followed it: a blank gives the backquote, a
+    // hyphen or a letter the apostrophe. Where text has a gap next, name must have one too,
+    // which the next round checks.
+    if (IsMark(a) && IsMark(b) && ((k + 1 == n && prefix) || (k + 1 < n && IsGap(text[k + 1])))) {
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+// Records [first, end) of the letter's group; false when there is none to scan. The header is
+// checked (HeaderOf): the group starts at record 3 or later and lies inside the file.
 bool GroupOf(const ArchiveHeader& header, int16_t initialLetter, int& first, int& end) {
   if (initialLetter < 1 || initialLetter > 26) return false;
-  // Records 1 and 2 are the header: a slot pointing there reaches no comune.
-  first = std::max<int>(header.LetterIndex[initialLetter - 1], kFirstRecord);
+  first = header.LetterIndex[initialLetter - 1];
   end = header.LetterIndex[initialLetter];
   return end > first;
 }
@@ -187,25 +211,7 @@ class FitTest {
     if (!province_.empty() && std::string_view(record + kProvAt, kProvLen) != province_) {
       return false;
     }
-    const std::string_view name(record + kNameAt, kNameLen);
-    if (exact_) {
-      if (name.front() == ' ' || text_.empty() || text_.back() == ' ') {
-        return TrimBlanks(name) == text_;
-      }
-      // Nothing to trim in front: the text, then blanks only (cheaper than trimming first).
-      return text_.size() <= name.size() && name.compare(0, text_.size(), text_) == 0 &&
-             name.find_first_not_of(' ', text_.size()) == std::string_view::npos;
-    }
-    if (text_.size() > name.size()) return false;
-    if (text_.empty()) return true;
-    const std::size_t last = text_.size() - 1;
-    // A plain loop: most names differ within the first characters, sooner than a call pays.
-    for (std::size_t k = 0; k < last; ++k) {
-      if (name[k] != text_[k]) return false;
-    }
-    // Folding turns a typed final apostrophe into a backquote, while the stored name keeps
-    // the apostrophe before a letter: "SANT'" must still find SANT'ANGELO.
-    return name[last] == text_[last] || (text_[last] == '`' && name[last] == '\'');
+    return NameFits(std::string_view(record + kNameAt, kNameLen), text_, exact_);
   }
 
  private:
@@ -216,47 +222,90 @@ class FitTest {
 
 }  // namespace
 
-OpenResult OpenArchive(std::string_view programFolder) {
-  OpenedArchive opened;
-  opened.folder = std::string(programFolder);
-  if (opened.folder.empty() || opened.folder.back() != '/') opened.folder += '/';
-  opened.ArchivePath = opened.folder + std::string(kArchiveName);
-
-  {
-    const ReadOnlyFile probe(opened.ArchivePath);
-    if (!probe.ok()) return {std::nullopt, FailureBox(opened.folder, probe.error())};
+std::optional<ArchiveHeader> HeaderOf(std::string_view bytes, long long fileSize) {
+  if (bytes.size() < static_cast<std::size_t>(kHeaderSize) ||
+      bytes.substr(0, kSignatureLen) != kSignature) {
+    return std::nullopt;
   }
+  const ArchiveHeader header = HeaderFrom(bytes.data());
 
-  char raw[kHeaderSize];
-  ssize_t got = 0;
-  {
-    const ReadOnlyFile file(opened.ArchivePath);
-    if (!file.ok()) return {std::nullopt, FailureBox(opened.folder, file.error())};
-    got = file.ReadAt(raw, sizeof raw, 0);
-    if (got < 0) {
-      const int code = errno;
-      return {std::nullopt, FailureBox(opened.folder, code)};
-    }
+  // A file cut short, or a header that belongs to another file, shows here: a search would
+  // otherwise miss the places of the lost records and blame the typed name.
+  if (header.LetterIndex[0] < kFirstRecord) return std::nullopt;
+  for (int k = 1; k < 27; ++k) {
+    if (header.LetterIndex[k] < header.LetterIndex[k - 1]) return std::nullopt;
   }
-  if (got < kHeaderSize || std::string_view(raw, kSignatureLen) != kSignature) {
-    return {std::nullopt, SignatureBox(opened.ArchivePath)};
-  }
-
-  opened.header = HeaderFrom(raw);
-  return {std::move(opened), {}};
+  const long long last = header.LetterIndex[26] - 1;  // the last record of the Z group
+  if (last * kRecordSize > fileSize) return std::nullopt;
+  return header;
 }
 
-SearchResult SearchComune(const std::string& archivePath, const ArchiveHeader& header,
-                          std::string_view text, std::string_view province, bool exactMatch,
-                          int16_t initialLetter) {
+OpenResult OpenArchive(std::string_view programFolder) {
+  OpenResult result;
+  OpenFailure& failure = result.failure;
+  failure.folder = std::string(programFolder);
+  if (failure.folder.empty() || failure.folder.back() != '/') failure.folder += '/';
+  failure.ArchivePath = failure.folder + std::string(kArchiveName);
+  const auto fail = [&failure](int code) {
+    failure.kind = KindOf(code);
+    failure.code = code;
+    failure.description = DescriptionOf(code);
+  };
+
+  {
+    const ReadOnlyFile probe(failure.ArchivePath);
+    if (!probe.ok()) {
+      fail(probe.error());
+      return result;
+    }
+  }
+
+  std::optional<ArchiveHeader> header;
+  {
+    const ReadOnlyFile file(failure.ArchivePath);
+    if (!file.ok()) {
+      fail(file.error());
+      return result;
+    }
+    int error = 0;
+    header = ReadHeader(file, error);
+    if (error != 0) {
+      fail(error);
+      return result;
+    }
+  }
+  if (!header) {
+    failure.kind = OpenFailure::Kind::NotRecognised;
+    return result;
+  }
+  result.archive = OpenedArchive{failure.folder, failure.ArchivePath, std::move(*header)};
+  return result;
+}
+
+bool NameFits(std::string_view name, std::string_view text, bool exactMatch) {
+  if (exactMatch) {
+    const std::string_view trimmed = TrimBlanks(name);
+    return trimmed.size() == text.size() && Fits(trimmed, text, false);
+  }
+  return text.size() <= name.size() && Fits(name, text, true);
+}
+
+SearchResult SearchComune(const std::string& archivePath, std::string_view text,
+                          std::string_view province, bool exactMatch, int16_t initialLetter) {
   SearchResult result;
   const ReadOnlyFile file(archivePath);
   if (!file.ok()) {
     result.error = ErrorOf(file.error());
     return result;
   }
+  int headerError = 0;
+  const std::optional<ArchiveHeader> header = ReadHeader(file, headerError);
+  if (!header) {
+    result.error = headerError != 0 ? ErrorOf(headerError) : Damaged();
+    return result;
+  }
   int first = 0, end = 0;
-  if (!GroupOf(header, initialLetter, first, end)) return result;
+  if (!GroupOf(*header, initialLetter, first, end)) return result;
 
   result.lines.reserve(static_cast<std::size_t>(std::min(end - first, kMaxListed)));
   const FitTest fits(text, province, exactMatch);
@@ -265,12 +314,12 @@ SearchResult SearchComune(const std::string& archivePath, const ArchiveHeader& h
     const char* record = nullptr;
     int error = 0;
     const GroupReader::Got got = reader.Read(n, record, error);
-    if (got == GroupReader::Got::Error) {
+    if (got != GroupReader::Got::Record) {
+      // The file shrank since its header was read: it is being replaced.
       result.lines.clear();
-      result.error = ErrorOf(error);
+      result.error = got == GroupReader::Got::Error ? ErrorOf(error) : Damaged();
       return result;
     }
-    if (got == GroupReader::Got::BeyondEnd) break;  // so is every later record
     if (!fits(record)) continue;
     if (result.lines.size() >= static_cast<std::size_t>(kMaxListed)) break;
     result.lines.push_back(LineOf(n, record));
@@ -292,7 +341,13 @@ FetchResult FetchComune(const std::string& archivePath, int recordNumber) {
     result.error = ErrorOf(errno);
     return result;
   }
-  if (got == kRecordSize) result.record = RecordFrom(raw);
+  // Every number a search lists lies inside the file it read: one past the end now means the
+  // file has changed since.
+  if (got == kRecordSize) {
+    result.record = RecordFrom(raw);
+  } else {
+    result.error = Damaged();
+  }
   return result;
 }
 
@@ -313,9 +368,16 @@ LoadResult LoadArchive(const std::string& archivePath) {
     result.error = ErrorOf(file.error());
     return result;
   }
-  // The archive holds at most 32767 records; anything longer is read no further.
-  constexpr std::size_t kMaxBytes = static_cast<std::size_t>(INT16_MAX) * kRecordSize;
-  std::string bytes(kMaxBytes, '\0');
+  // The archive holds at most 32767 records; anything longer is read no further. Sized by the
+  // file, so that a small archive does not cost the largest one's memory.
+  constexpr long long kMaxBytes = static_cast<long long>(INT16_MAX) * kRecordSize;
+  const long long size = file.Size();
+  if (size < 0) {
+    result.error = ErrorOf(errno);
+    return result;
+  }
+  std::string bytes(static_cast<std::size_t>(std::clamp<long long>(size, kHeaderSize, kMaxBytes)),
+                    '\0');
   const ssize_t got = file.ReadAt(bytes.data(), bytes.size(), 0);
   if (got < 0) {
     result.error = ErrorOf(errno);
@@ -323,12 +385,12 @@ LoadResult LoadArchive(const std::string& archivePath) {
   }
   bytes.resize(static_cast<std::size_t>(got));
   bytes.shrink_to_fit();
-  if (bytes.size() < static_cast<std::size_t>(kHeaderSize) ||
-      std::string_view(bytes).substr(0, kSignatureLen) != kSignature) {
+  std::optional<ArchiveHeader> header = HeaderOf(bytes, static_cast<long long>(bytes.size()));
+  if (!header) {
     result.recognised = false;
     return result;
   }
-  result.image = ArchiveImage{HeaderFrom(bytes.data()), std::move(bytes)};
+  result.image = ArchiveImage{std::move(*header), std::move(bytes)};
   return result;
 }
 

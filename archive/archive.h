@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/message.h"
-
 namespace zet {
 
 inline constexpr std::string_view kArchiveName = "COMUNI.ZET";
@@ -38,31 +36,63 @@ struct OpenedArchive {
   ArchiveHeader header;
 };
 
-// Either the archive or the box that ends the start-up.
+// Why the start-up cannot use the archive. The window words it.
+struct OpenFailure {
+  enum class Kind {
+    Missing,        // the file or its folder does not exist
+    Refused,        // it exists but may not be opened or read
+    Other,          // any other failure of the system: code and description
+    NotRecognised,  // no COMUNI.ZET, or one whose letter index does not fit its size
+  };
+  Kind kind = Kind::Other;
+  int code = 0;             // errno; 0 for NotRecognised
+  std::string description;  // the system's description of code, Windows-1252
+  std::string folder;       // as in OpenedArchive, also on failure
+  std::string ArchivePath;
+};
+
+// Either the archive or why the start-up ends.
 struct OpenResult {
   std::optional<OpenedArchive> archive;
-  MessageBoxData failure;
+  OpenFailure failure;  // meaningful only without an archive
 };
 OpenResult OpenArchive(std::string_view programFolder);
 
+// The header of a file of fileSize bytes whose first bytes are given, when it is one of
+// COMUNI.ZET: the signature, and a letter index whose groups follow each other from record 3
+// on and whose records all lie inside the file.
+std::optional<ArchiveHeader> HeaderOf(std::string_view bytes, long long fileSize);
+
 // A failure to open or read the archive after start-up.
 struct ArchiveError {
-  int code = 0;             // errno, or 0 for a short read
-  std::string description;  // Windows-1252, for the message box
+  enum class Kind {
+    System,   // the system refused: code and description say why
+    Damaged,  // the header or a group does not fit the file: damaged or replaced
+  };
+  Kind kind = Kind::System;
+  int code = 0;             // errno; 0 when damaged
+  std::string description;  // the system's description of code, Windows-1252
 };
 
 struct SearchResult {
   std::vector<std::string> lines;  // CandidateLines in record order, at most kMaxListed
   std::optional<ArchiveError> error;
 };
-// text: folded and upper-cased comune; province: empty or two characters.
-SearchResult SearchComune(const std::string& archivePath, const ArchiveHeader& header,
-                          std::string_view text, std::string_view province, bool exactMatch,
-                          int16_t initialLetter);
+// Reads the header again, so that an archive replaced since the start-up is read by its own
+// letter index. text: folded and upper-cased comune; province: empty or two characters.
+SearchResult SearchComune(const std::string& archivePath, std::string_view text,
+                          std::string_view province, bool exactMatch, int16_t initialLetter);
+
+// Whether a stored Name (its 50 characters) fits the search text, by code value: in full once
+// trimmed of blanks (exactMatch), or as its beginning. A blank and a hyphen fit each other, since
+// official names hold hyphens that people type as blanks and the other way round; and so do the
+// apostrophe and the backquote where the folding of one spelling gives the one and of the other
+// spelling the other: before a blank or hyphen, and at the end of a beginning ("SANT`").
+bool NameFits(std::string_view name, std::string_view text, bool exactMatch);
 
 struct FetchResult {
-  std::optional<ComuneRecord> record;  // empty when the number fits no record
-  std::optional<ArchiveError> error;
+  std::optional<ComuneRecord> record;  // empty when the number is below the first record
+  std::optional<ArchiveError> error;   // Damaged when the record lies past the end of the file
 };
 FetchResult FetchComune(const std::string& archivePath, int recordNumber);
 
@@ -87,7 +117,7 @@ struct ArchiveImage {
 struct LoadResult {
   std::optional<ArchiveImage> image;
   std::optional<ArchiveError> error;  // the file could not be read
-  bool recognised = true;             // false: read, but its signature is not the archive's
+  bool recognised = true;             // false: read, but not an archive (HeaderOf)
 };
 LoadResult LoadArchive(const std::string& archivePath);
 SearchResult SearchComune(const ArchiveImage& image, std::string_view text,

@@ -46,7 +46,8 @@ PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code) {
   PlaceLookup result;
   const detail::ReadOnlyFile file(archivePath);
   if (!file.ok()) {
-    result.error = ArchiveError{file.error(), Utf8ToCp1252(std::strerror(file.error()))};
+    result.error = ArchiveError{ArchiveError::Kind::System, file.error(),
+                                Utf8ToCp1252(std::strerror(file.error()))};
     return result;
   }
   std::array<char, 4> wanted{};
@@ -61,7 +62,8 @@ PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code) {
       const int error = errno;
       result.records.clear();
       result.numbers.clear();
-      result.error = ArchiveError{error, Utf8ToCp1252(std::strerror(error))};
+      result.error =
+          ArchiveError{ArchiveError::Kind::System, error, Utf8ToCp1252(std::strerror(error))};
       return result;
     }
     const int whole = static_cast<int>(got / kRecordSize);

@@ -1,6 +1,7 @@
 // The archive file, opened read-only without locks and closed on every way out of a scope.
 #pragma once
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -24,6 +25,13 @@ class ReadOnlyFile {
 
   bool ok() const { return fd_ >= 0; }
   int error() const { return error_; }  // errno of the failed open
+
+  // The size in bytes; -1 on failure, errno set.
+  long long Size() const {
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0) return -1;
+    return static_cast<long long>(st.st_size);
+  }
 
   // Reads size bytes at offset, fewer only at the end of the file. -1 on failure, errno set.
   ssize_t ReadAt(char* buffer, std::size_t size, off_t offset) const {

@@ -54,9 +54,11 @@ Result Done(const ComuneRecord& record, const PersonInput& person) {
 
 }  // namespace
 
+// The search reads the header again: an archive updated since the start-up is read by its own
+// letter index.
 Search SearchPlace(const OpenedArchive& archive, const Query& query) {
-  return Classified(SearchComune(archive.ArchivePath, archive.header, query.searchText,
-                                 query.person.province, query.exactMatch, query.initialLetter));
+  return Classified(SearchComune(archive.ArchivePath, query.searchText, query.person.province,
+                                 query.exactMatch, query.initialLetter));
 }
 
 Search SearchPlace(const ArchiveImage& archive, const Query& query) {
@@ -65,7 +67,13 @@ Search SearchPlace(const ArchiveImage& archive, const Query& query) {
 }
 
 Result Finish(const OpenedArchive& archive, const PersonInput& person, std::string_view line) {
-  const FetchResult fetched = FetchComune(archive.ArchivePath, RecordNumberOf(line));
+  const int16_t number = RecordNumberOf(line);
+  FetchResult fetched = FetchComune(archive.ArchivePath, number);
+  // A record that no longer gives its line: the file was replaced since the search, and the
+  // record is not the place the user chose.
+  if (fetched.record && CandidateLine(number, *fetched.record) != line) {
+    fetched.error = ArchiveError{ArchiveError::Kind::Damaged, 0, {}};
+  }
   if (fetched.error) {
     Result outcome;
     outcome.finished = Finished::ArchiveFailed;

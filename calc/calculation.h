@@ -81,8 +81,8 @@ Search SearchPlace(const ArchiveImage& archive, const Query& query);
 
 enum class Finished {
   Done,          // code, record and status are set
-  LineGone,      // the line names no record: the archive changed since the search
-  ArchiveFailed  // error says why
+  LineGone,      // the line names no record, so it comes from no search
+  ArchiveFailed  // error says why; Damaged also when the line's record has changed since
 };
 
 struct [[nodiscard]] Result {

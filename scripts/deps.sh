@@ -18,6 +18,8 @@ packages=(
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
   # the list benchmark: its generated list and its timing
   python3 time util-linux
+  # fuzzing: clang with its libFuzzer runtime
+  clang libclang-rt-14-dev
   # the Debian package, and what checks it: Debian's checker, the manual pages, AppStream
   dpkg-dev file desktop-file-utils lintian man-db groff-base appstream
 )

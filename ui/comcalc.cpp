@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <cerrno>
 
 #include "calc/calculation.h"
 #include "engine/fiscal_code.h"
 #include "engine/text1252.h"
+#include "ui/archivebox.h"
 #include "ui/field.h"
 #include "ui/frmrpl.h"
 #include "ui/frmzet.h"
@@ -31,27 +31,6 @@ MessageBoxData TooManyBox() {
               "   Se vuoi una lista ragionevole" + CR + "   dai almeno una lettera in pi\xF9" + CR +
               "       nella fase di selezione.",
           "Zet - Avviso", MsgIcon::Question};
-}
-
-// The system's description is English: the common causes get a line in Italian first.
-MessageBoxData ArchiveErrorBox(const std::string& archivePath, const ArchiveError& error) {
-  std::string text = "Errore nella lettura dell'archivio " + std::string(kArchiveName) + ":" + CR +
-                     Utf8ToCp1252(archivePath) + CR;  // the path is the file system's UTF-8
-  switch (error.code) {
-    case ENOENT:
-    case ENOTDIR:
-      text += std::string("Il file non si trova pi\xF9 nella cartella del programma.") + CR;
-      break;
-    case EACCES:
-    case EPERM:
-      text += std::string("L'accesso al file \xE8 negato.") + CR;
-      break;
-    default:
-      break;
-  }
-  if (error.code != 0) text += "Errore " + std::to_string(error.code) + ": ";
-  text += error.description + CR + "Il calcolo non \xE8 stato eseguito.";
-  return {text, " Zet - Errore di archivio ", MsgIcon::Stop};
 }
 
 QStringList ListLines(const std::vector<std::string>& lines) {
@@ -97,7 +76,7 @@ void FrmZet::ComCalc_Click() {
   const calc::Result result = calc::Finish(archive_, valid.query.person, ToCp1252(line));
   switch (result.finished) {
     case calc::Finished::Done: return ShowPlace(result);
-    // The file changed under us: no stale place stays beside the fields.
+    // A line that names no record: no stale place stays beside the fields.
     case calc::Finished::LineGone: return EndWithoutPlace(NotFoundBox(), true);
     case calc::Finished::ArchiveFailed:
       return EndWithoutPlace(ArchiveErrorBox(archive_.ArchivePath, result.error), true);

@@ -10,6 +10,7 @@
 
 #include "archive/archive.h"
 #include "engine/fiscal_code.h"
+#include "ui/archivebox.h"
 #include "ui/field.h"
 #include "ui/frmzet.h"
 #include "ui/icon.h"
@@ -18,6 +19,7 @@
 #include "ui/platform/messagebox.h"
 #include "ui/platform/process.h"
 #include "ui/platform/qttexts.h"
+#include "ui/platform/signals.h"
 
 namespace zet::ui {
 
@@ -105,7 +107,7 @@ Startup FormLoad(const QString& argumentText, const QString& programFolder,
 
   OpenResult opened = OpenArchive(QFile::encodeName(folder).toStdString());
   if (!opened.archive) {
-    MessageBox::showLast(nullptr, opened.failure);
+    MessageBox::showLast(nullptr, OpenFailureBox(opened.failure));
     result.status = 1;
     return result;
   }
@@ -129,6 +131,7 @@ int ZetMain(int argc, char** argv) {
   const QString arguments = ArgumentText(argc, argv);
   QApplication app(argc, argv);
   BeginProgram();
+  EndOnSessionSignals();
   InstallItalianQtTexts();
   // The window is laid out to the pixel: one style everywhere.
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
@@ -137,6 +140,8 @@ int ZetMain(int argc, char** argv) {
 
   SingleInstance instance;
   Startup started = FormLoad(arguments, ProgramFolder(), instance);
+  // A signal during the start-up closed its box, or the window before the event loop runs.
+  if (ProgramEnding()) return 0;
   if (!started.window) return started.status;
   return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -30,57 +31,60 @@ std::string Small() {
   return zet::WriteArchive({Rec("ACQUI"), Rec("ALBA"), Rec("BARI"), Rec("COMO"), Rec("CUNEO")});
 }
 
-struct SlotCase {
-  const char* what;
-  std::vector<std::pair<int, int>> slots;  // slot, value
-  std::string text;
-  Names expected;
-};
+bool IsDamaged(const std::optional<zet::ArchiveError>& error) {
+  return error && error->kind == zet::ArchiveError::Kind::Damaged && error->code == 0;
+}
 
-TEST(CorruptArchive, OddSlotsGiveEmptyOrBoundedGroups) {
-  const std::vector<SlotCase> cases = {
-      {"decreasing slot", {{1, 2}}, "A", {}},
-      {"equal slots", {{1, 3}}, "A", {}},
-      {"negative start reaches only comune records", {{0, -5}}, "A", {"ACQUI", "ALBA"}},
-      {"start in the header reaches only comune records", {{0, 1}}, "A", {"ACQUI", "ALBA"}},
-      {"negative end", {{2, -32768}}, "B", {}},
-      {"end past the file", {{3, 32767}}, "C", {"COMO", "CUNEO"}},
-      {"group overlapping another", {{1, 8}}, "A", {"ACQUI", "ALBA"}},
-      {"group wholly past the file", {{2, 100}, {3, 200}}, "C", {}},
+// Each search reads the header again: one that does not fit the file is an error of the
+// archive, never a place that is not there.
+TEST(ChangedArchive, HeaderThatNoLongerFitsIsAnError) {
+  const std::string whole = Small();
+  const auto slotted = [&whole](int slot, int value) {
+    std::string bytes = whole;
+    SetSlot(bytes, slot, value);
+    return bytes;
   };
-  for (const SlotCase& c : cases) {
-    std::string bytes = Small();
-    for (const auto& [slot, value] : c.slots) SetSlot(bytes, slot, value);
-    const Fixture f(bytes);
-    EXPECT_EQ(NamesOf(f.Lines(c.text)), c.expected) << c.what;
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"cut to the header", whole.substr(0, 124)},
+      {"last record cut", whole.substr(0, whole.size() - 1)},
+      {"decreasing slot", slotted(1, 2)},
+      {"start in the header", slotted(0, 1)},
+      {"end past the file", slotted(26, 32767)},
+      {"no archive at all", "Ciao, non sono un archivio."},
+      {"empty", ""},
+  };
+  for (const auto& [what, bytes] : cases) {
+    const Fixture f(Small());
+    f.Replace(bytes);
+    for (const std::string text : {"A", "CUNEO", "Z"}) {
+      const zet::SearchResult found = f.Find(text);
+      EXPECT_TRUE(IsDamaged(found.error)) << what << ", " << text;
+      EXPECT_TRUE(found.lines.empty()) << what;
+    }
   }
 }
 
 TEST(CorruptArchive, HeaderIsNeverReadAsARecord) {
-  std::string bytes = Small();
-  SetSlot(bytes, 0, 1);
-  const Fixture f(bytes);
-  // What records 1 and 2 would hold as names, were they read as comuni.
-  for (const int n : {1, 2}) {
-    const std::string name(
-        zet::TrimBlanks(bytes.substr(static_cast<std::size_t>(n - 1) * 62 + 12, 50)));
-    const zet::SearchResult found = zet::SearchComune(f.path(), f.header(), name, "", true, 1);
-    EXPECT_TRUE(found.lines.empty()) << n;
-    EXPECT_FALSE(f.Fetch(n)) << n;
+  const Fixture f(Small());
+  for (const int n : {-1, 0, 1, 2}) {
+    const zet::FetchResult fetched = zet::FetchComune(f.path(), n);
+    EXPECT_FALSE(fetched.record) << n;
+    EXPECT_FALSE(fetched.error) << n;
   }
 }
 
-TEST(CorruptArchive, TruncatedLastRecordFitsNothing) {
-  const std::string whole = Small();
-  for (const std::size_t cut : {1u, 10u, 61u}) {
-    const Fixture f(whole.substr(0, whole.size() - cut));
-    EXPECT_EQ(NamesOf(f.Lines("C")), Names{"COMO"}) << cut;
-    EXPECT_FALSE(f.Fetch(7)) << cut;
-    EXPECT_EQ(f.Fetch(6)->Name, Rec("COMO").Name) << cut;
+// A record past the end of the file was listed by a search of another file.
+TEST(ChangedArchive, RecordPastTheEndIsAnError) {
+  const Fixture f(Small());
+  EXPECT_EQ(f.Fetch(7)->Name, Rec("CUNEO").Name);
+  for (const int n : {8, 100, 32767}) {
+    const zet::FetchResult fetched = zet::FetchComune(f.path(), n);
+    EXPECT_TRUE(IsDamaged(fetched.error)) << n;
+    EXPECT_FALSE(fetched.record) << n;
   }
-  const Fixture headerOnly(whole.substr(0, 124));
-  for (const std::string text : {"A", "B", "C", "Z"}) EXPECT_TRUE(headerOnly.Lines(text).empty());
-  EXPECT_FALSE(headerOnly.Fetch(3));
+  f.Replace(Small().substr(0, Small().size() - 1));
+  EXPECT_TRUE(IsDamaged(zet::FetchComune(f.path(), 7).error));
+  EXPECT_EQ(f.Fetch(6)->Name, Rec("COMO").Name);
 }
 
 // Whatever the bytes, every line is 66 characters and names a record whose own line it is.
@@ -88,6 +92,7 @@ TEST(CorruptArchive, FuzzedArchives) {
   std::mt19937 random(20240611);
   const auto byte = [&] { return static_cast<char>(random() & 0xFF); };
   const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ '`";
+  int opened_count = 0;
   for (int round = 0; round < 200; ++round) {
     const std::size_t records = random() % 60;
     std::string bytes(zet::kSignature);
@@ -95,43 +100,71 @@ TEST(CorruptArchive, FuzzedArchives) {
       // Mostly letters, so that names fit now and then; slots mostly small, sometimes wild.
       bytes += (random() % 4 == 0) ? byte() : alphabet[random() % alphabet.size()];
     }
-    for (int slot = 0; slot < 27; ++slot) {
-      SetSlot(
-          bytes, slot,
-          random() % 3 == 0 ? static_cast<int16_t>(random()) : static_cast<int>(random() % 70) - 3);
+    if (random() % 2) {
+      // A letter index that fits the file, so that the search has work to do.
+      std::vector<int> slots(27);
+      for (int& slot : slots) slot = 3 + static_cast<int>(random() % (records + 1));
+      std::sort(slots.begin(), slots.end());
+      for (int slot = 0; slot < 27; ++slot) SetSlot(bytes, slot, slots[slot]);
+    } else {
+      for (int slot = 0; slot < 27; ++slot) {
+        SetSlot(bytes, slot,
+                random() % 3 == 0 ? static_cast<int16_t>(random())
+                                  : static_cast<int>(random() % 70) - 3);
+      }
     }
-    const Fixture f(bytes);
+    TempDir dir;
+    WriteFile(dir / "COMUNI.ZET", bytes);
+    const zet::OpenResult opened = zet::OpenArchive(dir.path());
+    const std::string path = dir / "COMUNI.ZET";
+    if (!opened.archive) {
+      // Refused at start-up, and so by every search.
+      EXPECT_EQ(opened.failure.kind, zet::OpenFailure::Kind::NotRecognised);
+      EXPECT_TRUE(IsDamaged(zet::SearchComune(path, "A", "", false, 1).error));
+      continue;
+    }
+    ++opened_count;
     const int limit = static_cast<int>((bytes.size() - 124) / 62) + 2;
     for (int letter = 1; letter <= 26; ++letter) {
       std::string text(1, static_cast<char>('A' + letter - 1));
       if (random() % 2) text += alphabet[random() % alphabet.size()];
       for (const bool exact : {false, true}) {
         const std::string province = (random() % 3 == 0) ? bytes.substr(124 + 9, 2) : "";
-        const std::vector<std::string> lines = f.Lines(text, province, exact);
-        ASSERT_LE(lines.size(), 1001u);
-        for (const std::string& line : lines) {
+        const zet::SearchResult found = zet::SearchComune(path, text, province, exact,
+                                                          static_cast<int16_t>(letter));
+        ASSERT_FALSE(found.error);
+        ASSERT_LE(found.lines.size(), 1001u);
+        for (const std::string& line : found.lines) {
           ASSERT_EQ(line.size(), 66u);
           const int n = zet::RecordNumberOf(line);
           ASSERT_GE(n, 3);
           ASSERT_LE(n, limit);
-          const std::optional<ComuneRecord> r = f.Fetch(n);
-          ASSERT_TRUE(r);
-          EXPECT_EQ(zet::CandidateLine(n, *r), line);
+          const zet::FetchResult fetched = zet::FetchComune(path, n);
+          ASSERT_FALSE(fetched.error);
+          ASSERT_TRUE(fetched.record);
+          EXPECT_EQ(zet::CandidateLine(n, *fetched.record), line);
         }
       }
     }
-    for (int k = 0; k < 10; ++k) f.Fetch(static_cast<int16_t>(random()));
+    for (int k = 0; k < 10; ++k) {
+      const int n = static_cast<int16_t>(random());
+      const zet::FetchResult fetched = zet::FetchComune(path, n);
+      EXPECT_EQ(fetched.record.has_value(), n >= 3 && n <= limit) << n;
+    }
   }
+  // Some rounds must reach the search, or the test shows nothing.
+  EXPECT_GT(opened_count, 10);
 }
 
 TEST(ChangedArchive, ReplacedFileIsSeenByTheNextSearch) {
   const Fixture f(Small());
   EXPECT_EQ(NamesOf(f.Lines("COMO")), Names{"COMO"});
-  // The old letter index stays: C is still records 6-7.
-  f.Replace(zet::WriteArchive(
-      {Rec("AOSTA"), Rec("AVELLINO"), Rec("BIELLA"), Rec("CREMONA"), Rec("COSENZA")}));
-  EXPECT_EQ(NamesOf(f.Lines("C")), (Names{"CREMONA", "COSENZA"}));
-  EXPECT_EQ(f.Fetch(6)->Name, Rec("CREMONA").Name);
+  // An update with one more comune: its own letter index places it.
+  f.Replace(zet::WriteArchive({Rec("ACQUI"), Rec("ALBA"), Rec("AOSTA"), Rec("BARI"), Rec("COMO"),
+                               Rec("CREMONA"), Rec("CUNEO")}));
+  EXPECT_EQ(NamesOf(f.Lines("C")), (Names{"COMO", "CREMONA", "CUNEO"}));
+  EXPECT_EQ(NamesOf(f.Lines("AOSTA")), Names{"AOSTA"});
+  EXPECT_EQ(f.Fetch(8)->Name, Rec("CREMONA").Name);
 }
 
 TEST(ChangedArchive, VanishedOrUnreadableFileIsAnError) {
@@ -169,7 +202,7 @@ TEST(ChangedArchive, NoOperationLeavesTheFileOpen) {
     f.Lines("A");
     f.Lines("C", "", true);
     f.Fetch(3);
-    f.Fetch(99);
+    zet::FetchComune(f.path(), 99);
     TempDir other;
     zet::OpenArchive(other.path());
     WriteFile(other / "COMUNI.ZET", "short");

@@ -35,8 +35,8 @@ TEST(FetchComune, FileLayoutByteByByte) {
   const std::string reserved = "RISERVATO" + std::string(37, ' ');
   const std::string roma = "H50100100RM#ROMA" + std::string(46, ' ');
   const std::string zuglio = "M20033020UDaZUGLIO" + std::string(44, ' ');
-  // Slot 26 is 0x0105: the Z group reaches past the file, whose last record is 4.
-  const std::string bytes = std::string(zet::kSignature) + slots + std::string("\x05\x01", 2) +
+  // Slot 26 is 0x0005, one past the last record: the low byte comes first.
+  const std::string bytes = std::string(zet::kSignature) + slots + std::string("\x05\x00", 2) +
                             reserved + roma + zuglio;
   ASSERT_EQ(bytes.size(), 124u + 2 * 62u);
 
@@ -44,7 +44,7 @@ TEST(FetchComune, FileLayoutByteByByte) {
   EXPECT_EQ(f.header().LetterIndex[0], 3);
   EXPECT_EQ(f.header().LetterIndex[17], 3);
   EXPECT_EQ(f.header().LetterIndex[18], 4);
-  EXPECT_EQ(f.header().LetterIndex[26], 261);
+  EXPECT_EQ(f.header().LetterIndex[26], 5);
   EXPECT_EQ(f.header().Reserved, reserved);
 
   const std::optional<ComuneRecord> r = f.Fetch(3);
@@ -63,14 +63,20 @@ TEST(FetchComune, FileLayoutByteByByte) {
   std::string written = zet::WriteArchive(
       {Rec("ROMA", "RM", "H501", "00100"), Rec("ZUGLIO", "UD", "M200", "33020", 'a')},
       "RISERVATO");
-  zet::testing::SetSlot(written, 26, 0x0105);
   EXPECT_EQ(written, bytes);
 }
 
-TEST(FetchComune, NumbersOutsideTheRecordsGiveNoRecord) {
+// Below the first record there is none; past the end the file has changed since its search.
+TEST(FetchComune, NumbersOutsideTheRecords) {
   const Fixture f(zet::WriteArchive({Rec("ROMA")}));
-  for (const int n : {-32768, -1, 0, 1, 2, 4, 5, 32767, 1 << 30}) {
+  for (const int n : {-32768, -1, 0, 1, 2}) {
     EXPECT_FALSE(f.Fetch(n)) << n;
+  }
+  for (const int n : {4, 5, 32767, 1 << 30}) {
+    const zet::FetchResult fetched = zet::FetchComune(f.path(), n);
+    EXPECT_FALSE(fetched.record) << n;
+    ASSERT_TRUE(fetched.error) << n;
+    EXPECT_EQ(fetched.error->kind, zet::ArchiveError::Kind::Damaged) << n;
   }
 }
 

@@ -64,7 +64,7 @@ class Fixture {
   explicit Fixture(const std::string& bytes) {
     Replace(bytes);
     OpenResult opened = OpenArchive(dir_.path());
-    if (!opened.archive) throw std::runtime_error("fixture refused: " + opened.failure.text);
+    if (!opened.archive) throw std::runtime_error("fixture refused: " + opened.failure.ArchivePath);
     archive_ = *opened.archive;
   }
 
@@ -78,7 +78,7 @@ class Fixture {
   SearchResult Find(const std::string& text, const std::string& province = "",
                     bool exact = false) const {
     const auto letter = static_cast<int16_t>(text.empty() ? 0 : text.front() - 'A' + 1);
-    return SearchComune(archive_.ArchivePath, archive_.header, text, province, exact, letter);
+    return SearchComune(archive_.ArchivePath, text, province, exact, letter);
   }
   // Lines of a search that must not fail.
   std::vector<std::string> Lines(const std::string& text, const std::string& province = "",

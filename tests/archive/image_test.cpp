@@ -27,7 +27,7 @@ void ExpectSameSearch(const Fixture& f, const ArchiveImage& image, const std::st
                       const std::string& province, bool exact) {
   const auto letter = static_cast<int16_t>(text.empty() ? 0 : text.front() - 'A' + 1);
   const zet::SearchResult fromFile =
-      zet::SearchComune(f.path(), f.header(), text, province, exact, letter);
+      zet::SearchComune(f.path(), text, province, exact, letter);
   ASSERT_FALSE(fromFile.error);
   const zet::SearchResult fromImage = zet::SearchComune(image, text, province, exact, letter);
   EXPECT_FALSE(fromImage.error);
@@ -84,9 +84,17 @@ TEST(ArchiveImage, SameLinesOnDamagedIndexesAndCutFiles) {
     std::string bytes = Small();
     for (const auto& [slot, value] : d.slots) SetSlot(bytes, slot, value);
     bytes.resize(bytes.size() - d.cutBytes);
+    SCOPED_TRACE(d.what);
+    // The start-up and the loading refuse the same files.
+    const zet::testing::TempDir dir;
+    zet::testing::WriteFile(dir / "COMUNI.ZET", bytes);
+    const bool opens = zet::OpenArchive(dir.path()).archive.has_value();
+    const zet::LoadResult loaded = zet::LoadArchive(dir / "COMUNI.ZET");
+    EXPECT_EQ(loaded.image.has_value(), opens);
+    EXPECT_EQ(loaded.recognised, opens);
+    if (!opens) continue;
     const Fixture f(bytes);
     const ArchiveImage image = Load(f.path());
-    SCOPED_TRACE(d.what);
     for (const char* text : {"A", "AL", "B", "C", "CASTELLO", "S", "V"}) {
       ExpectSameSearch(f, image, text, "", false);
       ExpectSameSearch(f, image, text, "", true);
@@ -98,7 +106,8 @@ TEST(ArchiveImage, FetchGivesTheFileRecords) {
   const Fixture f(Small());
   const ArchiveImage image = Load(f.path());
   for (int n = -1; n <= 12; ++n) {
-    const std::optional<zet::ComuneRecord> fromFile = f.Fetch(n);
+    // Past the end the file search reports a changed archive; the image has no record there.
+    const std::optional<zet::ComuneRecord> fromFile = zet::FetchComune(f.path(), n).record;
     const std::optional<zet::ComuneRecord> fromImage = zet::FetchComune(image, n);
     ASSERT_EQ(fromImage.has_value(), fromFile.has_value()) << n;
     if (fromFile) {

@@ -1,4 +1,4 @@
-// Finding and verifying COMUNI.ZET at start-up: every failure has its own box.
+// Finding and verifying COMUNI.ZET at start-up: every failure has its own kind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,39 +14,34 @@
 
 namespace {
 
-using zet::CR;
-using zet::MsgIcon;
 using zet::OpenArchive;
+using zet::OpenFailure;
 using zet::testing::Rec;
+using zet::testing::SetSlot;
 using zet::testing::TempDir;
 using zet::testing::WriteFile;
-
-const std::string kNotFound = "ZET - archivio COMUNI.ZET non trovato";
-const std::string kNotRecognised = "ZET - archivio COMUNI.ZET non riconosciuto";
-
-std::string Missing(const std::string& folder) {
-  return std::string("Per operare correttamente questo programma richiede") + CR +
-         "che il file di archivio COMUNI.ZET si trovi nella stessa" + CR +
-         "cartella dove risiede il programma ZET.EXE." + CR + "(" + folder + ") Errore 53";
-}
-
-std::string Refused(const std::string& folder) {
-  return folder + CR + "Dispositivo protetto in scrittura o accesso negato. Errore 75";
-}
-
-std::string NotRecognised(const std::string& path) {
-  return path + CR + "Questo file non \xE8 un file di archivio valido" + CR +
-         "oppure \xE8  un archivio corrotto." + CR + "Il formato non \xE8 stato riconosciuto.";
-}
+using Kind = zet::OpenFailure::Kind;
 
 std::string Valid() { return zet::WriteArchive({Rec("ROMA"), Rec("MILANO", "MI", "F205")}); }
+
+// The failure says what and where; the window words it.
+void ExpectFailure(const zet::OpenResult& opened, Kind kind, int code, const std::string& folder,
+                   const std::string& what) {
+  ASSERT_FALSE(opened.archive) << what;
+  const OpenFailure& f = opened.failure;
+  EXPECT_EQ(f.kind, kind) << what;
+  EXPECT_EQ(f.code, code) << what;
+  EXPECT_EQ(f.description, code == 0 ? "" : zet::Utf8ToCp1252(std::strerror(code))) << what;
+  EXPECT_EQ(f.folder, folder) << what;
+  EXPECT_EQ(f.ArchivePath, folder + "COMUNI.ZET") << what;
+}
 
 TEST(OpenArchive, ValidArchiveGivesPathAndLetterIndex) {
   TempDir dir;
   WriteFile(dir / "COMUNI.ZET", Valid());
   for (const std::string& folder : {dir.path(), dir.path() + "/"}) {
     const zet::OpenResult opened = OpenArchive(folder);
-    ASSERT_TRUE(opened.archive) << opened.failure.text;
+    ASSERT_TRUE(opened.archive) << opened.failure.description;
     EXPECT_EQ(opened.archive->folder, dir.path() + "/");
     EXPECT_EQ(opened.archive->ArchivePath, dir.path() + "/COMUNI.ZET");
     EXPECT_EQ(opened.archive->header.Signature, zet::kSignature);
@@ -60,107 +55,81 @@ TEST(OpenArchive, ValidArchiveGivesPathAndLetterIndex) {
   }
 }
 
-TEST(OpenArchive, MissingArchiveNamesTheFolderNotThePath) {
+TEST(OpenArchive, MissingArchiveNamesTheFolder) {
   TempDir dir;
-  const zet::OpenResult opened = OpenArchive(dir.path());
-  ASSERT_FALSE(opened.archive);
-  EXPECT_EQ(opened.failure.text, Missing(dir.path() + "/"));
-  EXPECT_EQ(opened.failure.title, kNotFound);
-  EXPECT_EQ(opened.failure.icon, MsgIcon::Stop);
+  ExpectFailure(OpenArchive(dir.path()), Kind::Missing, ENOENT, dir.path() + "/", "missing");
+  // The root gets no second separator.
+  ExpectFailure(OpenArchive("/"), Kind::Missing, ENOENT, "/", "root");
 }
 
-TEST(OpenArchive, RootFolderGetsNoSecondSeparator) {
-  const zet::OpenResult opened = OpenArchive("/");
-  ASSERT_FALSE(opened.archive);
-  EXPECT_EQ(opened.failure.text, Missing("/"));
-}
-
-TEST(OpenArchive, FolderIsShownInWindows1252) {
+TEST(OpenArchive, NonAsciiFolderKeepsItsNameOnDisk) {
   TempDir dir;
-  const std::string folder = dir / "Citt\xC3\xA0";  // "CittÃ " in UTF-8, as Linux names it
+  const std::string folder = dir / "Citt\xC3\xA0";  // "Città" in UTF-8, as Linux names it
   std::filesystem::create_directory(folder);
-  EXPECT_EQ(OpenArchive(folder).failure.text, Missing(dir.path() + "/Citt\xE0/"));
-
-  WriteFile(folder + "/COMUNI.ZET", "not an archive");
-  EXPECT_EQ(OpenArchive(folder).failure.text, NotRecognised(dir.path() + "/Citt\xE0/COMUNI.ZET"));
-
   WriteFile(folder + "/COMUNI.ZET", Valid());
   const zet::OpenResult opened = OpenArchive(folder);
   ASSERT_TRUE(opened.archive);
-  EXPECT_EQ(opened.archive->ArchivePath, folder + "/COMUNI.ZET");  // still the name on disk
+  EXPECT_EQ(opened.archive->ArchivePath, folder + "/COMUNI.ZET");
 }
 
-// Each case prepares the folder and gives the text it expects; all share the not-found title.
 struct FailureCase {
   const char* what;
   std::function<std::string(const TempDir&)> prepare;  // returns the folder to open
-  std::function<std::string(const std::string& folder)> expected;
+  Kind kind;
+  int code;
 };
 
-TEST(OpenArchive, FileFailuresGetTheirCodes) {
+TEST(OpenArchive, FileFailuresGetTheirKinds) {
   const std::vector<FailureCase> cases = {
       {"a folder that is a file (ENOTDIR)",
        [](const TempDir& d) {
          WriteFile(d / "plain", "x");
          return d / "plain";
        },
-       [](const std::string& f) { return Missing(f + "/"); }},
+       Kind::Missing, ENOTDIR},
       {"a folder that does not exist", [](const TempDir& d) { return d / "nowhere"; },
-       [](const std::string& f) { return Missing(f + "/"); }},
+       Kind::Missing, ENOENT},
       {"COMUNI.ZET is a directory (EISDIR on read)",
        [](const TempDir& d) {
          std::filesystem::create_directory(d / "COMUNI.ZET");
          return d.path();
        },
-       [](const std::string& f) { return Refused(f + "/"); }},
+       Kind::Refused, EISDIR},
       {"a dangling link",
        [](const TempDir& d) {
          std::filesystem::create_symlink(d / "gone", d / "COMUNI.ZET");
          return d.path();
        },
-       [](const std::string& f) { return Missing(f + "/"); }},
+       Kind::Missing, ENOENT},
       {"a link to itself (ELOOP: neither missing nor refused)",
        [](const TempDir& d) {
          std::filesystem::create_symlink("COMUNI.ZET", d / "COMUNI.ZET");
          return d.path();
        },
-       [](const std::string&) {
-         return "Si \xE8 verificato l'errore " + std::to_string(ELOOP) + CR +
-                zet::Utf8ToCp1252(std::strerror(ELOOP));
-       }},
+       Kind::Other, ELOOP},
       {"a named pipe opens at once but cannot be read at an offset (ESPIPE)",
        [](const TempDir& d) {
          ::mkfifo((d / "COMUNI.ZET").c_str(), 0600);
          return d.path();
        },
-       [](const std::string&) {
-         return "Si \xE8 verificato l'errore " + std::to_string(ESPIPE) + CR +
-                zet::Utf8ToCp1252(std::strerror(ESPIPE));
-       }},
+       Kind::Other, ESPIPE},
       {"a path too long (ENAMETOOLONG)",
-       [](const TempDir& d) { return d.path() + "/" + std::string(300, 'x'); },
-       [](const std::string&) {
-         return "Si \xE8 verificato l'errore " + std::to_string(ENAMETOOLONG) + CR +
-                zet::Utf8ToCp1252(std::strerror(ENAMETOOLONG));
-       }},
+       [](const TempDir& d) { return d.path() + "/" + std::string(300, 'x'); }, Kind::Other,
+       ENAMETOOLONG},
   };
   for (const FailureCase& c : cases) {
     TempDir dir;
     const std::string folder = c.prepare(dir);
-    const zet::OpenResult opened = OpenArchive(folder);
-    ASSERT_FALSE(opened.archive) << c.what;
-    EXPECT_EQ(opened.failure.text, c.expected(folder)) << c.what;
-    EXPECT_EQ(opened.failure.title, kNotFound) << c.what;
-    EXPECT_EQ(opened.failure.icon, MsgIcon::Stop) << c.what;
+    ExpectFailure(OpenArchive(folder), c.kind, c.code, folder + "/", c.what);
   }
 }
 
 TEST(OpenArchive, UnreadableFileIsRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file; the directory case covers code 75";
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file; the directory case covers it";
   TempDir dir;
   WriteFile(dir / "COMUNI.ZET", Valid());
   ::chmod((dir / "COMUNI.ZET").c_str(), 0);
-  EXPECT_EQ(OpenArchive(dir.path()).failure.text, Refused(dir.path() + "/"));
+  ExpectFailure(OpenArchive(dir.path()), Kind::Refused, EACCES, dir.path() + "/", "mode 0");
 }
 
 TEST(OpenArchive, AnyDifferenceInTheHeaderIsNotRecognised) {
@@ -187,18 +156,56 @@ TEST(OpenArchive, AnyDifferenceInTheHeaderIsNotRecognised) {
   for (const auto& [what, bytes] : cases) {
     TempDir dir;
     WriteFile(dir / "COMUNI.ZET", bytes);
-    const zet::OpenResult opened = OpenArchive(dir.path());
-    ASSERT_FALSE(opened.archive) << what;
-    EXPECT_EQ(opened.failure.text, NotRecognised(dir / "COMUNI.ZET")) << what;
-    EXPECT_EQ(opened.failure.title, kNotRecognised) << what;
-    EXPECT_EQ(opened.failure.icon, MsgIcon::Stop) << what;
+    ExpectFailure(OpenArchive(dir.path()), Kind::NotRecognised, 0, dir.path() + "/", what);
   }
 }
 
-TEST(OpenArchive, HeaderAloneIsAnArchive) {
-  TempDir dir;
-  WriteFile(dir / "COMUNI.ZET", Valid().substr(0, 124));
-  EXPECT_TRUE(OpenArchive(dir.path()).archive);
+// A letter index that does not fit the file's size: a file cut short, or a header of another.
+TEST(OpenArchive, LetterIndexMustFitTheFile) {
+  // 20 records: A 3-12, B 13-22, end 23.
+  std::vector<zet::ComuneRecord> records;
+  for (int k = 0; k < 10; ++k) records.push_back(Rec("ALBA" + std::string(1, 'A' + k)));
+  for (int k = 0; k < 10; ++k) records.push_back(Rec("BARI" + std::string(1, 'A' + k)));
+  const std::string good = zet::WriteArchive(records);
+  ASSERT_EQ(good.size(), 124u + 20 * 62);
+  const auto slotted = [&good](std::vector<std::pair<int, int>> slots) {
+    std::string bytes = good;
+    for (const auto& [slot, value] : slots) SetSlot(bytes, slot, value);
+    return bytes;
+  };
+
+  const std::vector<std::pair<const char*, std::string>> refused = {
+      {"cut to half its length", good.substr(0, good.size() / 2)},
+      {"last record cut by one byte", good.substr(0, good.size() - 1)},
+      {"header alone", good.substr(0, 124)},
+      {"end marker past the file", slotted({{26, 24}})},
+      {"end marker at the largest slot", slotted({{26, 32767}})},
+      {"a slot lower than the one before", slotted({{1, 2}})},
+      {"a slot lower than the one before, further on", slotted({{5, 20}, {6, 10}})},
+      {"first record inside the header", slotted({{0, 2}})},
+      {"first record negative", slotted({{0, -5}})},
+      {"end marker negative", slotted({{26, -32768}})},
+  };
+  for (const auto& [what, bytes] : refused) {
+    TempDir dir;
+    WriteFile(dir / "COMUNI.ZET", bytes);
+    ExpectFailure(OpenArchive(dir.path()), Kind::NotRecognised, 0, dir.path() + "/", what);
+  }
+
+  std::string onlyA = good;
+  for (int slot = 2; slot <= 26; ++slot) SetSlot(onlyA, slot, 13);
+  const std::vector<std::pair<const char*, std::string>> accepted = {
+      {"as written", good},
+      {"bytes after the last record", good + "END"},
+      {"equal slots: empty groups", slotted({{1, 3}})},
+      {"records after the last group", onlyA},
+      {"no records at all", zet::WriteArchive({})},
+  };
+  for (const auto& [what, bytes] : accepted) {
+    TempDir dir;
+    WriteFile(dir / "COMUNI.ZET", bytes);
+    EXPECT_TRUE(OpenArchive(dir.path()).archive) << what;
+  }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ class RealArchive : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     zet::OpenResult opened = zet::OpenArchive(ZET_PROGRAM_DIR);
-    ASSERT_TRUE(opened.archive) << opened.failure.text;
+    ASSERT_TRUE(opened.archive) << opened.failure.ArchivePath;
     archive_ = new zet::OpenedArchive(*opened.archive);
   }
   static void TearDownTestSuite() {
@@ -42,7 +42,7 @@ class RealArchive : public ::testing::Test {
   static std::vector<std::string> Search(const std::string& text, const std::string& province,
                                          bool exact, int16_t letter) {
     const zet::SearchResult found =
-        zet::SearchComune(archive_->ArchivePath, archive_->header, text, province, exact, letter);
+        zet::SearchComune(archive_->ArchivePath, text, province, exact, letter);
     EXPECT_FALSE(found.error);
     return found.lines;
   }
@@ -120,6 +120,29 @@ TEST_F(RealArchive, TerritoriesAndLongSuppressedComuni) {
     EXPECT_EQ(r.Code, c.code) << c.comune;
     EXPECT_EQ(zet::StatusDisplay(r).label, c.label) << c.comune;
   }
+}
+
+// Official names with a hyphen, typed with it or with a blank; and pasted apostrophes.
+TEST_F(RealArchive, HyphensAndTypographicApostrophes) {
+  const std::vector<PlaceCase> cases = {
+      {"BELLARIA-IGEA MARINA|", "", "A747", "47814"},
+      {"BELLARIA IGEA MARINA|", "RN", "A747", "47814"},
+      {"bellaria igea marina", "", "A747", "47814"},
+      {"AMBLAR DON|", "", "M351", "38011"},
+  };
+  for (const PlaceCase& c : cases) {
+    const std::vector<std::string> lines = Typed(c.comune, c.province);
+    ASSERT_EQ(lines.size(), 1u) << c.comune;
+    const ComuneRecord r = Fetch(lines[0]);
+    EXPECT_EQ(r.Code, c.code) << c.comune;
+    EXPECT_EQ(zet::StatusDisplay(r).label, c.label) << c.comune;
+  }
+  // The earlier name is written with blanks, today's with hyphens: both fit either way.
+  EXPECT_EQ(CodesOf(Typed("PR\xC9 SAINT DIDIER|")), (std::vector<std::string>{"H042", "H042"}));
+  EXPECT_EQ(CodesOf(Typed("PR\xC9-SAINT-DIDIER|")), (std::vector<std::string>{"H042", "H042"}));
+  EXPECT_EQ(Typed("SANT\x92"), Typed("SANT'"));
+  EXPECT_EQ(Typed("SANT\x91" "ANGELO"), Typed("SANT'ANGELO"));
+  EXPECT_FALSE(Typed("SANT'ANGELO").empty());
 }
 
 TEST_F(RealArchive, PrefixCStopsAt1001Lines) { EXPECT_EQ(Typed("C").size(), 1001u); }

@@ -89,6 +89,39 @@ TEST(SearchComune, FitTest) {
   }
 }
 
+// Official names hold hyphens that people type as blanks, and the other way round. Folding
+// writes a backquote before a blank and an apostrophe before a hyphen, so those fit too.
+TEST(SearchComune, BlankAndHyphenFitEachOther) {
+  const Fixture f(zet::WriteArchive({Rec("BELLARIA-IGEA MARINA", "RN", "A747"),
+                                     Rec("BELLARIA", "XX", "B000"),
+                                     Rec("CASTELLO DI GODEGO", "TV", "C003"),
+                                     Rec("PRE'-SAINT-DIDIER", "AO", "H042"),
+                                     Rec("PRE`", "XX", "P000")}));
+  const std::vector<Case> cases = {
+      {"BELLARIA-IGEA MARINA", "", true, {"BELLARIA-IGEA MARINA"}},
+      {"BELLARIA IGEA MARINA", "", true, {"BELLARIA-IGEA MARINA"}},
+      {"BELLARIA IGEA MARINA", "RN", true, {"BELLARIA-IGEA MARINA"}},
+      {"BELLARIA-IGEA-MARINA", "", true, {"BELLARIA-IGEA MARINA"}},
+      {"BELLARIA IGEA", "", false, {"BELLARIA-IGEA MARINA"}},
+      {"BELLARIA IGEA", "", true, {}},
+      {"BELLARIA", "", true, {"BELLARIA"}},
+      {"BELLARIAX", "", false, {}},
+      {"CASTELLO-DI-GODEGO", "", true, {"CASTELLO DI GODEGO"}},
+      {"CASTELLO-", "", false, {"CASTELLO DI GODEGO"}},
+      // PRÉ SAINT DIDIER typed with blanks folds to PRE` SAINT DIDIER.
+      {"PRE` SAINT DIDIER", "", true, {"PRE'-SAINT-DIDIER"}},
+      {"PRE'-SAINT-DIDIER", "", true, {"PRE'-SAINT-DIDIER"}},
+      {"PRE` S", "", false, {"PRE'-SAINT-DIDIER"}},
+      {"PRE`", "", true, {"PRE`"}},
+      {"PRE`", "", false, {"PRE'-SAINT-DIDIER", "PRE`"}},
+      {"PRE`S", "", false, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NamesOf(f.Lines(c.text, c.province, c.exact)), c.expected)
+        << "\"" << c.text << "\" (" << c.province << ")" << (c.exact ? " exact" : "");
+  }
+}
+
 TEST(SearchComune, LinesCarryNumberNameProvinceAndCap) {
   const Fixture f(Sample());
   // A: 3, C: 4-6, L: 7-8, R: 9-14; ROMANO CANAVESE is record 10.
@@ -104,12 +137,12 @@ TEST(SearchComune, InitialLetterChoosesTheGroup) {
   const Fixture f(Sample());
   for (const int16_t letter : {0, 27, -1}) {
     const zet::SearchResult found =
-        zet::SearchComune(f.path(), f.header(), "ROMA", "", false, letter);
+        zet::SearchComune(f.path(), "ROMA", "", false, letter);
     EXPECT_TRUE(found.lines.empty()) << letter;
     EXPECT_FALSE(found.error) << letter;
   }
   // The text is looked for in the group the letter names, whatever its own first letter.
-  EXPECT_TRUE(zet::SearchComune(f.path(), f.header(), "ROMA", "", false, 3).lines.empty());
+  EXPECT_TRUE(zet::SearchComune(f.path(), "ROMA", "", false, 3).lines.empty());
 }
 
 // n records of P that fit "PAESE", between records that do not.

@@ -123,8 +123,17 @@ TEST_F(Calculation, TheArchiveChangingUnderTheCalculationIsAnOutcome) {
   const Search s = SearchPlace(fx.archive(), v.query);
   ASSERT_EQ(s.found, Found::One);
 
+  // Another place where the chosen one was: the archive was replaced, the place is not shown.
+  std::string moved = s.lines[0];
+  moved.replace(6, 4, "RIMA");
+  const Result other = Finish(fx.archive(), v.query.person, moved);
+  EXPECT_EQ(other.finished, Finished::ArchiveFailed);
+  EXPECT_EQ(other.error.kind, ArchiveError::Kind::Damaged);
+
   std::filesystem::resize_file(fx.path(), kHeaderSize);
-  EXPECT_EQ(Finish(fx.archive(), v.query.person, s.lines[0]).finished, Finished::LineGone);
+  const Result cut = Finish(fx.archive(), v.query.person, s.lines[0]);
+  EXPECT_EQ(cut.finished, Finished::ArchiveFailed);
+  EXPECT_EQ(cut.error.kind, ArchiveError::Kind::Damaged);
   EXPECT_EQ(Finish(fx.archive(), v.query.person, "xx").finished, Finished::LineGone);
 
   std::filesystem::remove(fx.path());

@@ -111,7 +111,7 @@ TEST(ZetCf, SeveralPlacesAreListedAsTheWindowListsThem) {
   ASSERT_EQ(r.status, 3);
   const zet::OpenedArchive archive = zet::testing::RealArchive();
   const zet::SearchResult found =
-      zet::SearchComune(archive.ArchivePath, archive.header, "CASTELLO", "CO", false, 3);
+      zet::SearchComune(archive.ArchivePath, "CASTELLO", "CO", false, 3);
   ASSERT_GE(found.lines.size(), 2u);
   std::string lines;
   for (const std::string& line : found.lines) lines += zet::Cp1252ToUtf8(line) + "\n";

@@ -55,6 +55,14 @@ std::vector<ComuneRecord> Fixture(int casali) {
   return r;
 }
 
+// The fixture as an update brings it: one comune more at each end, so that every record moves.
+std::vector<ComuneRecord> Updated() {
+  std::vector<ComuneRecord> r = Fixture(3);
+  r.insert(r.begin(), Rec("A002", "15011", "AL", '#', "ACQUI TERME"));
+  r.push_back(Rec("L219", "10100", "TO", '#', "TORINO"));
+  return r;
+}
+
 struct Box {
   QString text, title;
   MsgIcon icon;
@@ -92,7 +100,7 @@ class TestComCalc : public QObject {
     const std::string bytes = WriteArchive(Fixture(casali));
     std::ofstream(QDir(folder_).filePath("COMUNI.ZET").toStdString(), std::ios::binary) << bytes;
     const OpenResult opened = OpenArchive(folder_.toStdString());
-    QVERIFY2(opened.archive.has_value(), opened.failure.text.c_str());
+    QVERIFY2(opened.archive.has_value(), opened.failure.ArchivePath.c_str());
     w_ = std::make_unique<FrmZet>(*opened.archive);
     w_->show();
     QVERIFY(QTest::qWaitForWindowActive(w_.get()));
@@ -131,6 +139,12 @@ class TestComCalc : public QObject {
     ui().ComCalc->setFocus(Qt::OtherFocusReason);
     const Deadline deadline("the calculation to end");
     w_->ComCalc_Click();
+  }
+
+  void writeArchive(const std::string& bytes) {
+    std::ofstream(QDir(folder_).filePath("COMUNI.ZET").toStdString(),
+                  std::ios::binary | std::ios::trunc)
+        << bytes;
   }
 
   void expectEndedWithoutPlace() {
@@ -371,18 +385,23 @@ class TestComCalc : public QObject {
   // shown: a box says so, no earlier code stays beside the fields, and the program goes on.
   void archiveChangedAfterStartUp_data() {
     QTest::addColumn<bool>("whileListed");
-    QTest::addColumn<int>("change");  // 0 removed, 1 a folder in its place, 2 cut to its header
+    // 0 removed, 1 a folder in its place, 2 cut to its header, 3 garbage in its place, 4 an
+    // update with one comune more, which moves every record
+    QTest::addColumn<int>("change");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("says");
     const QString archiveError(" Zet - Errore di archivio ");
     const QString gone = QString::fromUtf8("non si trova più");
+    const QString damaged = QString::fromUtf8("L'archivio è danneggiato o è stato sostituito.");
     QTest::newRow("removed before the search") << false << 0 << archiveError << gone;
     QTest::newRow("unreadable before the search")
         << false << 1 << archiveError << QString("Errore 21");
+    QTest::newRow("cut short before the search") << false << 2 << archiveError << damaged;
+    QTest::newRow("garbage before the search") << false << 3 << archiveError << damaged;
     QTest::newRow("removed while the list is shown") << true << 0 << archiveError << gone;
-    // The chosen record is gone: it is not shown as a place.
-    QTest::newRow("cut short while the list is shown")
-        << true << 2 << QString(" Comune non trovato ") << QString::fromUtf8("non è stato trovato");
+    // The chosen record is gone or is now another place: neither is shown as the place.
+    QTest::newRow("cut short while the list is shown") << true << 2 << archiveError << damaged;
+    QTest::newRow("updated while the list is shown") << true << 4 << archiveError << damaged;
   }
   void archiveChangedAfterStartUp() {
     QFETCH(bool, whileListed);
@@ -399,6 +418,8 @@ class TestComCalc : public QObject {
         case 0: QVERIFY(QFile::remove(path)); break;
         case 1: QVERIFY(QFile::remove(path) && QDir().mkdir(path)); break;
         case 2: QVERIFY(QFile::resize(path, 124)); break;
+        case 3: writeArchive("Ciao, non sono un archivio.\n"); break;
+        case 4: writeArchive(WriteArchive(Updated())); break;
       }
     };
     if (whileListed) {
@@ -417,12 +438,25 @@ class TestComCalc : public QObject {
     QCOMPARE(boxes_[0].icon, MsgIcon::Stop);
     QCOMPARE(boxes_[0].mainCursor, Qt::WaitCursor);
     QVERIFY2(boxes_[0].text.contains(says), qPrintable(boxes_[0].text));
-    if (title != " Comune non trovato ") QVERIFY(boxes_[0].text.contains(path));
+    QVERIFY(boxes_[0].text.contains(path));
     QCOMPARE(ui().TxtComu->text(), QString("san"));
     QCOMPARE(ui().TxtZet->text(), QString());
     QCOMPARE(ui().LblCap->text(), QString());
     expectEndedWithoutPlace();
     QDir().rmdir(path);
+  }
+
+  // An archive updated while the program runs is searched by its own letter index.
+  void updatedArchiveIsReadWithItsOwnIndex() {
+    open();
+    writeArchive(WriteArchive(Updated()));
+    for (const auto& [comune, code] : {std::pair{"TORINO", "L219"}, std::pair{"ROMA|", "H501"},
+                                       std::pair{"ACQUI", "A002"}}) {
+      type("ROSSI", "MARIO", "01/01/80", "M", comune, "");
+      calc();
+      QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.value(0).text));
+      QCOMPARE(ui().TxtZet->text().mid(14, 4), QString(code));
+    }
   }
 
   // The system ends the program while the command waits in a modal display: when the display

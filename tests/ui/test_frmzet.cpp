@@ -103,7 +103,7 @@ class TestFrmZet : public QObject {
 
   void init() {
     const OpenResult opened = OpenArchive(dir_.path().toStdString());
-    QVERIFY2(opened.archive.has_value(), opened.failure.text.c_str());
+    QVERIFY2(opened.archive.has_value(), opened.failure.ArchivePath.c_str());
     w_ = std::make_unique<FrmZet>(*opened.archive);
     w_->show();
     QVERIFY(QTest::qWaitForWindowActive(w_.get()));

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -198,7 +199,7 @@ class TestStartup : public QObject {
     const QString missing =
         "Per operare correttamente questo programma richiede\r"
         "che il file di archivio COMUNI.ZET si trovi nella stessa\r"
-        "cartella dove risiede il programma ZET.EXE.\r"
+        "cartella dove risiede il programma zet.\r"
         "(%1) Errore 53";
     const QString foreign = QString::fromUtf8(
         "%2\rQuesto file non è un file di archivio valido\r"
@@ -210,6 +211,12 @@ class TestStartup : public QObject {
     QTest::newRow("foreign") << "foreign" << notRecognised << foreign;
     QTest::newRow("signature in lower case") << "lower" << notRecognised << foreign;
     QTest::newRow("signature without its last blank") << "short" << notRecognised << foreign;
+    QTest::newRow("cut to half its length") << "half" << notRecognised << foreign;
+    QTest::newRow("neither missing nor refused (a link to itself)")
+        << "loop" << notFound
+        << QString::fromUtf8("Si è verificato l'errore %1\r%2")
+               .arg(ELOOP)
+               .arg(QString::fromLocal8Bit(std::strerror(ELOOP)));
   }
   void archiveFailures() {
     QFETCH(QString, kind);
@@ -229,6 +236,12 @@ class TestStartup : public QObject {
       bytes.erase(23, 1);  // "...98 " and the header moves up a byte
       WriteFile(path, bytes);
     }
+    if (kind == "half") {
+      const ComuneRecord roma{"H501", "00100", "RM", '#', "ROMA"};
+      const std::string ten = WriteArchive(std::vector<ComuneRecord>(10, roma));
+      WriteFile(path, ten.substr(0, ten.size() / 2));
+    }
+    if (kind == "loop") QVERIFY(QFile::link("COMUNI.ZET", path));
     SingleInstance mine(lockPath_);
     Startup started = FormLoad("", dir, mine);
     QVERIFY(!started.window);
