@@ -83,20 +83,21 @@ TEST(PlaceLookup, RealArchive) {
 
 }  // namespace
 
-// The archive held in memory gives the file's records, on a whole file and on a cut one.
+// The archive held in memory gives the file's records; a file cut short is not taken in at all.
 TEST(PlaceLookup, InMemorySameAsTheFile) {
   std::string bytes = zet::WriteArchive({Rec("ABANO", "PD", "A001", "     ", 'd'),
                                          Rec("ABANO TERME", "PD", "A001", "35031"),
                                          Rec("ROMA"), Rec("RIETI", "RI", "H282")});
-  for (const std::string& file : {bytes, bytes.substr(0, bytes.size() - 1)}) {
-    const Fixture archive(file);
-    const zet::LoadResult loaded = zet::LoadArchive(archive.path());
-    ASSERT_TRUE(loaded.image);
-    for (const char* code : {"A001", "H501", "H282", "ZET ", "", "H5011"}) {
-      const zet::PlaceLookup fromFile = zet::LookupPlace(archive.path(), code);
-      const zet::PlaceLookup fromMemory = zet::LookupPlace(*loaded.image, code);
-      EXPECT_EQ(Found(fromMemory), Found(fromFile)) << code;
-      EXPECT_EQ(fromMemory.numbers, fromFile.numbers) << code;
-    }
+  const Fixture archive(bytes);
+  const zet::LoadResult loaded = zet::LoadArchive(archive.path());
+  ASSERT_TRUE(loaded.image);
+  for (const char* code : {"A001", "H501", "H282", "ZET ", "", "H5011"}) {
+    const zet::PlaceLookup fromFile = zet::LookupPlace(archive.path(), code);
+    const zet::PlaceLookup fromMemory = zet::LookupPlace(*loaded.image, code);
+    EXPECT_EQ(Found(fromMemory), Found(fromFile)) << code;
+    EXPECT_EQ(fromMemory.numbers, fromFile.numbers) << code;
   }
+
+  archive.Replace(bytes.substr(0, bytes.size() - 1));
+  EXPECT_FALSE(zet::LoadArchive(archive.path()).image);
 }
