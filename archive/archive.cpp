@@ -284,8 +284,18 @@ OpenResult OpenArchive(std::string_view programFolder) {
 
 bool NameFits(std::string_view name, std::string_view text, bool exactMatch) {
   if (exactMatch) {
-    const std::string_view trimmed = TrimBlanks(name);
-    return trimmed.size() == text.size() && Fits(trimmed, text, false);
+    // A stored name is padded with blanks: its trimmed length is text's when the character
+    // before the padding is text's last, which spares trimming every record of a group.
+    const std::size_t n = text.size();
+    if (!name.empty() && name.front() == ' ') {
+      const std::string_view trimmed = TrimBlanks(name);
+      return trimmed.size() == n && Fits(trimmed, text, false);
+    }
+    if (n > name.size() || (n > 0 && name[n - 1] == ' ') ||
+        name.find_first_not_of(' ', n) != std::string_view::npos) {
+      return false;
+    }
+    return Fits(name.substr(0, n), text, false);
   }
   return text.size() <= name.size() && Fits(name, text, true);
 }
