@@ -86,15 +86,12 @@ ArchiveError Damaged() { return {ArchiveError::Kind::Damaged, 0, {}}; }
 OpenFailure::Kind KindOf(int code) {
   switch (code) {
     case ENOENT:
-    case ENOTDIR:
-      return OpenFailure::Kind::Missing;
+    case ENOTDIR: return OpenFailure::Kind::Missing;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS:
-      return OpenFailure::Kind::Refused;
-    default:
-      return OpenFailure::Kind::Other;
+    case EROFS: return OpenFailure::Kind::Refused;
+    default: return OpenFailure::Kind::Other;
   }
 }
 
@@ -433,17 +430,12 @@ StatusView StatusDisplay(const ComuneRecord& record) {
   const StatusView withCap{true, "CAP", record.Cap};
   switch (record.Status) {
     case '#':
-    case 'c':
-      return withCap;
+    case 'c': return withCap;
     case 'a':
-    case 'b':
-      return {true, "", "Soppr."};
-    case 'd':
-      return {true, "", "Rinom."};
-    case 'e':
-      return NumberAtStart(record.Cap) == 0 ? StatusView{true, "", "Estero"} : withCap;
-    default:
-      return {};
+    case 'b': return {true, "", "Soppr."};
+    case 'd': return {true, "", "Rinom."};
+    case 'e': return NumberAtStart(record.Cap) == 0 ? StatusView{true, "", "Estero"} : withCap;
+    default: return {};
   }
 }
 

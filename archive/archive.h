@@ -16,18 +16,18 @@ inline constexpr int kRecordSize = 62;
 inline constexpr int kMaxListed = 1001;  // the search stops beyond this many lines
 
 struct ArchiveHeader {
-  std::string Signature;                 // 24 bytes
+  std::string Signature;                  // 24 bytes
   std::array<int16_t, 27> LetterIndex{};  // slot p-1: first record of letter p; slot 26: end
-  std::string Reserved;                  // 46 bytes, never used
+  std::string Reserved;                   // 46 bytes, never used
 };
 
 // Fields hold exactly their width, padding included (Windows-1252).
 struct ComuneRecord {
-  std::string Code;    // 4
-  std::string Cap;     // 5
-  std::string Prov;    // 2
-  char Status = ' ';   // 1
-  std::string Name;    // 50
+  std::string Code;   // 4
+  std::string Cap;    // 5
+  std::string Prov;   // 2
+  char Status = ' ';  // 1
+  std::string Name;   // 50
 };
 
 struct OpenedArchive {

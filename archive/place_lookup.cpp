@@ -88,17 +88,12 @@ PlaceLookup LookupPlace(const ArchiveImage& archive, std::string_view code) {
 std::string_view StatusWord(char status) {
   switch (status) {
     case '#':
-    case 'c':
-      return "in vigore";
+    case 'c': return "in vigore";
     case 'a':
-    case 'b':
-      return "soppresso";
-    case 'd':
-      return "nome precedente";
-    case 'e':
-      return "stato estero";
-    default:
-      return {};
+    case 'b': return "soppresso";
+    case 'd': return "nome precedente";
+    case 'e': return "stato estero";
+    default: return {};
   }
 }
 

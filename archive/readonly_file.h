@@ -28,7 +28,7 @@ class ReadOnlyFile {
 
   // The size in bytes; -1 on failure, errno set.
   long long Size() const {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd_, &st) != 0) return -1;
     return static_cast<long long>(st.st_size);
   }

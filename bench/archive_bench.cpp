@@ -55,8 +55,7 @@ std::string Letter(const Real& r) { return std::string(1, static_cast<char>('A' 
 void Search(benchmark::State& state, const std::string& text, std::size_t expected) {
   const Real& r = Archive();
   for (auto _ : state) {
-    zet::SearchResult found =
-        zet::SearchComune(r.archive.ArchivePath, text, "", false, r.letter);
+    zet::SearchResult found = zet::SearchComune(r.archive.ArchivePath, text, "", false, r.letter);
     if (found.lines.size() != expected) state.SkipWithError("unexpected number of lines");
     benchmark::DoNotOptimize(found);
   }

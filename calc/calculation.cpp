@@ -62,8 +62,8 @@ Search SearchPlace(const OpenedArchive& archive, const Query& query) {
 }
 
 Search SearchPlace(const ArchiveImage& archive, const Query& query) {
-  return Classified(SearchComune(archive, query.searchText, query.person.province,
-                                 query.exactMatch, query.initialLetter));
+  return Classified(SearchComune(archive, query.searchText, query.person.province, query.exactMatch,
+                                 query.initialLetter));
 }
 
 Result Finish(const OpenedArchive& archive, const PersonInput& person, std::string_view line) {

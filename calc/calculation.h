@@ -33,7 +33,7 @@ struct Typed {
   std::string firstName;
   std::string birthDate;
   std::string sex;
-  std::string comune;   // may end with "|": that exact name only
+  std::string comune;    // may end with "|": that exact name only
   std::string province;  // empty, or two letters
 };
 

@@ -16,9 +16,8 @@ std::string TwoDigits(int n) {
 // "una lettera al posto della cifra alla posizione 15", "lettere al posto delle cifre alle
 // posizioni 14 e 15".
 std::string Replacements(const std::vector<int>& positions) {
-  std::string out = positions.size() == 1
-                        ? "una lettera al posto della cifra alla posizione "
-                        : "lettere al posto delle cifre alle posizioni ";
+  std::string out = positions.size() == 1 ? "una lettera al posto della cifra alla posizione "
+                                          : "lettere al posto delle cifre alle posizioni ";
   for (std::size_t i = 0; i < positions.size(); ++i) {
     if (i > 0) out += i + 1 == positions.size() ? " e " : ", ";
     out += std::to_string(positions[i]);
@@ -73,15 +72,10 @@ PersonComparison CompareWithPerson(const OpenedArchive& archive, const CodeCheck
       out.outcome = Compared::ArchiveFailed;
       out.error = search.error;
       return out;
-    case Found::None:
-      out.outcome = Compared::PlaceNotFound;
-      return out;
-    case Found::TooMany:
-      out.outcome = Compared::TooManyPlaces;
-      return out;
+    case Found::None: out.outcome = Compared::PlaceNotFound; return out;
+    case Found::TooMany: out.outcome = Compared::TooManyPlaces; return out;
     case Found::One:
-    case Found::Several:
-      break;
+    case Found::Several: break;
   }
   out.placesFitting = static_cast<int>(search.lines.size());
 
@@ -162,8 +156,8 @@ std::string CheckReport(const CodeCheck& check, const PlaceLookup& lookup) {
 
   out += "Luogo: " + check.place;
   if (lookup.error) {
-    out += ", archivio " + std::string(kArchiveName) + " non leggibile: " +
-           lookup.error->description;
+    out +=
+        ", archivio " + std::string(kArchiveName) + " non leggibile: " + lookup.error->description;
   } else if (lookup.records.empty()) {
     out += ", non presente nell'archivio";
   } else {
@@ -184,8 +178,7 @@ std::string CheckReport(const CodeCheck& check, const PlaceLookup& lookup) {
 std::string ComparisonReport(const PersonComparison& c) {
   std::string out = "Confronto con i dati: ";
   switch (c.outcome) {
-    case Compared::CodeUnreadable:
-      return out + "non possibile, il codice non si pu\xF2 leggere.\n";
+    case Compared::CodeUnreadable: return out + "non possibile, il codice non si pu\xF2 leggere.\n";
     case Compared::InputRefused:
       return out + "non possibile, " + OneLine(c.fault ? c.fault->text : "") + " (campo n\xB0 " +
              std::to_string(c.fault ? static_cast<int>(c.fault->field) : 0) + ")\n";
@@ -197,8 +190,7 @@ std::string ComparisonReport(const PersonComparison& c) {
     case Compared::ArchiveFailed:
       return out + "non possibile, errore nella lettura dell'archivio " +
              std::string(kArchiveName) + ": " + c.error.description + "\n";
-    case Compared::Done:
-      break;
+    case Compared::Done: break;
   }
   const PersonInput& p = c.person;
   out += Trimmed(p.surname) + " " + Trimmed(p.firstName) + ", " + p.birthDate + ", " + p.sex +

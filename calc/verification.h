@@ -23,11 +23,11 @@ enum class Compared {
 struct PersonComparison {
   Compared outcome = Compared::CodeUnreadable;
   std::optional<InputFault> fault;
-  PersonInput person;        // normalised, once validated
-  std::string searchText;    // the comune as searched
-  int placesFitting = 0;     // places that fit the typed comune (and province)
-  ComuneRecord place;        // the place the code was computed with
-  std::string computed;      // its display form
+  PersonInput person;      // normalised, once validated
+  std::string searchText;  // the comune as searched
+  int placesFitting = 0;   // places that fit the typed comune (and province)
+  ComuneRecord place;      // the place the code was computed with
+  std::string computed;    // its display form
   CodeComparison comparison;
   ArchiveError error;
 };

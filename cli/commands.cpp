@@ -84,18 +84,12 @@ int Calcola(const ArchiveImage& archive, const CalcolaArgs& args) {
   const calc::Search search = calc::SearchPlace(archive, valid.query);
   std::string line;
   switch (search.found) {
-    case calc::Found::None:
-      Fail(NotFoundLine());
-      return Exit::kNotFound;
-    case calc::Found::TooMany:
-      Fail(TooManyLine());
-      return Exit::kNotFound;
+    case calc::Found::None: Fail(NotFoundLine()); return Exit::kNotFound;
+    case calc::Found::TooMany: Fail(TooManyLine()); return Exit::kNotFound;
     case calc::Found::ArchiveFailed:
       Fail("archivio non leggibile: " + search.error.description);
       return Exit::kArchive;
-    case calc::Found::One:
-      line = search.lines.front();
-      break;
+    case calc::Found::One: line = search.lines.front(); break;
     case calc::Found::Several:
       if (args.choice >= 0) {
         if (args.choice == 0 || static_cast<std::size_t>(args.choice) > search.lines.size()) {
@@ -163,10 +157,10 @@ int Lotto(const ArchiveImage& archive, const LottoArgs& args) {
       return Exit::kInput;
     }
   }
-  struct stat inStat{};
+  struct stat inStat {};
   const bool sized = ::fstat(in, &inStat) == 0 && S_ISREG(inStat.st_mode);
   if (!args.output.empty()) {
-    struct stat outStat{};
+    struct stat outStat {};
     if (::stat(args.output.c_str(), &outStat) == 0 && sized && outStat.st_dev == inStat.st_dev &&
         outStat.st_ino == inStat.st_ino) {
       Fail(args.output + ": \xC3\xA8 la lista stessa; scrivere in un altro file");

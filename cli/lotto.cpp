@@ -58,7 +58,7 @@ std::optional<std::string> FindColumns(const std::vector<std::string>& header, b
     }
   }
   constexpr std::array<std::string_view, kColumns> kShown = {
-      "cognome", "nome", "data_nascita (o data)", "sesso", "comune (o comune_nascita)",
+      "cognome",   "nome",          "data_nascita (o data)", "sesso", "comune (o comune_nascita)",
       "provincia", "codice_fiscale"};
   for (const Column c : {kSurname, kFirstName, kDate, kSex, kComune}) {
     if (at[c] < 0) return "manca la colonna " + std::string(kShown[c]);
@@ -98,15 +98,17 @@ class Rows {
 
   RowResult Compute(const std::vector<std::string>& fields, const CsvReader& reader) {
     if (reader.emptyLine() || AllBlank(fields)) return Error("riga vuota");
-    if (reader.unclosedQuote()) return Error("virgolette non chiuse: la riga arriva alla fine del file");
+    if (reader.unclosedQuote())
+      return Error("virgolette non chiuse: la riga arriva alla fine del file");
     if (fields.size() > width_) {
       return Error("la riga ha " + std::to_string(fields.size()) + " campi, l'intestazione " +
                    std::to_string(width_));
     }
     const auto field = [&](Column c) -> std::string_view {
       const int i = at_[c];
-      return i >= 0 && static_cast<std::size_t>(i) < fields.size() ? fields[static_cast<std::size_t>(i)]
-                                                                     : std::string_view();
+      return i >= 0 && static_cast<std::size_t>(i) < fields.size()
+                 ? fields[static_cast<std::size_t>(i)]
+                 : std::string_view();
     };
     typed_.surname = ToCp1252(field(kSurname));
     typed_.firstName = ToCp1252(field(kFirstName));
@@ -119,16 +121,11 @@ class Rows {
     if (valid.fault) return Error(FaultLine(*valid.fault));
     ListPlace& place = places_.Find(valid.query);
     switch (place.found) {
-      case calc::Found::None:
-        return {{}, "non_trovato", NotFoundLine()};
-      case calc::Found::TooMany:
-        return {{}, "non_trovato", TooManyLine()};
-      case calc::Found::ArchiveFailed:
-        return Error("archivio non leggibile");
-      case calc::Found::Several:
-        return {{}, "ambiguo", SeveralLine(place)};
-      case calc::Found::One:
-        break;
+      case calc::Found::None: return {{}, "non_trovato", NotFoundLine()};
+      case calc::Found::TooMany: return {{}, "non_trovato", TooManyLine()};
+      case calc::Found::ArchiveFailed: return Error("archivio non leggibile");
+      case calc::Found::Several: return {{}, "ambiguo", SeveralLine(place)};
+      case calc::Found::One: break;
     }
     const calc::Result result = calc::Finish(archive_, valid.query.person, place.lines.front());
     if (result.finished != calc::Finished::Done) return Error("archivio non leggibile");
@@ -202,7 +199,8 @@ LottoOutcome RunLotto(const ArchiveImage& archive, ReadFn read, WriteFn write,
     writer.EndRecord();
 
     ++outcome.rows;
-    if (options.progress && outcome.rows % 4096 == 0) options.progress(outcome.rows, reader.bytesRead());
+    if (options.progress && outcome.rows % 4096 == 0)
+      options.progress(outcome.rows, reader.bytesRead());
   }
   writer.Flush();
   if (options.progress) options.progress(outcome.rows, reader.bytesRead());

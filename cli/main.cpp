@@ -28,7 +28,8 @@ int UsageError(const CLI::App& app, const CLI::ParseError& e) {
   }
   if (dynamic_cast<const CLI::ExtrasError*>(&e)) what = "argomenti di troppo";
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) what = "numero di argomenti errato";
-  if (dynamic_cast<const CLI::ConversionError*>(&e) || dynamic_cast<const CLI::ValidationError*>(&e)) {
+  if (dynamic_cast<const CLI::ConversionError*>(&e) ||
+      dynamic_cast<const CLI::ValidationError*>(&e)) {
     what = "valore non valido";
   }
   std::cerr << "zet-cf: " << what << " (" << e.what() << ")\n"
@@ -74,17 +75,22 @@ int main(int argc, char** argv) {
   cmdCalcola->add_option("COGNOME", calcola.surname, "cognome")->type_name("")->required();
   cmdCalcola->add_option("NOME", calcola.firstName, "nome")->type_name("")->required();
   cmdCalcola->add_option("DATA", calcola.date, "data di nascita: gg/mm/aa o gg/mm/aaaa")
-      ->type_name("")->required();
-  cmdCalcola->add_option("SESSO", calcola.sex, "M o F")->type_name("")->required();
-  cmdCalcola->add_option("COMUNE", calcola.comune,
-                         "comune o stato estero, intero o l'inizio; con | alla fine solo quel "
-                         "nome esatto")
       ->type_name("")
       ->required();
-  cmdCalcola->add_option("PROVINCIA", calcola.province, "sigla della provincia (facoltativa)")->type_name("");
-  cmdCalcola->add_flag("--gruppi", calcola.groups, "stampa il codice in cinque gruppi, come la finestra");
-  cmdCalcola->add_option("--scelta", calcola.choice,
-                         "se pi\xC3\xB9 luoghi corrispondono, prende la riga N del loro elenco")
+  cmdCalcola->add_option("SESSO", calcola.sex, "M o F")->type_name("")->required();
+  cmdCalcola
+      ->add_option("COMUNE", calcola.comune,
+                   "comune o stato estero, intero o l'inizio; con | alla fine solo quel "
+                   "nome esatto")
+      ->type_name("")
+      ->required();
+  cmdCalcola->add_option("PROVINCIA", calcola.province, "sigla della provincia (facoltativa)")
+      ->type_name("");
+  cmdCalcola->add_flag("--gruppi", calcola.groups,
+                       "stampa il codice in cinque gruppi, come la finestra");
+  cmdCalcola
+      ->add_option("--scelta", calcola.choice,
+                   "se pi\xC3\xB9 luoghi corrispondono, prende la riga N del loro elenco")
       ->type_name("N");
   cmdCalcola->footer(
       "Uscita: 0 codice stampato; 2 dato non valido; 3 pi\xC3\xB9 luoghi corrispondono (elencati "
@@ -95,19 +101,24 @@ int main(int argc, char** argv) {
   CLI::App* cmdVerifica = app.add_subcommand(
       "verifica", "verifica dei codici fiscali: validit\xC3\xA0, dati che contengono, omocodia");
   cmdVerifica->group("Comandi");
-  cmdVerifica->add_option("CODICE", verifica.codes,
-                          "codici da verificare; senza, uno per riga dall'ingresso standard")
+  cmdVerifica
+      ->add_option("CODICE", verifica.codes,
+                   "codici da verificare; senza, uno per riga dall'ingresso standard")
       ->type_name("");
   cmdVerifica->add_flag("--json", verifica.json, "un oggetto JSON per riga");
-  cmdVerifica->footer("Uscita: 0 tutti i codici validi; 1 qualcuno non valido; 5 archivio non "
-                      "leggibile; 64 uso errato.");
+  cmdVerifica->footer(
+      "Uscita: 0 tutti i codici validi; 1 qualcuno non valido; 5 archivio non "
+      "leggibile; 64 uso errato.");
 
   zet::cli::OmocodiciArgs omocodici;
   CLI::App* cmdOmocodici = app.add_subcommand(
       "omocodici", "le varianti per omocodia di un codice, nell'ordine dell'Agenzia delle Entrate");
   cmdOmocodici->group("Comandi");
-  cmdOmocodici->add_option("CODICE", omocodici.code, "un codice fiscale valido")->type_name("")->required();
-  cmdOmocodici->add_flag("--tutti", omocodici.all, "tutte le 127 varianti, non solo le prime sette");
+  cmdOmocodici->add_option("CODICE", omocodici.code, "un codice fiscale valido")
+      ->type_name("")
+      ->required();
+  cmdOmocodici->add_flag("--tutti", omocodici.all,
+                         "tutte le 127 varianti, non solo le prime sette");
   cmdOmocodici->footer("Uscita: 0 varianti stampate; 2 codice non valido; 64 uso errato.");
 
   zet::cli::LottoArgs lotto;

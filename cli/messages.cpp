@@ -7,18 +7,12 @@ namespace zet::cli {
 
 std::string_view FieldName(calc::Field field) {
   switch (field) {
-    case calc::Field::Surname:
-      return "cognome";
-    case calc::Field::FirstName:
-      return "nome";
-    case calc::Field::BirthDate:
-      return "data di nascita";
-    case calc::Field::Comune:
-      return "comune";
-    case calc::Field::Province:
-      return "provincia";
-    case calc::Field::Sex:
-      return "sesso";
+    case calc::Field::Surname: return "cognome";
+    case calc::Field::FirstName: return "nome";
+    case calc::Field::BirthDate: return "data di nascita";
+    case calc::Field::Comune: return "comune";
+    case calc::Field::Province: return "provincia";
+    case calc::Field::Sex: return "sesso";
   }
   return "campo";
 }

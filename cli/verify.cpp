@@ -50,8 +50,9 @@ std::string CheckJson(const ArchiveImage& archive, std::string_view text, bool& 
   j["valido"] = check.valid;
   j["errore"] = check.valid ? nlohmann::ordered_json(nullptr)
                             : nlohmann::ordered_json(Cp1252ToUtf8(check.error));
-  j["controllo_atteso"] = check.expectedCheck ? nlohmann::ordered_json(std::string(1, check.expectedCheck))
-                                              : nlohmann::ordered_json(nullptr);
+  j["controllo_atteso"] = check.expectedCheck
+                              ? nlohmann::ordered_json(std::string(1, check.expectedCheck))
+                              : nlohmann::ordered_json(nullptr);
   const auto decoded = [&check](auto value) {
     return check.decoded ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
   };

@@ -11,9 +11,9 @@ namespace zet {
 namespace {
 
 constexpr std::string_view kMonthLetters = "ABCDEHLMPRST";
-constexpr std::string_view kMonthNames[] = {"gennaio", "febbraio", "marzo",     "aprile",
-                                            "maggio",  "giugno",   "luglio",    "agosto",
-                                            "settembre", "ottobre", "novembre", "dicembre"};
+constexpr std::string_view kMonthNames[] = {"gennaio",   "febbraio", "marzo",    "aprile",
+                                            "maggio",    "giugno",   "luglio",   "agosto",
+                                            "settembre", "ottobre",  "novembre", "dicembre"};
 constexpr int kMaxAge = 120;
 
 // What a position may hold.
@@ -40,12 +40,9 @@ int DigitAt(char c) {
 bool Fits(Kind kind, char c) {
   switch (kind) {
     case Kind::Letter:
-    case Kind::Check:
-      return IsLetter(c);
-    case Kind::Month:
-      return IsLetter(c) && kMonthLetters.find(c) != std::string_view::npos;
-    case Kind::Digit:
-      return DigitAt(c) >= 0;
+    case Kind::Check: return IsLetter(c);
+    case Kind::Month: return IsLetter(c) && kMonthLetters.find(c) != std::string_view::npos;
+    case Kind::Digit: return DigitAt(c) >= 0;
   }
   return false;
 }
@@ -55,12 +52,9 @@ std::string_view Expected(int position) {
     case Kind::Letter:
       return position == 12 ? "una lettera (luogo di nascita)"
                             : (position <= 3 ? "una lettera (cognome)" : "una lettera (nome)");
-    case Kind::Month:
-      return "la lettera del mese (A B C D E H L M P R S T)";
-    case Kind::Digit:
-      return "una cifra o la sua lettera di omocodia (L M N P Q R S T U V)";
-    case Kind::Check:
-      return "la lettera di controllo";
+    case Kind::Month: return "la lettera del mese (A B C D E H L M P R S T)";
+    case Kind::Digit: return "una cifra o la sua lettera di omocodia (L M N P Q R S T U V)";
+    case Kind::Check: return "la lettera di controllo";
   }
   return {};
 }
@@ -163,9 +157,9 @@ CodeCheck CheckCode(std::string_view text, const CivilDate& today) {
     return r;
   }
   if (code.size() != 16) {
-    Fail(r, CodeFault::Length,
-         0, "Il codice ha " + std::to_string(code.size()) +
-                (code.size() == 1 ? " carattere" : " caratteri") + " invece di 16.");
+    Fail(r, CodeFault::Length, 0,
+         "Il codice ha " + std::to_string(code.size()) +
+             (code.size() == 1 ? " carattere" : " caratteri") + " invece di 16.");
     return r;
   }
 
@@ -259,20 +253,13 @@ std::vector<std::string> OmocodicVariants(std::string_view code, bool all) {
 
 std::string_view GroupName(CodeGroup group) {
   switch (group) {
-    case CodeGroup::Surname:
-      return "cognome";
-    case CodeGroup::FirstName:
-      return "nome";
-    case CodeGroup::Year:
-      return "anno";
-    case CodeGroup::Month:
-      return "mese";
-    case CodeGroup::DaySex:
-      return "giorno e sesso";
-    case CodeGroup::Place:
-      return "luogo";
-    case CodeGroup::Check:
-      return "carattere di controllo";
+    case CodeGroup::Surname: return "cognome";
+    case CodeGroup::FirstName: return "nome";
+    case CodeGroup::Year: return "anno";
+    case CodeGroup::Month: return "mese";
+    case CodeGroup::DaySex: return "giorno e sesso";
+    case CodeGroup::Place: return "luogo";
+    case CodeGroup::Check: return "carattere di controllo";
   }
   return {};
 }

@@ -16,9 +16,8 @@ constexpr std::string_view kAlphabet36 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr std::string_view kMonthLetters = "ABCDEHLMPRST";
 
 // Odd-position values of the letters A..Z; a digit counts as the letter of the same ordinal.
-constexpr std::array<int16_t, 26> kOddValues = {1,  0,  5,  7,  9,  13, 15, 17, 19,
-                                                21, 2,  4,  18, 20, 11, 3,  6,  8,
-                                                12, 14, 16, 10, 22, 25, 24, 23};
+constexpr std::array<int16_t, 26> kOddValues = {1,  0,  5, 7, 9, 13, 15, 17, 19, 21, 2,  4,  18,
+                                                20, 11, 3, 6, 8, 12, 14, 16, 10, 22, 25, 24, 23};
 
 // Column of every byte in CheckTable: its 1-based place in kAlphabet36, else 0.
 constexpr std::array<unsigned char, 256> MakeColumns() {

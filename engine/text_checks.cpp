@@ -11,16 +11,26 @@ namespace {
 // The plain vowel of each accented vowel that is folded, 0 for every other byte.
 constexpr char PlainVowel(unsigned char c) {
   switch (c) {
-    case 0xC0: case 0xC1: return 'A';
-    case 0xE0: case 0xE1: return 'a';
-    case 0xC8: case 0xC9: return 'E';
-    case 0xE8: case 0xE9: return 'e';
-    case 0xCC: case 0xCD: return 'I';
-    case 0xEC: case 0xED: return 'i';
-    case 0xD2: case 0xD3: return 'O';
-    case 0xF2: case 0xF3: return 'o';
-    case 0xD9: case 0xDA: return 'U';
-    case 0xF9: case 0xFA: return 'u';
+    case 0xC0:
+    case 0xC1: return 'A';
+    case 0xE0:
+    case 0xE1: return 'a';
+    case 0xC8:
+    case 0xC9: return 'E';
+    case 0xE8:
+    case 0xE9: return 'e';
+    case 0xCC:
+    case 0xCD: return 'I';
+    case 0xEC:
+    case 0xED: return 'i';
+    case 0xD2:
+    case 0xD3: return 'O';
+    case 0xF2:
+    case 0xF3: return 'o';
+    case 0xD9:
+    case 0xDA: return 'U';
+    case 0xF9:
+    case 0xFA: return 'u';
     default: return 0;
   }
 }

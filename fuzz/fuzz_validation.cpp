@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Check(zet::CountLetters(folded) >= 0);
   }
 
-  const zet::calc::Validation valid = zet::calc::Validate(
-      {std::string(fields[0]), std::string(fields[1]), std::string(fields[2]),
-       std::string(fields[3]), std::string(fields[4]), std::string(fields[5])});
+  const zet::calc::Validation valid =
+      zet::calc::Validate({std::string(fields[0]), std::string(fields[1]), std::string(fields[2]),
+                           std::string(fields[3]), std::string(fields[4]), std::string(fields[5])});
   if (valid.fault) {
     const auto field = static_cast<int>(valid.fault->field);
     Check(field >= 1 && field <= 6);

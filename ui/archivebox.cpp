@@ -29,11 +29,10 @@ MessageBoxData OpenFailureBox(const OpenFailure& failure) {
       return {folder + CR + "Dispositivo protetto in scrittura o accesso negato. Errore 75",
               kTitleNotFound, MsgIcon::Stop};
     case OpenFailure::Kind::Other:
-      return {"Si \xE8 verificato l'errore " + std::to_string(failure.code) + CR +
-                  failure.description,
-              kTitleNotFound, MsgIcon::Stop};
-    case OpenFailure::Kind::NotRecognised:
-      break;
+      return {
+          "Si \xE8 verificato l'errore " + std::to_string(failure.code) + CR + failure.description,
+          kTitleNotFound, MsgIcon::Stop};
+    case OpenFailure::Kind::NotRecognised: break;
   }
   return {Utf8ToCp1252(failure.ArchivePath) + CR +
               "Questo file non \xE8 un file di archivio valido" + CR +
@@ -54,11 +53,8 @@ MessageBoxData ArchiveErrorBox(const std::string& archivePath, const ArchiveErro
         text += std::string("Il file non si trova pi\xF9 nella cartella del programma.") + CR;
         break;
       case EACCES:
-      case EPERM:
-        text += std::string("L'accesso al file \xE8 negato.") + CR;
-        break;
-      default:
-        break;
+      case EPERM: text += std::string("L'accesso al file \xE8 negato.") + CR; break;
+      default: break;
     }
     text += "Errore " + std::to_string(error.code) + ": " + error.description + CR;
   }

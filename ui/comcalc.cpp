@@ -27,9 +27,8 @@ MessageBoxData NotFoundBox() {
 
 MessageBoxData TooManyBox() {
   return {std::string("Hai selezionato pi\xF9 di  1000  Comuni.") + CR +
-              "Troppi per un programma cos\xEC modesto." + CR +
-              "   Se vuoi una lista ragionevole" + CR + "   dai almeno una lettera in pi\xF9" + CR +
-              "       nella fase di selezione.",
+              "Troppi per un programma cos\xEC modesto." + CR + "   Se vuoi una lista ragionevole" +
+              CR + "   dai almeno una lettera in pi\xF9" + CR + "       nella fase di selezione.",
           "Zet - Avviso", MsgIcon::Question};
 }
 
@@ -84,8 +83,8 @@ void FrmZet::ComCalc_Click() {
 }
 
 calc::Typed FrmZet::TypedFields() const {
-  return {ToCp1252(TxtCgn->text()),  ToCp1252(TxtNom->text()),  ToCp1252(TxtNas->text()),
-          ToCp1252(TxtSex->text()),  ToCp1252(TxtComu->text()), ToCp1252(TxtProv->text())};
+  return {ToCp1252(TxtCgn->text()), ToCp1252(TxtNom->text()),  ToCp1252(TxtNas->text()),
+          ToCp1252(TxtSex->text()), ToCp1252(TxtComu->text()), ToCp1252(TxtProv->text())};
 }
 
 ZetField* FrmZet::FieldOf(calc::Field field) const {

@@ -31,7 +31,8 @@ bool TypedCharacter(const QKeyEvent* event) {
   const char32_t c = text.toUcs4().value(0);
   if (IsControl(c)) return true;
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-  if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier)) return false;
+  if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))
+    return false;
   return QChar::isPrint(c);
 }
 
@@ -135,29 +136,28 @@ void ZetField::contextMenuEvent(QContextMenuEvent* event) {
   const bool editable = !isReadOnly();
   const auto add = [menu](const char* name, const QString& text, QKeySequence::StandardKey key,
                           bool enabled, auto slot) {
-    QAction* action = menu->addAction(
-        text + QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText));
+    QAction* action = menu->addAction(text + QLatin1Char('\t') +
+                                      QKeySequence(key).toString(QKeySequence::NativeText));
     action->setObjectName(QLatin1String(name));
     action->setEnabled(enabled);
     QObject::connect(action, &QAction::triggered, menu->parentWidget(), slot);
   };
-  add("edit-undo", QStringLiteral("&Annulla"), QKeySequence::Undo,
-      editable && isUndoAvailable(), [this] { undo(); });
-  add("edit-redo", QStringLiteral("&Ripeti"), QKeySequence::Redo,
-      editable && isRedoAvailable(), [this] { redo(); });
+  add("edit-undo", QStringLiteral("&Annulla"), QKeySequence::Undo, editable && isUndoAvailable(),
+      [this] { undo(); });
+  add("edit-redo", QStringLiteral("&Ripeti"), QKeySequence::Redo, editable && isRedoAvailable(),
+      [this] { redo(); });
   menu->addSeparator();
   add("edit-cut", QStringLiteral("&Taglia"), QKeySequence::Cut, editable && hasSelectedText(),
       [this] { cut(); });
   add("edit-copy", QStringLiteral("&Copia"), QKeySequence::Copy, hasSelectedText(),
       [this] { copy(); });
   add("edit-paste", QStringLiteral("&Incolla"), QKeySequence::Paste,
-      editable && !QGuiApplication::clipboard()->text().isEmpty(),
-      [this] { pasteWithinLimit(); });
+      editable && !QGuiApplication::clipboard()->text().isEmpty(), [this] { pasteWithinLimit(); });
   add("edit-delete", QStringLiteral("&Elimina"), QKeySequence::Delete,
       editable && hasSelectedText(), [this] { del(); });
   menu->addSeparator();
-  add("select-all", QStringLiteral("Seleziona &tutto"), QKeySequence::SelectAll,
-      !text().isEmpty(), [this] { selectAll(); });
+  add("select-all", QStringLiteral("Seleziona &tutto"), QKeySequence::SelectAll, !text().isEmpty(),
+      [this] { selectAll(); });
   menu->popup(event->globalPos());
 }
 

@@ -97,8 +97,7 @@ FrmRpl::FrmRpl(QWidget* parent)
 
   PicRpl = new QLabel(this);
   PicRpl->setPixmap(ZetPixmap());
-  PicRpl->setGeometry(Twips(3120), Twips(240), PicRpl->pixmap().width(),
-                      PicRpl->pixmap().height());
+  PicRpl->setGeometry(Twips(3120), Twips(240), PicRpl->pixmap().width(), PicRpl->pixmap().height());
   PicRpl->setFocusPolicy(Qt::TabFocus);
 
   Lblrpl[0] = new QLabel(QString::fromLatin1(kInstruction), this);
@@ -197,11 +196,8 @@ bool FrmRpl::event(QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::NonClientAreaMouseButtonPress:
     case QEvent::KeyPress:
-    case QEvent::Hide:
-      recentre_ = false;
-      break;
-    default:
-      break;
+    case QEvent::Hide: recentre_ = false; break;
+    default: break;
   }
   return QDialog::event(event);
 }
@@ -211,8 +207,7 @@ void FrmRpl::CmdRpl_Click() {
     hide();
     return;
   }
-  MessageBox::showLast(this,
-                       {"Devi selezionare almeno un Comune.", "Zet - Avviso", MsgIcon::None});
+  MessageBox::showLast(this, {"Devi selezionare almeno un Comune.", "Zet - Avviso", MsgIcon::None});
 }
 
 void FrmRpl::closeEvent(QCloseEvent* event) {
@@ -232,11 +227,8 @@ void FrmRpl::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-      event->accept();
-      return;
-    default:
-      QDialog::keyPressEvent(event);
+    case Qt::Key_Enter: event->accept(); return;
+    default: QDialog::keyPressEvent(event);
   }
 }
 

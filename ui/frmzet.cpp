@@ -31,10 +31,12 @@ namespace zet::ui {
 namespace {
 
 // The highlight colour (system colour 13) of the labels and the result.
-QColor Highlight(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Highlight); }
+QColor Highlight(const QWidget* w) {
+  return w->palette().color(QPalette::Active, QPalette::Highlight);
+}
 
-QLabel* MakeLabel(QWidget* parent, const QString& caption, int left, int top, int width,
-                  int height, bool highlight = false) {
+QLabel* MakeLabel(QWidget* parent, const QString& caption, int left, int top, int width, int height,
+                  bool highlight = false) {
   auto* label = new QLabel(caption, parent);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   PlaceTwips(label, left, top, width, height);
@@ -89,8 +91,7 @@ void SelectAll(QLineEdit* field) { field->setSelection(0, static_cast<int>(field
 
 }  // namespace
 
-FrmZet::FrmZet(const OpenedArchive& archive, QWidget* parent)
-    : QWidget(parent), archive_(archive) {
+FrmZet::FrmZet(const OpenedArchive& archive, QWidget* parent) : QWidget(parent), archive_(archive) {
   InstallFontSubstitutes();
   setWindowTitle(QStringLiteral("ZET - Codice Fiscale per le persone fisiche"));
   setWindowIcon(ZetIcon());
@@ -146,8 +147,9 @@ FrmZet::FrmZet(const OpenedArchive& archive, QWidget* parent)
     // Background: the inactive border colour, which is the face colour of the window. Said in
     // a style sheet, since the frame's own sheet would otherwise paint the box white.
     const QColor face = TxtZet->palette().color(QPalette::Active, QPalette::Window);
-    TxtZet->setStyleSheet(QStringLiteral("QLineEdit { border: none; background-color: %1; color: %2; }")
-                              .arg(face.name(), Highlight(TxtZet).name()));
+    TxtZet->setStyleSheet(
+        QStringLiteral("QLineEdit { border: none; background-color: %1; color: %2; }")
+            .arg(face.name(), Highlight(TxtZet).name()));
   }
 
   StyleFrame(FrmCap);
@@ -158,16 +160,16 @@ FrmZet::FrmZet(const OpenedArchive& archive, QWidget* parent)
   ComCalc = MakeButton(c, QStringLiteral("Calcola"), 1920, 1800, 975, 495);
 
   const std::pair<QWidget*, const char*> names[] = {
-      {Label1, "Label1"}, {Label2, "Label2"},   {Label3, "Label3"},   {Label4, "Label4"},
-      {Label5, "Label5"}, {Label6, "Label6"},   {Label8, "Label8"},   {Label9, "Label9"},
-      {FrmCap, "FrmCap"}, {LblCap, "LblCap"},   {Frame1, "Frame1"},   {TxtZet, "TxtZet"},
-      {TxtCgn, "TxtCgn"}, {TxtNom, "TxtNom"},   {TxtNas, "TxtNas"},   {TxtSex, "TxtSex"},
+      {Label1, "Label1"},   {Label2, "Label2"},   {Label3, "Label3"},   {Label4, "Label4"},
+      {Label5, "Label5"},   {Label6, "Label6"},   {Label8, "Label8"},   {Label9, "Label9"},
+      {FrmCap, "FrmCap"},   {LblCap, "LblCap"},   {Frame1, "Frame1"},   {TxtZet, "TxtZet"},
+      {TxtCgn, "TxtCgn"},   {TxtNom, "TxtNom"},   {TxtNas, "TxtNas"},   {TxtSex, "TxtSex"},
       {TxtComu, "TxtComu"}, {TxtProv, "TxtProv"}, {ComInfo, "ComInfo"}, {CmdPrint, "CmdPrint"},
       {ComCalc, "ComCalc"}};
   for (const auto& [widget, name] : names) widget->setObjectName(QLatin1String(name));
   DescribeMainWindow(this);
 
-  QWidget* const order[] = {TxtCgn, TxtNom,  TxtNas,  TxtSex,   TxtComu,
+  QWidget* const order[] = {TxtCgn,  TxtNom,  TxtNas,  TxtSex,   TxtComu,
                             TxtProv, ComCalc, ComInfo, CmdPrint, TxtZet};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
@@ -215,7 +217,8 @@ FrmZet::FrmZet(const OpenedArchive& archive, QWidget* parent)
 FrmVer* FrmZet::ShowVerify() {
   // Only from the idle window: never over the selection list or a box.
   if (!Client->isEnabled() || QApplication::activeModalWidget()) return nullptr;
-  auto* dialog = new FrmVer(archive_, [this] { return TypedFields(); }, this);
+  auto* dialog = new FrmVer(
+      archive_, [this] { return TypedFields(); }, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(Qt::WindowModal);
   dialog->show();
@@ -274,8 +277,8 @@ void FrmZet::ComInfo_Click() { ShowInfo(this); }
 
 void FrmZet::CmdPrint_Click() {
   if (TrimBlanks(TxtZet->text()).isEmpty()) {
-    MessageBox::showLast(this, {"Prima di stampare occorre eseguire un calcolo", kPrintTitle,
-                                MsgIcon::Exclamation});
+    MessageBox::showLast(
+        this, {"Prima di stampare occorre eseguire un calcolo", kPrintTitle, MsgIcon::Exclamation});
     return;
   }
   // Disabling the focused button hands the focus on; take it back so Space prints again.
@@ -316,7 +319,6 @@ SheetData FrmZet::Sheet() const {
   s.code = TxtZet->text();
   return s;
 }
-
 
 void FrmZet::closeEvent(QCloseEvent* event) {
   event->accept();

@@ -81,11 +81,13 @@ QString CupsRefusal() {
   using LastError = int (*)();
   using LastErrorString = const char* (*)();
   const auto lastError = reinterpret_cast<LastError>(cups.resolve("cupsLastError"));
-  const auto lastErrorString = reinterpret_cast<LastErrorString>(cups.resolve("cupsLastErrorString"));
+  const auto lastErrorString =
+      reinterpret_cast<LastErrorString>(cups.resolve("cupsLastErrorString"));
   constexpr int kFirstIppError = 0x0400;
   if (!lastError || lastError() < kFirstIppError) return {};
   const char* reason = lastErrorString ? lastErrorString() : nullptr;
-  return reason && *reason ? QString::fromUtf8(reason) : QStringLiteral("errore %1").arg(lastError());
+  return reason && *reason ? QString::fromUtf8(reason)
+                           : QStringLiteral("errore %1").arg(lastError());
 }
 
 }  // namespace
@@ -168,7 +170,8 @@ QString PrintSheet(QPrinter& printer, const SheetData& sheet) {
   if (!ended || printer.printerState() == QPrinter::Error || !refusal.isEmpty()) {
     QString text = QStringLiteral("La stampa %1 non è riuscita: il foglio non è stato stampato.\r")
                        .arg(PrinterPlace(printer));
-    if (!refusal.isEmpty()) text += QStringLiteral("Il sistema di stampa risponde: %1\r").arg(refusal);
+    if (!refusal.isEmpty())
+      text += QStringLiteral("Il sistema di stampa risponde: %1\r").arg(refusal);
     return text + QStringLiteral("Controllare la stampante e ripetere la stampa.");
   }
   return {};

@@ -66,18 +66,14 @@ QString ProgramFolder() {
 }
 
 MessageBoxData AboutBox() {
-  return {Join({"Calcolo del Codice Fiscale per le persone fisiche.",
-                "",
+  return {Join({"Calcolo del Codice Fiscale per le persone fisiche.", "",
                 "Calcoli in sequenza con il tasto <INVIO>",
                 "Ricerca selettiva del comune o stato estero con finestra di dialogo",
                 "Gestione automatica delle lettere finali accentate.",
                 "Per il funzionamento deve essere presente il file " + std::string(kArchiveName),
-                "Versione 2.50/32 bit",
-                "",
+                "Versione 2.50/32 bit", "",
                 "Per ottenere una breve guida in linea dalla finestra principale",
-                "\xE8 attivo il TASTO <F1>",
-                "",
-                "ZET per Linux, scritto in C++ con Qt 6."}),
+                "\xE8 attivo il TASTO <F1>", "", "ZET per Linux, scritto in C++ con Qt 6."}),
           "ZET - Informazioni sul programma", MsgIcon::Information};
 }
 
@@ -134,7 +130,8 @@ int ZetMain(int argc, char** argv) {
   EndOnSessionSignals();
   InstallItalianQtTexts();
   // The window is laid out to the pixel: one style everywhere.
-  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+    QApplication::setStyle(fusion);
   QApplication::setWindowIcon(ZetIcon());
   InstallHelpKey(app);
 

@@ -2,17 +2,15 @@
 
 #include <QFont>
 #include <QGuiApplication>
-#include <QWidget>
 #include <QScreen>
+#include <QWidget>
 #include <cmath>
 
 #include "engine/text1252.h"
 
 namespace zet::ui {
 
-QString FromCp1252(std::string_view bytes) {
-  return QString::fromStdString(Cp1252ToUtf8(bytes));
-}
+QString FromCp1252(std::string_view bytes) { return QString::fromStdString(Cp1252ToUtf8(bytes)); }
 
 std::string ToCp1252(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
 
@@ -30,7 +28,8 @@ void InstallFontSubstitutes() {
   static const bool installed = [] {
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
-    QFont::insertSubstitution(QStringLiteral("Times new Roman"), QStringLiteral("Liberation Serif"));
+    QFont::insertSubstitution(QStringLiteral("Times new Roman"),
+                              QStringLiteral("Liberation Serif"));
     return true;
   }();
   (void)installed;

@@ -22,19 +22,21 @@ TEST(StoredName, WindowsForm_UpperCase_Folded) {
       {"\xC3\x88TROUBLES", "E'TROUBLES"},                // ÈTROUBLES
       {"FORL\xC3\x8C DEL SANNIO", "FORLI` DEL SANNIO"},  // FORLÌ DEL SANNIO
       {"SOVODNJE OB SO\xC4\x8CI", "SOVODNJE OB SOCI"},   // Č has no Windows-1252 form
-      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "LO'DZ"},           // Łódź: Ł and ź have no Windows-1252 form
-      {"Bra\xC8\x99ov", "BRASOV"},                        // ș, comma below
-      {"\xC5\xA0TEVERJAN", "\x8ATEVERJAN"},              // Š has one
-      {"GRO\xC3\x9F", "GRO\xDF"},                        // ß has no capital
-      {"Citt\xC3\xA0", "CITTA`"},                        // città
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       "LO'DZ"},                             // Łódź: Ł and ź have no Windows-1252 form
+      {"Bra\xC8\x99ov", "BRASOV"},           // ș, comma below
+      {"\xC5\xA0TEVERJAN", "\x8ATEVERJAN"},  // Š has one
+      {"GRO\xC3\x9F", "GRO\xDF"},            // ß has no capital
+      {"Citt\xC3\xA0", "CITTA`"},            // città
       {"VO'", "VO`"},
       {"SANT'ANGELO", "SANT'ANGELO"},
       {" ROMA ", "ROMA"},
   };
   for (const auto& [written, stored] : cases) EXPECT_EQ(zet::StoredName(written), stored);
-  EXPECT_EQ(zet::StoredName("\xC5\x98\xC3\x8DM"), "RI'M");                 // ŘÍM
-  EXPECT_THROW(zet::StoredName("\xCE\xA9MEGA"), std::invalid_argument);        // Greek
-  EXPECT_THROW(zet::StoredName("ROMA\xC3"), std::invalid_argument);           // cut short
+  EXPECT_EQ(zet::StoredName("\xC5\x98\xC3\x8DM"), "RI'M");               // ŘÍM
+  EXPECT_THROW(zet::StoredName("\xCE\xA9MEGA"), std::invalid_argument);  // Greek
+  EXPECT_THROW(zet::StoredName("ROMA\xC3"), std::invalid_argument);      // cut short
 }
 
 TEST(BuildComuniArchive, SortsByStoredNameProvinceAndCode) {

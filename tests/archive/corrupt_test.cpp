@@ -130,8 +130,8 @@ TEST(CorruptArchive, FuzzedArchives) {
       if (random() % 2) text += alphabet[random() % alphabet.size()];
       for (const bool exact : {false, true}) {
         const std::string province = (random() % 3 == 0) ? bytes.substr(124 + 9, 2) : "";
-        const zet::SearchResult found = zet::SearchComune(path, text, province, exact,
-                                                          static_cast<int16_t>(letter));
+        const zet::SearchResult found =
+            zet::SearchComune(path, text, province, exact, static_cast<int16_t>(letter));
         ASSERT_FALSE(found.error);
         ASSERT_LE(found.lines.size(), 1001u);
         for (const std::string& line : found.lines) {

@@ -36,8 +36,8 @@ TEST(FetchComune, FileLayoutByteByByte) {
   const std::string roma = "H50100100RM#ROMA" + std::string(46, ' ');
   const std::string zuglio = "M20033020UDaZUGLIO" + std::string(44, ' ');
   // Slot 26 is 0x0005, one past the last record: the low byte comes first.
-  const std::string bytes = std::string(zet::kSignature) + slots + std::string("\x05\x00", 2) +
-                            reserved + roma + zuglio;
+  const std::string bytes =
+      std::string(zet::kSignature) + slots + std::string("\x05\x00", 2) + reserved + roma + zuglio;
   ASSERT_EQ(bytes.size(), 124u + 2 * 62u);
 
   const Fixture f(bytes);
@@ -61,8 +61,7 @@ TEST(FetchComune, FileLayoutByteByByte) {
             std::vector<std::string>{"4     ZUGLIO" + std::string(44, ' ') + "(UD) 33020"});
 
   std::string written = zet::WriteArchive(
-      {Rec("ROMA", "RM", "H501", "00100"), Rec("ZUGLIO", "UD", "M200", "33020", 'a')},
-      "RISERVATO");
+      {Rec("ROMA", "RM", "H501", "00100"), Rec("ZUGLIO", "UD", "M200", "33020", 'a')}, "RISERVATO");
   EXPECT_EQ(written, bytes);
 }
 

@@ -26,8 +26,7 @@ ArchiveImage Load(const std::string& path) {
 void ExpectSameSearch(const Fixture& f, const ArchiveImage& image, const std::string& text,
                       const std::string& province, bool exact) {
   const auto letter = static_cast<int16_t>(text.empty() ? 0 : text.front() - 'A' + 1);
-  const zet::SearchResult fromFile =
-      zet::SearchComune(f.path(), text, province, exact, letter);
+  const zet::SearchResult fromFile = zet::SearchComune(f.path(), text, province, exact, letter);
   ASSERT_FALSE(fromFile.error);
   const zet::SearchResult fromImage = zet::SearchComune(image, text, province, exact, letter);
   EXPECT_FALSE(fromImage.error);

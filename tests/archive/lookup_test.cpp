@@ -74,8 +74,7 @@ TEST(PlaceLookup, RealArchive) {
   EXPECT_EQ(Found(zet::LookupPlace(path, "H501")), (std::vector<std::string>{"ROMA (RM) #"}));
   EXPECT_EQ(Found(zet::LookupPlace(path, "A952")),
             (std::vector<std::string>{"BOLZANO (BZ) #", "BOZEN (BZ) #"}));
-  EXPECT_EQ(Found(zet::LookupPlace(path, "D704")),
-            (std::vector<std::string>{"FORLI` (FC) #"}));
+  EXPECT_EQ(Found(zet::LookupPlace(path, "D704")), (std::vector<std::string>{"FORLI` (FC) #"}));
   const zet::PlaceLookup usa = zet::LookupPlace(path, "Z404");
   ASSERT_EQ(usa.records.size(), 1u);
   EXPECT_EQ(zet::StatusWord(usa.records[0].Status), "stato estero");
@@ -86,8 +85,8 @@ TEST(PlaceLookup, RealArchive) {
 // The archive held in memory gives the file's records; a file cut short is not taken in at all.
 TEST(PlaceLookup, InMemorySameAsTheFile) {
   std::string bytes = zet::WriteArchive({Rec("ABANO", "PD", "A001", "     ", 'd'),
-                                         Rec("ABANO TERME", "PD", "A001", "35031"),
-                                         Rec("ROMA"), Rec("RIETI", "RI", "H282")});
+                                         Rec("ABANO TERME", "PD", "A001", "35031"), Rec("ROMA"),
+                                         Rec("RIETI", "RI", "H282")});
   const Fixture archive(bytes);
   const zet::LoadResult loaded = zet::LoadArchive(archive.path());
   ASSERT_TRUE(loaded.image);

@@ -141,7 +141,9 @@ TEST_F(RealArchive, HyphensAndTypographicApostrophes) {
   EXPECT_EQ(CodesOf(Typed("PR\xC9 SAINT DIDIER|")), (std::vector<std::string>{"H042", "H042"}));
   EXPECT_EQ(CodesOf(Typed("PR\xC9-SAINT-DIDIER|")), (std::vector<std::string>{"H042", "H042"}));
   EXPECT_EQ(Typed("SANT\x92"), Typed("SANT'"));
-  EXPECT_EQ(Typed("SANT\x91" "ANGELO"), Typed("SANT'ANGELO"));
+  EXPECT_EQ(Typed("SANT\x91"
+                  "ANGELO"),
+            Typed("SANT'ANGELO"));
   EXPECT_FALSE(Typed("SANT'ANGELO").empty());
 }
 

@@ -92,11 +92,10 @@ TEST(SearchComune, FitTest) {
 // Official names hold hyphens that people type as blanks, and the other way round. Folding
 // writes a backquote before a blank and an apostrophe before a hyphen, so those fit too.
 TEST(SearchComune, BlankAndHyphenFitEachOther) {
-  const Fixture f(zet::WriteArchive({Rec("BELLARIA-IGEA MARINA", "RN", "A747"),
-                                     Rec("BELLARIA", "XX", "B000"),
-                                     Rec("CASTELLO DI GODEGO", "TV", "C003"),
-                                     Rec("PRE'-SAINT-DIDIER", "AO", "H042"),
-                                     Rec("PRE`", "XX", "P000")}));
+  const Fixture f(
+      zet::WriteArchive({Rec("BELLARIA-IGEA MARINA", "RN", "A747"), Rec("BELLARIA", "XX", "B000"),
+                         Rec("CASTELLO DI GODEGO", "TV", "C003"),
+                         Rec("PRE'-SAINT-DIDIER", "AO", "H042"), Rec("PRE`", "XX", "P000")}));
   const std::vector<Case> cases = {
       {"BELLARIA-IGEA MARINA", "", true, {"BELLARIA-IGEA MARINA"}},
       {"BELLARIA IGEA MARINA", "", true, {"BELLARIA-IGEA MARINA"}},
@@ -136,8 +135,7 @@ TEST(SearchComune, LinesCarryNumberNameProvinceAndCap) {
 TEST(SearchComune, InitialLetterChoosesTheGroup) {
   const Fixture f(Sample());
   for (const int16_t letter : {0, 27, -1}) {
-    const zet::SearchResult found =
-        zet::SearchComune(f.path(), "ROMA", "", false, letter);
+    const zet::SearchResult found = zet::SearchComune(f.path(), "ROMA", "", false, letter);
     EXPECT_TRUE(found.lines.empty()) << letter;
     EXPECT_FALSE(found.error) << letter;
   }

@@ -46,11 +46,11 @@ TEST_F(Calculation, AFaultNamesItsFieldByTheMessagesNumber) {
   } cases[] = {
       {{"R", "MARIO", "01/01/80", "M", "ROMA", ""}, Field::Surname, "    Cognome troppo corto."},
       {{"ROSSI", "", "01/01/80", "M", "ROMA", ""}, Field::FirstName, "    Manca il Nome"},
-      {{"ROSSI", "MARIO", "31/09/80", "M", "ROMA", ""}, Field::BirthDate,
+      {{"ROSSI", "MARIO", "31/09/80", "M", "ROMA", ""},
+       Field::BirthDate,
        "    Data non valida\r formato data gg/mm/aa"},
       {{"ROSSI", "MARIO", "01/01/80", "M", "", ""}, Field::Comune, "    Manca il Comune."},
-      {{"ROSSI", "MARIO", "01/01/80", "M", "ROMA", "R"}, Field::Province,
-       "  Provincia non valida"},
+      {{"ROSSI", "MARIO", "01/01/80", "M", "ROMA", "R"}, Field::Province, "  Provincia non valida"},
       {{"ROSSI", "MARIO", "01/01/80", "X", "ROMA", ""}, Field::Sex, "  Il Sesso non \xE8 M o F"},
   };
   for (const auto& c : cases) {

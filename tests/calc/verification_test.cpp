@@ -22,11 +22,10 @@ class Verification : public ::testing::Test {
   static void SetUpTestSuite() { FillCheckTable(); }
 
   Verification()
-      : archive_(WriteArchive({Rec("ABANO", "PD", "A001", "     ", 'd'),
-                               Rec("ABANO TERME", "PD", "A001", "35031"),
-                               Rec("BOLZANO", "BZ", "A952", "39100"),
-                               Rec("BOZEN", "BZ", "A952", "39100"), Rec("ROMA", "RM", "H501"),
-                               Rec("ROMAGNANO", "TO", "H502", "10000", 'a')})) {
+      : archive_(WriteArchive(
+            {Rec("ABANO", "PD", "A001", "     ", 'd'), Rec("ABANO TERME", "PD", "A001", "35031"),
+             Rec("BOLZANO", "BZ", "A952", "39100"), Rec("BOZEN", "BZ", "A952", "39100"),
+             Rec("ROMA", "RM", "H501"), Rec("ROMAGNANO", "TO", "H502", "10000", 'a')})) {
     OpenResult opened = OpenArchive(archive_.dir().path());
     opened_ = *opened.archive;
   }
@@ -136,8 +135,7 @@ TEST_F(Verification, OmocodicVariantAgrees) {
 
 TEST_F(Verification, PlaceAmongSeveralThatFit) {
   // "ROMA" fits ROMA and ROMAGNANO: the code's place is taken when it is one of them ...
-  const std::string romagnano =
-      BuildCode({"ROSSI", "MARIO", "01/01/80", 'M', "", ""}, "H502");
+  const std::string romagnano = BuildCode({"ROSSI", "MARIO", "01/01/80", 'M', "", ""}, "H502");
   PersonComparison c = Compare(romagnano, "ROMA", "");
   ASSERT_EQ(c.outcome, Compared::Done);
   EXPECT_EQ(c.placesFitting, 2);

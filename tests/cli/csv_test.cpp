@@ -49,16 +49,27 @@ TEST(Csv, ReadsWhatSpreadsheetsWrite) {
   const std::vector<Case> cases = {
       {"commas, LF", "a,b\n1,2\n", ',', {{"a", "b"}, {"1", "2"}}},
       {"semicolons, CRLF, no final line end", "a;b\r\n1;2", ';', {{"a", "b"}, {"1", "2"}}},
-      {"the header's majority decides", "a;b;c,d\n1;2;3,4\n", ';', {{"a", "b", "c,d"}, {"1", "2", "3,4"}}},
-      {"separators inside quotes do not count", "\"a;b;c\",d,e\nx,y,z\n", ',',
+      {"the header's majority decides",
+       "a;b;c,d\n1;2;3,4\n",
+       ';',
+       {{"a", "b", "c,d"}, {"1", "2", "3,4"}}},
+      {"separators inside quotes do not count",
+       "\"a;b;c\",d,e\nx,y,z\n",
+       ',',
        {{"a;b;c", "d", "e"}, {"x", "y", "z"}}},
       {"quoted separator, doubled quote, line end in a field",
-       "n;m\n\"x;y\";\"he said \"\"hi\"\"\"\n\"two\r\nlines\";z\n", ';',
+       "n;m\n\"x;y\";\"he said \"\"hi\"\"\"\n\"two\r\nlines\";z\n",
+       ';',
        {{"n", "m"}, {"x;y", "he said \"hi\""}, {"two\r\nlines", "z"}}},
-      {"BOM", "\xEF\xBB\xBF" "cognome;nome\nRossi;Mario\n", ';',
+      {"BOM",
+       "\xEF\xBB\xBF"
+       "cognome;nome\nRossi;Mario\n",
+       ';',
        {{"cognome", "nome"}, {"Rossi", "Mario"}}},
       {"old Mac line ends", "a,b\r1,2\r", ',', {{"a", "b"}, {"1", "2"}}},
-      {"empty fields and a closing separator", "a;b;c\n;;\n1;;\n", ';',
+      {"empty fields and a closing separator",
+       "a;b;c\n;;\n1;;\n",
+       ';',
        {{"a", "b", "c"}, {"", "", ""}, {"1", "", ""}}},
       {"an empty line is a record", "a,b\n\n1,2\n", ',', {{"a", "b"}, {""}, {"1", "2"}}},
       {"text after a closing quote is kept", "a,b\n\"x\"y,2\n", ',', {{"a", "b"}, {"xy", "2"}}},
@@ -86,7 +97,9 @@ TEST(Csv, UnclosedQuoteRunsToTheEndAndIsTold) {
 }
 
 TEST(Csv, HeaderTellsBomAndLineEnd) {
-  CsvReader crlf(Source("\xEF\xBB\xBF" "a;b\r\n"));
+  CsvReader crlf(
+      Source("\xEF\xBB\xBF"
+             "a;b\r\n"));
   std::vector<std::string> fields;
   ASSERT_TRUE(crlf.ReadHeader(fields));
   EXPECT_TRUE(crlf.hadBom());

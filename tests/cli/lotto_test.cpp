@@ -53,10 +53,12 @@ Ran RunList(const std::string& list, bool verify = false) {
 // As a spreadsheet saves it: BOM, ";", CRLF, columns in its own order with one of its own,
 // quoted fields holding ";", accented names, and bad rows among good ones.
 const std::string kSheet =
-    "\xEF\xBB\xBF" "Nome;Cognome;Data di nascita;Sesso;Comune;Provincia;Note\r\n"
+    "\xEF\xBB\xBF"
+    "Nome;Cognome;Data di nascita;Sesso;Comune;Provincia;Note\r\n"
     "Mario;Rossi;01/01/1980;M;Roma;RM;\"assunto; reparto A\"\r\n"
     "Nicol\xC3\xB2;Cant\xC3\xB9;21/04/80;m;Forl\xC3\xAC;;\r\n"
-    "Anna;D\xE2\x80\x99" "Angelo;1980-02-30;F;Roma;;\"\"\"urgente\"\"\"\r\n"
+    "Anna;D\xE2\x80\x99"
+    "Angelo;1980-02-30;F;Roma;;\"\"\"urgente\"\"\"\r\n"
     ";;;;;;\r\n"
     "Luca;Bianchi;1/4/1975;M;San Teodoro;;\r\n"
     "Luca;Bianchi;1/4/1975;M;Qwerty;;\r\n"
@@ -70,7 +72,10 @@ TEST(Lotto, SpreadsheetListComesBackWholeAndInOrder) {
   EXPECT_EQ(ran.outcome.status, 1);
   EXPECT_TRUE(ran.outcome.refusal.empty());
   EXPECT_EQ(ran.outcome.rows, 9u);
-  EXPECT_TRUE(ran.output.starts_with("\xEF\xBB\xBF" "Nome;Cognome;")) << "BOM and ; kept";
+  EXPECT_TRUE(
+      ran.output.starts_with("\xEF\xBB\xBF"
+                             "Nome;Cognome;"))
+      << "BOM and ; kept";
   EXPECT_NE(ran.output.find("\r\n"), std::string::npos);
   ASSERT_EQ(ran.rows.size(), 10u);
   EXPECT_EQ(ran.rows[0], (std::vector<std::string>{"Nome", "Cognome", "Data di nascita", "Sesso",
@@ -106,9 +111,9 @@ TEST(Lotto, SpreadsheetListComesBackWholeAndInOrder) {
     EXPECT_EQ(out[8], expected[i].outcome) << "row " << i + 1 << ": " << out[9];
     EXPECT_NE(out[9].find(expected[i].message), std::string::npos) << out[9];
     if (expected[i].outcome == "ok") {
-      const std::optional<std::string> code = zet::testing::WindowCode(
-          window, zet::Utf8ToCp1252(in[1]), zet::Utf8ToCp1252(in[0]), expected[i].windowDate,
-          in[3], expected[i].windowComune, in[5]);
+      const std::optional<std::string> code =
+          zet::testing::WindowCode(window, zet::Utf8ToCp1252(in[1]), zet::Utf8ToCp1252(in[0]),
+                                   expected[i].windowDate, in[3], expected[i].windowComune, in[5]);
       ASSERT_TRUE(code) << "row " << i + 1;
       EXPECT_EQ(out[7], *code) << "row " << i + 1;
     } else {
@@ -137,8 +142,8 @@ TEST(Lotto, RefusesWhatIsNoList) {
     EXPECT_NE(ran.outcome.refusal.find(message), std::string::npos) << ran.outcome.refusal;
     EXPECT_TRUE(ran.output.empty());
   }
-  EXPECT_NE(RunList("cognome,nome,data,sesso,comune\n", true).outcome.refusal.find(
-                "manca la colonna codice_fiscale"),
+  EXPECT_NE(RunList("cognome,nome,data,sesso,comune\n", true)
+                .outcome.refusal.find("manca la colonna codice_fiscale"),
             std::string::npos);
 }
 
@@ -159,8 +164,8 @@ TEST(Lotto, OddRowsAreKeptAndTold) {
       {"   ", "  ", " ", " ", "", "", "errore", "riga vuota"},
       // Every check runs; the last failing one is told, as in the window.
       {"Rossi", "Mario", "", "", "", "", "errore", "sesso: Il Sesso non \xC3\xA8 M o F"},
-      {"Rossi", "Mario", "01/01/80", "M", "Roma", "", "errore", "la riga ha 7 campi, l'intestazione 5",
-       "extra", "more"},
+      {"Rossi", "Mario", "01/01/80", "M", "Roma", "", "errore",
+       "la riga ha 7 campi, l'intestazione 5", "extra", "more"},
       {"Rossi", "Mario", "01/01/80", "M", "Roma\n", "", "errore", "virgolette non chiuse"},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -173,7 +178,8 @@ TEST(Lotto, OddRowsAreKeptAndTold) {
 }
 
 TEST(Lotto, CommaListStaysCommaWithLfLineEnds) {
-  const Ran ran = RunList("cognome,nome,data,sesso,comune,provincia\nRossi,Mario,01/01/80,M,roma,rm\n");
+  const Ran ran =
+      RunList("cognome,nome,data,sesso,comune,provincia\nRossi,Mario,01/01/80,M,roma,rm\n");
   EXPECT_EQ(ran.outcome.status, 0);
   EXPECT_EQ(ran.output,
             "cognome,nome,data,sesso,comune,provincia,codice_fiscale,esito,messaggio\n"

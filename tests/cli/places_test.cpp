@@ -24,8 +24,7 @@ zet::ArchiveImage Image(const std::string& path) {
 }
 
 zet::calc::Query QueryOf(const std::string& comune, const std::string& province) {
-  zet::calc::Typed typed{"ROSSI", "MARIO", "01/01/80", "M", zet::cli::ToCp1252(comune),
-                              province};
+  zet::calc::Typed typed{"ROSSI", "MARIO", "01/01/80", "M", zet::cli::ToCp1252(comune), province};
   const zet::calc::Validation valid = zet::calc::Validate(typed);
   if (valid.fault) throw std::runtime_error("refused: " + comune);
   return valid.query;
@@ -57,7 +56,9 @@ TEST(ListSearch, AnEqualNameIsThatPlace) {
       {"Castello", "TN", Found::One, {"CASTELLO"}},
       // Equal to none: the window's prefix rule.
       {"Romag", "", Found::One, {"ROMAGNANO"}},
-      {"Cast", "", Found::Several,
+      {"Cast",
+       "",
+       Found::Several,
        {"CASTEL", "CASTEL DI SANGRO", "CASTELLO", "CASTELLO", "CASTELLO DI GODEGO"}},
       {"Castel di", "", Found::One, {"CASTEL DI SANGRO"}},
       {"Milano", "", Found::None, {}},
@@ -76,9 +77,9 @@ TEST(ListSearch, AnEqualNameIsThatPlace) {
 // The remembered places are ListSearch's, on the real archive, however small the memory.
 TEST(PlaceCache, SameAsListSearch) {
   const zet::ArchiveImage image = Image(std::string(ZET_PROGRAM_DIR) + "/COMUNI.ZET");
-  const std::vector<std::string> comuni = {"Roma", "Rom",   "San Teodoro", "Castel", "Milano",
-                                           "Bolzano", "Bozen", "Sant'Angelo", "Vo'",  "Forlì",
-                                           "Qwerty", "A",     "Cambogia",    "Torino|"};
+  const std::vector<std::string> comuni = {"Roma",    "Rom",   "San Teodoro", "Castel", "Milano",
+                                           "Bolzano", "Bozen", "Sant'Angelo", "Vo'",    "Forlì",
+                                           "Qwerty",  "A",     "Cambogia",    "Torino|"};
   const std::vector<std::string> provinces = {"", "RM", "ME", "BZ", "MI"};
   for (const std::size_t capacity : {std::size_t{3}, std::size_t{1} << 16}) {
     zet::cli::PlaceCache cache(image, capacity);
@@ -91,8 +92,9 @@ TEST(PlaceCache, SameAsListSearch) {
       ASSERT_EQ(place.found, search.found) << query.searchText;
       ASSERT_EQ(place.count, static_cast<int>(search.lines.size()));
       const std::size_t named = std::min(search.lines.size(), zet::cli::kNamedPlaces);
-      ASSERT_EQ(place.lines, std::vector<std::string>(search.lines.begin(),
-                                                      search.lines.begin() + static_cast<long>(named)));
+      ASSERT_EQ(place.lines,
+                std::vector<std::string>(search.lines.begin(),
+                                         search.lines.begin() + static_cast<long>(named)));
     }
   }
 }

@@ -63,32 +63,57 @@ TEST(ZetCf, CalcolaExitStatuses) {
   const std::vector<Case> cases = {
       {{"calcola", "Rossi", "Mario", "01/01/80", "M", "roma|"}, 0, "RSSMRA80A01H501U\n", ""},
       {{"calcola", "Rossi", "Mario", "01-01-1980", "m", "Roma", "RM"}, 0, "RSSMRA80A01H501U\n", ""},
-      {{"calcola", "--gruppi", "Rossi", "Mario", "01/01/80", "M", "roma|"}, 0,
-       "RSS MRA 80A01 H501 U\n", ""},
-      {{"calcola", "D'Angelo", "Nicol\xC3\xB2", "1980-04-21", "M", "Forl\xC3\xAC|"}, 0,
-       "DNGNCL80D21D704R\n", ""},
+      {{"calcola", "--gruppi", "Rossi", "Mario", "01/01/80", "M", "roma|"},
+       0,
+       "RSS MRA 80A01 H501 U\n",
+       ""},
+      {{"calcola", "D'Angelo", "Nicol\xC3\xB2", "1980-04-21", "M", "Forl\xC3\xAC|"},
+       0,
+       "DNGNCL80D21D704R\n",
+       ""},
       // Input errors: the window's message with the field's name.
-      {{"calcola", "R", "Mario", "01/01/80", "M", "roma"}, 2, "", "zet-cf: cognome: Cognome troppo corto."},
-      {{"calcola", "Rossi", "Mario", "31/04/80", "M", "roma"}, 2, "",
+      {{"calcola", "R", "Mario", "01/01/80", "M", "roma"},
+       2,
+       "",
+       "zet-cf: cognome: Cognome troppo corto."},
+      {{"calcola", "Rossi", "Mario", "31/04/80", "M", "roma"},
+       2,
+       "",
        "data di nascita: Data non valida, formato data gg/mm/aa"},
-      {{"calcola", "Rossi", "Mario", "01/01/80", "X", "roma"}, 2, "", "sesso: Il Sesso non \xC3\xA8 M o F"},
-      {{"calcola", "Rossi", "Mario", "01/01/80", "M", "roma", "R"}, 2, "", "provincia: Provincia non valida"},
+      {{"calcola", "Rossi", "Mario", "01/01/80", "X", "roma"},
+       2,
+       "",
+       "sesso: Il Sesso non \xC3\xA8 M o F"},
+      {{"calcola", "Rossi", "Mario", "01/01/80", "M", "roma", "R"},
+       2,
+       "",
+       "provincia: Provincia non valida"},
       {{"calcola", "Rossi", "Mario", "01/01/80", "M", "4roma"}, 2, "", "comune: Comune non valido"},
       // Several places: their lines, as the list shows them; --scelta takes one.
-      {{"calcola", "Rossi", "Mario", "01/01/80", "M", "castello", "CO"}, 3, "",
+      {{"calcola", "Rossi", "Mario", "01/01/80", "M", "castello", "CO"},
+       3,
+       "",
        "luoghi corrispondono: scegliere la riga con --scelta N"},
-      {{"calcola", "--scelta", "1", "Rossi", "Mario", "01/01/80", "M", "roma"}, 0,
-       "RSSMRA80A01H501U\n", ""},
-      {{"calcola", "--scelta", "99", "Rossi", "Mario", "01/01/80", "M", "roma"}, 64, "",
+      {{"calcola", "--scelta", "1", "Rossi", "Mario", "01/01/80", "M", "roma"},
+       0,
+       "RSSMRA80A01H501U\n",
+       ""},
+      {{"calcola", "--scelta", "99", "Rossi", "Mario", "01/01/80", "M", "roma"},
+       64,
+       "",
        "--scelta 99: le righe vanno da 1 a "},
       // No place, or too many.
       {{"calcola", "Rossi", "Mario", "01/01/80", "M", "qwerty"}, 4, "", "comune non trovato"},
       {{"calcola", "Rossi", "Mario", "01/01/80", "M", "s"}, 4, "", "pi\xC3\xB9 di 1000 luoghi"},
       // The archive.
-      {{"--archivio", dir / "missing", "calcola", "Rossi", "Mario", "01/01/80", "M", "roma|"}, 5,
-       "", "il file non esiste"},
-      {{"--archivio", dir / "foreign", "calcola", "Rossi", "Mario", "01/01/80", "M", "roma|"}, 5,
-       "", "non \xC3\xA8 un archivio dei comuni valido"},
+      {{"--archivio", dir / "missing", "calcola", "Rossi", "Mario", "01/01/80", "M", "roma|"},
+       5,
+       "",
+       "il file non esiste"},
+      {{"--archivio", dir / "foreign", "calcola", "Rossi", "Mario", "01/01/80", "M", "roma|"},
+       5,
+       "",
+       "non \xC3\xA8 un archivio dei comuni valido"},
       // Usage.
       {{"calcola", "Rossi", "Mario"}, 64, "", "manca un argomento"},
       {{"calcola", "a", "b", "c", "d", "e", "f", "g"}, 64, "", "argomenti di troppo"},
@@ -120,8 +145,11 @@ TEST(ZetCf, SeveralPlacesAreListedAsTheWindowListsThem) {
 
 TEST(ZetCf, HelpIsItalianForEveryCommand) {
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--help"}, {"calcola", "--help"}, {"verifica", "--help"},
-                                             {"omocodici", "--help"}, {"lotto", "--help"}}) {
+       std::vector<std::vector<std::string>>{{"--help"},
+                                             {"calcola", "--help"},
+                                             {"verifica", "--help"},
+                                             {"omocodici", "--help"},
+                                             {"lotto", "--help"}}) {
     const Ran r = ZetCf(args);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Uso: zet-cf"), std::string::npos) << r.out;
@@ -164,10 +192,10 @@ TEST(ZetCf, SameCodesAsTheWindow) {
   ASSERT_TRUE(loaded.image);
   const std::string& bytes = loaded.image->bytes;
   const int records = static_cast<int>(bytes.size() / zet::kRecordSize);
-  const std::vector<std::string> surnames = {"Rossi", "D'Angelo", "Cantù", "Li", "O",
-                                             "De La Cruz", "Xu", "Nicolò", "Ek", "Dell'Acqua"};
-  const std::vector<std::string> names = {"Mario", "Anna", "Nicolò", "Gianfranco", "Ugo",
-                                          "Maria Grazia", "Zoe", "Bo"};
+  const std::vector<std::string> surnames = {
+      "Rossi", "D'Angelo", "Cantù", "Li", "O", "De La Cruz", "Xu", "Nicolò", "Ek", "Dell'Acqua"};
+  const std::vector<std::string> names = {"Mario", "Anna",         "Nicolò", "Gianfranco",
+                                          "Ugo",   "Maria Grazia", "Zoe",    "Bo"};
   std::mt19937 random(13);
   std::string list = "cognome,nome,data_nascita,sesso,comune,provincia\n";
   std::vector<std::string> expected;
@@ -263,12 +291,14 @@ TEST(ZetCf, LottoVerificaTellsHowEachCodeStands) {
   std::vector<std::string> verdicts;
   while (std::getline(out, line)) verdicts.push_back(line.substr(line.rfind(';') + 1));
   EXPECT_EQ(verdicts, (std::vector<std::string>{
-                          "esito_verifica", "coincide", "omocodico", "diverso: giorno e sesso, carattere di controllo",
+                          "esito_verifica", "coincide", "omocodico",
+                          "diverso: giorno e sesso, carattere di controllo",
                           "\"non valido: Carattere di controllo errato: \"\"X\"\" invece di "
                           "\"\"U\"\".\"",
                           "non confrontabile: nessun codice calcolato"}));
-  const Ran same = ZetCf({"lotto", "--verifica"}, "codice_fiscale,cognome,nome,data,sesso,comune\n"
-                                                  "RSSMRA80A01H501U,Rossi,Mario,01/01/80,M,Roma\n");
+  const Ran same = ZetCf({"lotto", "--verifica"},
+                         "codice_fiscale,cognome,nome,data,sesso,comune\n"
+                         "RSSMRA80A01H501U,Rossi,Mario,01/01/80,M,Roma\n");
   EXPECT_EQ(same.status, 0);
 }
 

@@ -12,10 +12,10 @@
 namespace zet::testing {
 
 // The 16 characters, or nothing when the window shows no code without a choice.
-inline std::optional<std::string> WindowCode(const OpenedArchive& archive,
-                                             const std::string& cgn, const std::string& nom,
-                                             const std::string& nas, const std::string& sex,
-                                             const std::string& comu, const std::string& prov) {
+inline std::optional<std::string> WindowCode(const OpenedArchive& archive, const std::string& cgn,
+                                             const std::string& nom, const std::string& nas,
+                                             const std::string& sex, const std::string& comu,
+                                             const std::string& prov) {
   const calc::Validation valid = calc::Validate({cgn, nom, nas, sex, comu, prov});
   if (valid.fault) return std::nullopt;
   const calc::Search search = calc::SearchPlace(archive, valid.query);

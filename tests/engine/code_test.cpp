@@ -68,17 +68,10 @@ struct GroupCase {
 
 TEST_F(CodeTest, NameGroups) {
   const std::vector<GroupCase> cases = {
-      {"ROSSI", "RSS", "RSS"},
-      {"Rossi", "RSS", "RSS"},
-      {"GIANFRANCO", "GNF", "GFR"},
-      {"MARCO", "MRC", "MRC"},
-      {"D'ANNA", "DNN", "DNN"},
-      {"DE`LUCA", "DLC", "DLC"},
-      {"FO", "FOX", "FOX"},
-      {"EA", "EAX", "EAX"},
-      {"CANTU`", "CNT", "CNT"},
-      {"BO", "BOX", "BOX"},
-      {"AIE", "AIE", "AIE"},
+      {"ROSSI", "RSS", "RSS"}, {"Rossi", "RSS", "RSS"},  {"GIANFRANCO", "GNF", "GFR"},
+      {"MARCO", "MRC", "MRC"}, {"D'ANNA", "DNN", "DNN"}, {"DE`LUCA", "DLC", "DLC"},
+      {"FO", "FOX", "FOX"},    {"EA", "EAX", "EAX"},     {"CANTU`", "CNT", "CNT"},
+      {"BO", "BOX", "BOX"},    {"AIE", "AIE", "AIE"},
   };
   for (const auto& c : cases) {
     const PersonInput p{c.name, c.name, "01/01/80", 'M', "", ""};

@@ -44,13 +44,12 @@ TEST(OddBytes, EveryByteInEveryField) {
 TEST(OddBytes, SpecificResults) {
   InputState s;
   // A NUL inside a name is an ordinary forbidden character.
-  EXPECT_EQ(zet::ValidateInput(std::string("RO\0SSI", 6), "MARIO", "01/01/80", "M", "ROMA",
-                               "RM", s),
-            1);
+  EXPECT_EQ(
+      zet::ValidateInput(std::string("RO\0SSI", 6), "MARIO", "01/01/80", "M", "ROMA", "RM", s), 1);
   EXPECT_EQ(s.ErrText, "   Cognome non valido");
   // A name holding a character without a Windows-1252 form arrives as "?" and fails the same way.
-  EXPECT_EQ(zet::ValidateInput(zet::Utf8ToCp1252("\xC5\x81UKASZ"), "MARIO", "01/01/80", "M",
-                               "ROMA", "RM", s),
+  EXPECT_EQ(zet::ValidateInput(zet::Utf8ToCp1252("\xC5\x81UKASZ"), "MARIO", "01/01/80", "M", "ROMA",
+                               "RM", s),
             1);
   EXPECT_EQ(s.ErrText, "   Cognome non valido");
 }

@@ -23,9 +23,9 @@ TEST(UpperChar, LettersGoToTheirCapitals) {
 
 TEST(UpperChar, EverythingElseStays) {
   // Capitals, digits, marks, the division sign, micro, sharp s and the controls.
-  const std::vector<unsigned char> same = {0x00, 0x0D, ' ', '\'', '`', '|', '0', '9', 'A',
-                                           'Z',  '@',  '[', '{', 0x7F, 0x80, 0x8A, 0x9F, 0xB5,
-                                           0xC0, 0xC8, 0xDE, 0xDF, 0xF7};
+  const std::vector<unsigned char> same = {0x00, 0x0D, ' ',  '\'', '`',  '|',  '0',  '9',
+                                           'A',  'Z',  '@',  '[',  '{',  0x7F, 0x80, 0x8A,
+                                           0x9F, 0xB5, 0xC0, 0xC8, 0xDE, 0xDF, 0xF7};
   for (const unsigned char c : same) EXPECT_EQ(UpperChar(c), c) << int(c);
 }
 
@@ -38,15 +38,15 @@ TEST(Utf8ToCp1252, CharactersWithAWindows1252Form) {
   const std::vector<Conversion> cases = {
       {"", ""},
       {"ROSSI", "ROSSI"},
-      {"NICOL\xC3\x92", "NICOL\xD2"},      // Ò
-      {"perch\xC3\xA8", "perch\xE8"},      // è
-      {"\xE2\x82\xAC", "\x80"},            // €
+      {"NICOL\xC3\x92", "NICOL\xD2"},                // Ò
+      {"perch\xC3\xA8", "perch\xE8"},                // è
+      {"\xE2\x82\xAC", "\x80"},                      // €
       {"\xC5\xA0\xC5\x92\xC5\xBD", "\x8A\x8C\x8E"},  // Š Œ Ž
-      {"\xC5\xB8", "\x9F"},                // Ÿ
-      {"\xE2\x84\xA2", "\x99"},            // ™
-      {"\xE2\x80\x98\xE2\x80\x99", "\x91\x92"},  // ‘ ’, in this order
-      {"\xE2\x80\x9C\xE2\x80\x9D", "\x93\x94"},  // “ ”
-      {"\xC2\xB0\xC3\xBF", "\xB0\xFF"},    // ° ÿ
+      {"\xC5\xB8", "\x9F"},                          // Ÿ
+      {"\xE2\x84\xA2", "\x99"},                      // ™
+      {"\xE2\x80\x98\xE2\x80\x99", "\x91\x92"},      // ‘ ’, in this order
+      {"\xE2\x80\x9C\xE2\x80\x9D", "\x93\x94"},      // “ ”
+      {"\xC2\xB0\xC3\xBF", "\xB0\xFF"},              // ° ÿ
       {"\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D", "\x81\x8D\x8F\x90\x9D"},
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
@@ -55,19 +55,21 @@ TEST(Utf8ToCp1252, CharactersWithAWindows1252Form) {
 
 TEST(Utf8ToCp1252, EverythingElseBecomesAQuestionMark) {
   const std::vector<Conversion> cases = {
-      {"\xC5\x81" "ODZ", "?ODZ"},            // Ł has no Windows-1252 form
-      {"\xC2\x80", "?"},                     // a C1 control that 1252 uses for €
-      {"\xE4\xB8\xAD", "?"},                 // CJK
-      {"\xF0\x9F\x98\x80", "?"},             // outside the basic plane
-      {"\x80", "?"},                         // stray continuation byte
-      {"a\xC3", "a?"},                       // cut off at the end
-      {"\xC3(", "?("},                       // the byte after a broken sequence is kept
+      {"\xC5\x81"
+       "ODZ",
+       "?ODZ"},                   // Ł has no Windows-1252 form
+      {"\xC2\x80", "?"},          // a C1 control that 1252 uses for €
+      {"\xE4\xB8\xAD", "?"},      // CJK
+      {"\xF0\x9F\x98\x80", "?"},  // outside the basic plane
+      {"\x80", "?"},              // stray continuation byte
+      {"a\xC3", "a?"},            // cut off at the end
+      {"\xC3(", "?("},            // the byte after a broken sequence is kept
       {"\xE2\x82(", "?("},
-      {"\xC0\xAF", "??"},                    // overlong forms, of "/" and of è
+      {"\xC0\xAF", "??"},  // overlong forms, of "/" and of è
       {"\xE0\x83\xA8", "???"},
       {"\xF0\x80\x83\xA8", "????"},
-      {"\xED\xA0\x80", "???"},               // surrogate
-      {"\xF4\x90\x80\x80", "????"},          // past U+10FFFF
+      {"\xED\xA0\x80", "???"},       // surrogate
+      {"\xF4\x90\x80\x80", "????"},  // past U+10FFFF
       {"\xFF\xFE", "??"},
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;

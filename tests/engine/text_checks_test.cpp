@@ -34,8 +34,12 @@ TEST(FoldAccents, Cases) {
       // A mark decided by a blank that is trimmed away afterwards.
       {"CANT\xD9 ", "CANTU`"},
       // The typographic apostrophes of a word processor (146 and 145) are apostrophes too.
-      {"D\x92" "ANGELO", "D'ANGELO"},
-      {"SANT\x91" "ANGELO", "SANT'ANGELO"},
+      {"D\x92"
+       "ANGELO",
+       "D'ANGELO"},
+      {"SANT\x91"
+       "ANGELO",
+       "SANT'ANGELO"},
       {"PO\x92 DI", "PO` DI"},
       {"DELL\x92", "DELL`"},
   };
@@ -49,8 +53,8 @@ struct CountCase {
 
 TEST(CountLetters, Cases) {
   const std::vector<CountCase> cases = {
-      {"", 0},       {"D'ANNA", 5}, {" '` ''", 0}, {"rossi", 5},
-      {"A1B2", 2},   {"\xC4\xE4\xDF", 0}, {"DE LUCA", 6},
+      {"", 0},     {"D'ANNA", 5},       {" '` ''", 0},  {"rossi", 5},
+      {"A1B2", 2}, {"\xC4\xE4\xDF", 0}, {"DE LUCA", 6},
   };
   for (const auto& c : cases) EXPECT_EQ(zet::CountLetters(c.text), c.letters) << c.text;
 }
@@ -62,11 +66,30 @@ struct CheckCase {
 
 TEST(NameInvalid, Cases) {
   const std::vector<CheckCase> cases = {
-      {"", false},         {"DE LUCA", false},  {"D'ANNA", false},  {"rossi", false},
-      {"CANTU`", false},   {"ROSSI2", true},    {"DE-LUCA", true},  {"M\xC4NNER", true},
-      {"S. PIETRO", true}, {"ROSSI|", true},    {"\xD2", true},     {"A\tB", true},
-      {"D\x92" "ANNA", false}, {"D\x91" "ANNA", false},
-      {"D\x93" "ANNA", true},  {"D\xB4" "ANNA", true},
+      {"", false},
+      {"DE LUCA", false},
+      {"D'ANNA", false},
+      {"rossi", false},
+      {"CANTU`", false},
+      {"ROSSI2", true},
+      {"DE-LUCA", true},
+      {"M\xC4NNER", true},
+      {"S. PIETRO", true},
+      {"ROSSI|", true},
+      {"\xD2", true},
+      {"A\tB", true},
+      {"D\x92"
+       "ANNA",
+       false},
+      {"D\x91"
+       "ANNA",
+       false},
+      {"D\x93"
+       "ANNA",
+       true},
+      {"D\xB4"
+       "ANNA",
+       true},
   };
   for (const auto& c : cases) EXPECT_EQ(zet::NameInvalid(c.text), c.invalid) << c.text;
 }
@@ -85,8 +108,12 @@ TEST(ComuneInvalid, Cases) {
       {"BOLZANO-BOZEN", false},
       {"BELLARIA-IGEA MARINA|", false},
       {"-", false},
-      {"SANT\x92" "ANGELO", false},
-      {"SANT\x91" "ANGELO", false},
+      {"SANT\x92"
+       "ANGELO",
+       false},
+      {"SANT\x91"
+       "ANGELO",
+       false},
       {"ROMA_", true},
       {"ROMA1", true},
       {"0", true},

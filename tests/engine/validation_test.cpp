@@ -180,8 +180,8 @@ TEST(ValidateInput, OnlyTheLastFailingCheckIsReported) {
 TEST(ValidateInput, AcceptedEdgeValues) {
   const std::vector<std::pair<Field, std::string>> cases = {
       {Cgn, "CANT\xD9"}, {Cgn, "de luca"}, {Nas, "29/02/00"}, {Nas, "01.02.80"},
-      {Prov, ""},        {Prov, "rm"},     {Prov, "B1"},       {Prov, "Z9"},
-      {Prov, "AA"},      {Prov, "ZZ"},     {Sex, "m"},         {Sex, "Femmina"},
+      {Prov, ""},        {Prov, "rm"},     {Prov, "B1"},      {Prov, "Z9"},
+      {Prov, "AA"},      {Prov, "ZZ"},     {Sex, "m"},        {Sex, "Femmina"},
   };
   for (const auto& [field, typed] : cases) {
     InputState s;

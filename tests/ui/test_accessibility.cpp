@@ -43,17 +43,36 @@ class TestAccessibility : public QObject {
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
-    QTest::newRow("surname") << "TxtCgn" << "Cognome" << "";
-    QTest::newRow("first name") << "TxtNom" << "Nome" << "";
-    QTest::newRow("birth date") << "TxtNas" << "Nascita" << "gg/mm/aa";
-    QTest::newRow("sex") << "TxtSex" << "Sesso" << "M oppure F";
-    QTest::newRow("comune") << "TxtComu" << "Comune di nascita"
+    QTest::newRow("surname") << "TxtCgn"
+                             << "Cognome"
+                             << "";
+    QTest::newRow("first name") << "TxtNom"
+                                << "Nome"
+                                << "";
+    QTest::newRow("birth date") << "TxtNas"
+                                << "Nascita"
+                                << "gg/mm/aa";
+    QTest::newRow("sex") << "TxtSex"
+                         << "Sesso"
+                         << "M oppure F";
+    QTest::newRow("comune") << "TxtComu"
+                            << "Comune di nascita"
                             << "il segno | alla fine cerca il nome esatto";
-    QTest::newRow("province") << "TxtProv" << "Prov." << "";
-    QTest::newRow("result") << "TxtZet" << "Codice Fiscale" << "";
-    QTest::newRow("calculate") << "ComCalc" << "Calcola" << "";
-    QTest::newRow("info") << "ComInfo" << "Info" << "";
-    QTest::newRow("print") << "CmdPrint" << "Stampa" << "";
+    QTest::newRow("province") << "TxtProv"
+                              << "Prov."
+                              << "";
+    QTest::newRow("result") << "TxtZet"
+                            << "Codice Fiscale"
+                            << "";
+    QTest::newRow("calculate") << "ComCalc"
+                               << "Calcola"
+                               << "";
+    QTest::newRow("info") << "ComInfo"
+                          << "Info"
+                          << "";
+    QTest::newRow("print") << "CmdPrint"
+                           << "Stampa"
+                           << "";
   }
 
   void mainWindowNamesAndDescriptions() {
@@ -104,13 +123,17 @@ class TestAccessibility : public QObject {
     QTest::addColumn<QString>("spoken");
     QTest::newRow("comune") << "8554  SAN MAURO CASTELVERDE                             (PA) 90010"
                             << "SAN MAURO CASTELVERDE (PA) 90010";
-    QTest::newRow("five-digit number") << "12345 VIGNOLA-FALESINA                                  (TN) 38057"
-                                       << "VIGNOLA-FALESINA (TN) 38057";
-    QTest::newRow("no province, no CAP") << "9001  FRANCIA                                           (  )      "
-                                         << "FRANCIA";
-    QTest::newRow("apostrophe") << "7     SANT'ANGELO                                       (AV)      "
-                                << "SANT'ANGELO (AV)";
-    QTest::newRow("no number in front") << "ROMA (RM) 00100" << "ROMA (RM) 00100";
+    QTest::newRow("five-digit number")
+        << "12345 VIGNOLA-FALESINA                                  (TN) 38057"
+        << "VIGNOLA-FALESINA (TN) 38057";
+    QTest::newRow("no province, no CAP")
+        << "9001  FRANCIA                                           (  )      "
+        << "FRANCIA";
+    QTest::newRow("apostrophe")
+        << "7     SANT'ANGELO                                       (AV)      "
+        << "SANT'ANGELO (AV)";
+    QTest::newRow("no number in front") << "ROMA (RM) 00100"
+                                        << "ROMA (RM) 00100";
   }
 
   void spokenLine() {
@@ -126,8 +149,10 @@ class TestAccessibility : public QObject {
     FrmRpl dialog(&main);
     auto* list = dialog.findChild<QListWidget*>();
     QVERIFY(list);
-    list->addItem(QStringLiteral("4001  VIGNOLA                                           (MO) 41058"));
-    list->addItem(QStringLiteral("4002  VIGNOLA                                           (TN) 38050"));
+    list->addItem(
+        QStringLiteral("4001  VIGNOLA                                           (MO) 41058"));
+    list->addItem(
+        QStringLiteral("4002  VIGNOLA                                           (TN) 38050"));
 
     QCOMPARE(Name(list), QStringLiteral("Nome del Comune / Nazione estera"));
     QCOMPARE(Description(list),
@@ -165,10 +190,9 @@ class TestAccessibility : public QObject {
       for (QLabel* label : box->findChildren<QLabel*>()) labels << Name(label);
       box->close();
     });
-    MessageBox::showLast(nullptr,
-                         {std::string("Il Comune richiesto non \xE8 stato trovato.") + CR +
-                              "La Provincia corrisponde con quella in archivio?",
-                          " Comune non trovato ", MsgIcon::Stop});
+    MessageBox::showLast(nullptr, {std::string("Il Comune richiesto non \xE8 stato trovato.") + CR +
+                                       "La Provincia corrisponde con quella in archivio?",
+                                   " Comune non trovato ", MsgIcon::Stop});
     QCOMPARE(role, QAccessible::AlertMessage);
     QCOMPARE(name, QStringLiteral(" Comune non trovato "));
     QVERIFY2(labels.contains(QString::fromUtf8("Il Comune richiesto non è stato trovato.\n"

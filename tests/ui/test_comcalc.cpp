@@ -131,8 +131,10 @@ class TestComCalc : public QObject {
       dialogBusyOnlyOverMain_ = BusyOnlyOver(w_.get(), dialog);
       // The window's contents, not the window: a dialog parented to a disabled window is disabled.
       dialogMainDisabled_ = !ui().Client->isEnabled() && w_->isEnabled() && dialog->isEnabled();
-      if (inDialog_) inDialog_(dialog);
-      else QTest::keyClick(Dialog(dialog).LstComu, Qt::Key_Return);
+      if (inDialog_)
+        inDialog_(dialog);
+      else
+        QTest::keyClick(Dialog(dialog).LstComu, Qt::Key_Return);
     });
     watcher.start();
     // As a user does: Enter or a click on "Calcola" takes the focus there first.
@@ -207,14 +209,15 @@ class TestComCalc : public QObject {
     QTest::addColumn<QString>("number");
     QTest::newRow("surname") << QStringList{"R", "MARIO", "01/01/80", "M", "ROMA", ""} << "TxtCgn"
                              << "1";
-    QTest::newRow("first name") << QStringList{"ROSSI", "", "01/01/80", "M", "ROMA", ""}
-                                << "TxtNom" << "2";
+    QTest::newRow("first name") << QStringList{"ROSSI", "", "01/01/80", "M", "ROMA", ""} << "TxtNom"
+                                << "2";
     QTest::newRow("date") << QStringList{"ROSSI", "MARIO", "31/09/80", "M", "ROMA", ""} << "TxtNas"
                           << "3";
     QTest::newRow("comune") << QStringList{"ROSSI", "MARIO", "01/01/80", "M", "", ""} << "TxtComu"
                             << "4";
     QTest::newRow("province") << QStringList{"ROSSI", "MARIO", "01/01/80", "M", "ROMA", "R"}
-                              << "TxtProv" << "5";
+                              << "TxtProv"
+                              << "5";
     QTest::newRow("sex") << QStringList{"ROSSI", "MARIO", "01/01/80", "X", "ROMA", ""} << "TxtSex"
                          << "6";
   }
@@ -284,9 +287,10 @@ class TestComCalc : public QObject {
     QCOMPARE(boxes_[0].title, QString(" Comune non trovato "));
     QCOMPARE(boxes_[0].icon, MsgIcon::Stop);
     QCOMPARE(boxes_[0].mainCursor, Qt::WaitCursor);
-    QCOMPARE(boxes_[0].text, QString::fromUtf8("Il Comune richiesto non è stato trovato.\r"
-                                               "Il nome (o parte di esso) è immesso correttamente?\r"
-                                               "La Provincia corrisponde con quella in archivio?"));
+    QCOMPARE(boxes_[0].text,
+             QString::fromUtf8("Il Comune richiesto non è stato trovato.\r"
+                               "Il nome (o parte di esso) è immesso correttamente?\r"
+                               "La Provincia corrisponde con quella in archivio?"));
     QCOMPARE(ui().TxtComu->text(), QString("roma x"));  // written back without the marker
     QCOMPARE(ui().TxtProv->text(), QString("RM"));
     QCOMPARE(ui().TxtCgn->text(), QString("rossi"));
@@ -450,8 +454,8 @@ class TestComCalc : public QObject {
   void updatedArchiveIsReadWithItsOwnIndex() {
     open();
     writeArchive(WriteArchive(Updated()));
-    for (const auto& [comune, code] : {std::pair{"TORINO", "L219"}, std::pair{"ROMA|", "H501"},
-                                       std::pair{"ACQUI", "A002"}}) {
+    for (const auto& [comune, code] :
+         {std::pair{"TORINO", "L219"}, std::pair{"ROMA|", "H501"}, std::pair{"ACQUI", "A002"}}) {
       type("ROSSI", "MARIO", "01/01/80", "M", comune, "");
       calc();
       QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.value(0).text));

@@ -1,5 +1,6 @@
 // The selection dialog on its own: layout, display, every way of confirming, and what must not
 // end the display or lose the selection.
+#include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontInfo>
@@ -12,7 +13,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
-#include <QtTest/qtestspontaneevent.h>
 #include <cstdio>
 #include <functional>
 
@@ -46,8 +46,8 @@ class TestFrmRpl : public QObject {
   QList<MessageBoxData> boxes_;
 
   void fill(int lines) {
-    const char* names[] = {"SAN GIOVANNI A PIRO", "SAN GIOVANNI AL NATISONE",
-                           "SAN GIOVANNI BIANCO", "SAN GIOVANNI IN PERSICETO"};
+    const char* names[] = {"SAN GIOVANNI A PIRO", "SAN GIOVANNI AL NATISONE", "SAN GIOVANNI BIANCO",
+                           "SAN GIOVANNI IN PERSICETO"};
     QStringList list;
     for (int i = 0; i < lines; ++i) list.append(Line(8123 + i, names[i % 4], "SA", "84070"));
     dlg_->SetLines(list);
@@ -202,13 +202,15 @@ class TestFrmRpl : public QObject {
     QString title;
     int row = -2;
     bool focused = false;
-    const QString chosen = display([&](FrmRpl* d) {
-      QTRY_VERIFY(d->isActiveWindow());
-      title = d->windowTitle();
-      row = Dialog(d).LstComu->currentRow();
-      focused = Dialog(d).LstComu->hasFocus();
-      QTest::keyClick(Dialog(d).LstComu, Qt::Key_Return);
-    }, QString::fromUtf8(" Zet - Comuni selezionati n° 3 "));
+    const QString chosen = display(
+        [&](FrmRpl* d) {
+          QTRY_VERIFY(d->isActiveWindow());
+          title = d->windowTitle();
+          row = Dialog(d).LstComu->currentRow();
+          focused = Dialog(d).LstComu->hasFocus();
+          QTest::keyClick(Dialog(d).LstComu, Qt::Key_Return);
+        },
+        QString::fromUtf8(" Zet - Comuni selezionati n° 3 "));
     QCOMPARE(title, QString::fromUtf8(" Zet - Comuni selezionati n° 3 "));
     QCOMPARE(row, 0);
     QVERIFY(focused);

@@ -30,9 +30,12 @@ namespace {
 
 void Stroke(QWidget* target, QChar ch, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   int key = Qt::Key_unknown;
-  if (ch == QChar(22)) key = Qt::Key_V;
-  else if (ch == u'\r') key = Qt::Key_Return;
-  else if (ch.toUpper().unicode() < 0x80) key = ch.toUpper().unicode();
+  if (ch == QChar(22))
+    key = Qt::Key_V;
+  else if (ch == u'\r')
+    key = Qt::Key_Return;
+  else if (ch.toUpper().unicode() < 0x80)
+    key = ch.toUpper().unicode();
   QKeyEvent press(QEvent::KeyPress, key, mods, QString(ch));
   QApplication::sendEvent(target, &press);
   QKeyEvent release(QEvent::KeyRelease, key, mods, QString(ch));
@@ -57,8 +60,8 @@ class TestFrmVer : public QObject {
   // The six fields as a user leaves them after computing ROSSI MARIO's code.
   void typePerson(const QString& date = "01/01/80") {
     const std::pair<const char*, QString> texts[] = {{"TxtCgn", "ROSSI"}, {"TxtNom", "MARIO"},
-                                                    {"TxtNas", date},    {"TxtSex", "M"},
-                                                    {"TxtComu", "ROMA"}, {"TxtProv", "RM"}};
+                                                     {"TxtNas", date},    {"TxtSex", "M"},
+                                                     {"TxtComu", "ROMA"}, {"TxtProv", "RM"}};
     for (const auto& [name, text] : texts) field(name)->setFieldText(text);
     result()->setText("RSS MRA 80A01 H501 U");
   }
@@ -132,7 +135,7 @@ class TestFrmVer : public QObject {
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("valid, lower case, blanks")
         << "rss mra 80a01 h501 u"
-        << QStringList{"Codice: RSSMRA80A01H501U", "Esito: valido", "Sesso: maschile",
+        << QStringList{"Codice: RSSMRA80A01H501U", "Esito: valido",         "Sesso: maschile",
                        "Nascita: 01/01/80 (1980)", "Luogo: H501 ROMA (RM)", "Omocodia: no"};
     QTest::newRow("wrong check letter")
         << "rss mra 80a01 h501 x"

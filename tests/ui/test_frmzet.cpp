@@ -40,10 +40,14 @@ namespace {
 // One key stroke that produces `ch`, as a keyboard sends it.
 void Stroke(QWidget* target, QChar ch, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   int key = Qt::Key_unknown;
-  if (ch == u'\b') key = Qt::Key_Backspace;
-  else if (ch == QChar(22)) key = Qt::Key_V;
-  else if (ch == u'\r') key = Qt::Key_Return;
-  else if (ch.toUpper().unicode() < 0x80) key = ch.toUpper().unicode();
+  if (ch == u'\b')
+    key = Qt::Key_Backspace;
+  else if (ch == QChar(22))
+    key = Qt::Key_V;
+  else if (ch == u'\r')
+    key = Qt::Key_Return;
+  else if (ch.toUpper().unicode() < 0x80)
+    key = ch.toUpper().unicode();
   QKeyEvent press(QEvent::KeyPress, key, mods, QString(ch));
   QApplication::sendEvent(target, &press);
   QKeyEvent release(QEvent::KeyRelease, key, mods, QString(ch));
@@ -73,12 +77,12 @@ class TestFrmZet : public QObject {
 
   std::map<QString, QWidget*> controls() {
     const MainControls w(w_.get());
-    return {{"Label1", w.Label1}, {"Label2", w.Label2},   {"Label3", w.Label3},
-            {"Label4", w.Label4}, {"Label5", w.Label5},   {"Label6", w.Label6},
-            {"Label8", w.Label8}, {"Label9", w.Label9},   {"FrmCap", w.FrmCap},
-            {"LblCap", w.LblCap}, {"Frame1", w.Frame1},   {"TxtZet", w.TxtZet},
-            {"TxtCgn", w.TxtCgn}, {"TxtNom", w.TxtNom},   {"TxtNas", w.TxtNas},
-            {"TxtSex", w.TxtSex}, {"TxtComu", w.TxtComu}, {"TxtProv", w.TxtProv},
+    return {{"Label1", w.Label1},   {"Label2", w.Label2},     {"Label3", w.Label3},
+            {"Label4", w.Label4},   {"Label5", w.Label5},     {"Label6", w.Label6},
+            {"Label8", w.Label8},   {"Label9", w.Label9},     {"FrmCap", w.FrmCap},
+            {"LblCap", w.LblCap},   {"Frame1", w.Frame1},     {"TxtZet", w.TxtZet},
+            {"TxtCgn", w.TxtCgn},   {"TxtNom", w.TxtNom},     {"TxtNas", w.TxtNas},
+            {"TxtSex", w.TxtSex},   {"TxtComu", w.TxtComu},   {"TxtProv", w.TxtProv},
             {"ComInfo", w.ComInfo}, {"CmdPrint", w.CmdPrint}, {"ComCalc", w.ComCalc}};
   }
 
@@ -94,8 +98,8 @@ class TestFrmZet : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
-    const std::string bytes = WriteArchive({{"H501", "00100", "RM", '#', "ROMA"},
-                                            {"H502", "10000", "TO", '#', "ROMAGNANO"}});
+    const std::string bytes = WriteArchive(
+        {{"H501", "00100", "RM", '#', "ROMA"}, {"H502", "10000", "TO", '#', "ROMAGNANO"}});
     std::ofstream(dir_.filePath("COMUNI.ZET").toStdString(), std::ios::binary) << bytes;
     FillCheckTable();
     InstallItalianQtTexts();  // as the program does at start-up
@@ -198,10 +202,14 @@ class TestFrmZet : public QObject {
     QWidget* expectedParent = parent == "Client" ? ui().Client : all.at(parent);
     QCOMPARE(w->parentWidget(), expectedParent);
     QString shown;
-    if (auto* label = qobject_cast<QLabel*>(w)) shown = label->text();
-    else if (auto* edit = qobject_cast<QLineEdit*>(w)) shown = edit->text();
-    else if (auto* button = qobject_cast<QPushButton*>(w)) shown = button->text();
-    else if (auto* frame = qobject_cast<QGroupBox*>(w)) shown = frame->title();
+    if (auto* label = qobject_cast<QLabel*>(w))
+      shown = label->text();
+    else if (auto* edit = qobject_cast<QLineEdit*>(w))
+      shown = edit->text();
+    else if (auto* button = qobject_cast<QPushButton*>(w))
+      shown = button->text();
+    else if (auto* frame = qobject_cast<QGroupBox*>(w))
+      shown = frame->title();
     QCOMPARE(shown, caption);
   }
 
@@ -235,9 +243,9 @@ class TestFrmZet : public QObject {
   }
 
   void focusOrder() {
-    const QList<QWidget*> order = {ui().TxtCgn,  ui().TxtNom,  ui().TxtNas,  ui().TxtSex,
-                                   ui().TxtComu, ui().TxtProv, ui().ComCalc, ui().ComInfo,
-                                   ui().CmdPrint, ui().TxtZet, ui().TxtCgn};
+    const QList<QWidget*> order = {ui().TxtCgn,   ui().TxtNom,  ui().TxtNas,  ui().TxtSex,
+                                   ui().TxtComu,  ui().TxtProv, ui().ComCalc, ui().ComInfo,
+                                   ui().CmdPrint, ui().TxtZet,  ui().TxtCgn};
     for (int i = 1; i < order.size(); ++i) {
       QTest::keyClick(Focused(), Qt::Key_Tab);
       QCOMPARE(Focused(), order[i]);
@@ -307,8 +315,10 @@ class TestFrmZet : public QObject {
     ZetField* f = field(name);
     f->setFocus();
     f->setFieldText(before);
-    if (selLen != 0) f->setSelection(selStart, selLen);
-    else f->setCursorPosition(selStart);
+    if (selLen != 0)
+      f->setSelection(selStart, selLen);
+    else
+      f->setCursorPosition(selStart);
     const int beeps = BeepCount();
     Type(f, typed);
     QCOMPARE(f->text(), after);
@@ -323,14 +333,25 @@ class TestFrmZet : public QObject {
     QTest::addColumn<bool>("selectAll");
     QTest::addColumn<QString>("clip");
     QTest::addColumn<QString>("after");
-    QTest::newRow("prov digits") << "TxtProv" << "" << false << "12345" << "12";
-    QTest::newRow("prov over selection") << "TxtProv" << "RM" << true << "napoli" << "na";
-    QTest::newRow("prov full") << "TxtProv" << "RM" << false << "X" << "RM";
-    QTest::newRow("date long") << "TxtNas" << "" << false << "01/01/1980" << "01/01/19";
-    QTest::newRow("sex") << "TxtSex" << "" << false << "xyz" << "x";
-    QTest::newRow("comune sixty") << "TxtComu" << "" << false << QString(60, 'A')
-                                  << QString(50, 'A');
-    QTest::newRow("surname first line") << "TxtCgn" << "" << false << "ROSSI\nBIANCHI"
+    QTest::newRow("prov digits") << "TxtProv"
+                                 << "" << false << "12345"
+                                 << "12";
+    QTest::newRow("prov over selection") << "TxtProv"
+                                         << "RM" << true << "napoli"
+                                         << "na";
+    QTest::newRow("prov full") << "TxtProv"
+                               << "RM" << false << "X"
+                               << "RM";
+    QTest::newRow("date long") << "TxtNas"
+                               << "" << false << "01/01/1980"
+                               << "01/01/19";
+    QTest::newRow("sex") << "TxtSex"
+                         << "" << false << "xyz"
+                         << "x";
+    QTest::newRow("comune sixty") << "TxtComu"
+                                  << "" << false << QString(60, 'A') << QString(50, 'A');
+    QTest::newRow("surname first line") << "TxtCgn"
+                                        << "" << false << "ROSSI\nBIANCHI"
                                         << "ROSSI";
   }
   void pasteSkipsFiltersButKeepsTheLimit() {
@@ -357,7 +378,8 @@ class TestFrmZet : public QObject {
     // The same through the context menu.
     f->setFieldText(before);
     if (selectAll) f->selectAll();
-    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2), f->mapToGlobal(QPoint(2, 2)));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                f->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(f, &menuEvent);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu);
@@ -401,8 +423,8 @@ class TestFrmZet : public QObject {
   void everyWriteIsAChange() {
     // Per field: a character its filter keeps, and one it drops (no edit, so no Change).
     const std::tuple<ZetField*, QChar, QChar> fields[] = {
-        {ui().TxtCgn, u'x', QChar()},  {ui().TxtNom, u'x', QChar()}, {ui().TxtNas, u'1', u'a'},
-        {ui().TxtSex, u'f', u'1'},     {ui().TxtComu, u'x', QChar()}, {ui().TxtProv, u'a', u'1'}};
+        {ui().TxtCgn, u'x', QChar()}, {ui().TxtNom, u'x', QChar()},  {ui().TxtNas, u'1', u'a'},
+        {ui().TxtSex, u'f', u'1'},    {ui().TxtComu, u'x', QChar()}, {ui().TxtProv, u'a', u'1'}};
     for (const auto& [f, kept, dropped] : fields) {
       const char* name = qPrintable(f->objectName());
       f->setFocus();
@@ -504,7 +526,7 @@ class TestFrmZet : public QObject {
     ui().TxtSex->setFieldText("M");
     ui().TxtComu->setFieldText("Roma|");
     ui().TxtProv->setFieldText("rm");
-    const QList<ZetField*> chain = {ui().TxtCgn, ui().TxtNom, ui().TxtNas,
+    const QList<ZetField*> chain = {ui().TxtCgn, ui().TxtNom,  ui().TxtNas,
                                     ui().TxtSex, ui().TxtComu, ui().TxtProv};
     for (int i = 1; i < chain.size(); ++i) {
       Stroke(Focused(), u'\r');
@@ -645,9 +667,12 @@ class TestZetField : public QObject {
 
   void keptReplacedDropped() {
     handler_ = [](int& k) {
-      if (k == 'a') k = 'b';
-      else if (k == 'x') k = 0;
-      else if (k == 'e') k = 0xC8;  // È
+      if (k == 'a')
+        k = 'b';
+      else if (k == 'x')
+        k = 0;
+      else if (k == 'e')
+        k = 0xC8;  // È
     };
     Type(f_, "axce");
     QCOMPARE(f_->text(), QString::fromUtf8("bcÈ"));

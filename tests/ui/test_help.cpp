@@ -4,8 +4,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMenu>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
@@ -88,8 +88,9 @@ class TestHelp : public QObject {
 
   void registeringShowsNothingAndF1OpensTheFile() {
     const QString path = dir_.filePath("ZET.HLP");
-    writeHelp(path, "<html><body><h3>Guida</h3><p>Il segno \xc2\xab|\xc2\xbb chiede il nome "
-                    "esatto.</p></body></html>");
+    writeHelp(path,
+              "<html><body><h3>Guida</h3><p>Il segno \xc2\xab|\xc2\xbb chiede il nome "
+              "esatto.</p></body></html>");
     const int windows = QApplication::topLevelWidgets().size();
     RegisterHelpFile(path);
     QCOMPARE(QApplication::topLevelWidgets().size(), windows);
@@ -177,8 +178,8 @@ class TestHelp : public QObject {
     inLink.setPosition(2);
     const QPoint onLink = viewer->cursorRect(inLink).center();  // not scrolled: document = view
     std::unique_ptr<QMenu> text(viewer->createStandardContextMenu(onLink));
-    QCOMPARE(Words(text.get()), (QStringList{"&Copia", "Copia &indirizzo del collegamento",
-                                              "Seleziona &tutto"}));
+    QCOMPARE(Words(text.get()),
+             (QStringList{"&Copia", "Copia &indirizzo del collegamento", "Seleziona &tutto"}));
 
     QScrollBar* bar = viewer->verticalScrollBar();
     QVERIFY(bar->isVisible());
@@ -210,13 +211,12 @@ class TestHelp : public QObject {
     RegisterHelpFile(QStringLiteral(ZET_PROGRAM_DIR "/ZET.HLP"));
     QTest::keyClick(field_, Qt::Key_F1);
     const QString text = ViewerText();
-    const char* topics[] = {"Cognome",  "Nome",     "Nascita", "gg/mm/aa", "Sesso",
-                            "Comune di nascita",    "Prov.",   "\"|\"",    "ROMA|",
-                            "INVIO",    "Calcola",  "Ricerca del Comune",   "Conferma",
-                            "doppio clic",          "Stampa",  "Soppr.",   "Rinom.",
-                            "Estero",   "CAP",      "F1",      "COMUNI.ZET"};
-    for (const char* topic : topics)
-      QVERIFY2(text.contains(QString::fromUtf8(topic)), topic);
+    const char* topics[] = {
+        "Cognome",  "Nome",        "Nascita",   "gg/mm/aa", "Sesso",   "Comune di nascita",
+        "Prov.",    "\"|\"",       "ROMA|",     "INVIO",    "Calcola", "Ricerca del Comune",
+        "Conferma", "doppio clic", "Stampa",    "Soppr.",   "Rinom.",  "Estero",
+        "CAP",      "F1",          "COMUNI.ZET"};
+    for (const char* topic : topics) QVERIFY2(text.contains(QString::fromUtf8(topic)), topic);
     QVERIFY2(!text.contains("<p>") && !text.contains("<b>"), "markup shown as text");
 
     // Every link inside the help leads somewhere.

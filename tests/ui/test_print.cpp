@@ -123,8 +123,7 @@ struct Measures {
 Measures Measure(QPrinter& p) {
   const double toPt = 72.0 / p.logicalDpiY();
   return {QFontMetricsF(SheetFont(false), &p).lineSpacing() * toPt,
-          QFontMetricsF(SheetFont(true), &p).lineSpacing() * toPt,
-          Measures::width(p, " ", false)};
+          QFontMetricsF(SheetFont(true), &p).lineSpacing() * toPt, Measures::width(p, " ", false)};
 }
 
 SheetData Rossi() {
@@ -219,13 +218,14 @@ class TestPrint : public QObject {
     QCOMPARE(PageCount(file), 1);
     QStringList texts;
     for (const Line& l : lines) texts << l.text;
-    QCOMPARE(texts, QStringList({kHeading, "Cognome e Nome : ROSSI  MARIO",
-                                 "Maschio; nato il: 01/01/80",
-                                 "Comune di nascita : 00100  -  ROMA  (RM)",
-                                 "Codice Fiscale : RSS MRA 80A01 H501 U"}));
+    QCOMPARE(texts,
+             QStringList({kHeading, "Cognome e Nome : ROSSI  MARIO", "Maschio; nato il: 01/01/80",
+                          "Comune di nascita : 00100  -  ROMA  (RM)",
+                          "Codice Fiscale : RSS MRA 80A01 H501 U"}));
 
     const double left = area.left() + 2 * kPointsPerCm;
-    for (const Line& l : lines) QVERIFY2(std::abs(l.left() - left) < kTolerance, qPrintable(l.text));
+    for (const Line& l : lines)
+      QVERIFY2(std::abs(l.left() - left) < kTolerance, qPrintable(l.text));
 
     // Two empty lines above the heading, one regular and one bold; two bold ones below it.
     const double headingTop = area.top() + 2 * kPointsPerCm + m.regularLine + m.boldLine;
@@ -293,12 +293,18 @@ class TestPrint : public QObject {
   void sexWord_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("word");
-    QTest::newRow("M") << "M" << "Maschio";
-    QTest::newRow("m") << "m" << "Maschio";
-    QTest::newRow("F") << "F" << "Femmina";
-    QTest::newRow("empty") << "" << "Femmina";
-    QTest::newRow("blank before M") << " M" << "Femmina";
-    QTest::newRow("other letter") << "X" << "Femmina";
+    QTest::newRow("M") << "M"
+                       << "Maschio";
+    QTest::newRow("m") << "m"
+                       << "Maschio";
+    QTest::newRow("F") << "F"
+                       << "Femmina";
+    QTest::newRow("empty") << ""
+                           << "Femmina";
+    QTest::newRow("blank before M") << " M"
+                                    << "Femmina";
+    QTest::newRow("other letter") << "X"
+                                  << "Femmina";
   }
   void sexWord() {
     QFETCH(QString, field);
@@ -362,10 +368,10 @@ class TestPrint : public QObject {
     QVERIFY(boxes_.isEmpty());
     QStringList texts;
     for (const Line& l : ReadLines(file, Measure(*printer).blank)) texts << l.text;
-    QCOMPARE(texts, QStringList({kHeading, "Cognome e Nome : rossi  mario",
-                                 "Femmina; nato il: 01/01/80",
-                                 "Comune di nascita : 00100  -  ROMA  (RM)",
-                                 "Codice Fiscale : RSS MRA 80A01 H501 U"}));
+    QCOMPARE(texts,
+             QStringList({kHeading, "Cognome e Nome : rossi  mario", "Femmina; nato il: 01/01/80",
+                          "Comune di nascita : 00100  -  ROMA  (RM)",
+                          "Codice Fiscale : RSS MRA 80A01 H501 U"}));
     QVERIFY(ui().CmdPrint->isEnabled());
     QCOMPARE(w_->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui().CmdPrint));

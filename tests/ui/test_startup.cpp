@@ -105,7 +105,8 @@ class TestStartup : public QObject {
   void aboutText() {
     const MessageBoxData about = AboutBox();
     QCOMPARE(about.icon, MsgIcon::Information);
-    QCOMPARE(QByteArray::fromStdString(about.title), QByteArray("ZET - Informazioni sul programma"));
+    QCOMPARE(QByteArray::fromStdString(about.title),
+             QByteArray("ZET - Informazioni sul programma"));
     const QStringList lines = FromCp1252(about.text).split(QChar('\r'));
     QCOMPARE(lines.size(), 12);
     const QStringList expected = {
@@ -206,8 +207,9 @@ class TestStartup : public QObject {
         "oppure è  un archivio corrotto.\rIl formato non è stato riconosciuto.");
     QTest::newRow("missing") << "missing" << notFound << missing;
     QTest::newRow("dangling link") << "dangling" << notFound << missing;
-    QTest::newRow("unreadable") << "directory" << notFound
-                                << "%1\rDispositivo protetto in scrittura o accesso negato. Errore 75";
+    QTest::newRow("unreadable")
+        << "directory" << notFound
+        << "%1\rDispositivo protetto in scrittura o accesso negato. Errore 75";
     QTest::newRow("foreign") << "foreign" << notRecognised << foreign;
     QTest::newRow("signature in lower case") << "lower" << notRecognised << foreign;
     QTest::newRow("signature without its last blank") << "short" << notRecognised << foreign;

@@ -8,7 +8,7 @@ class QWidget;
 namespace zet::ui {
 
 void RegisterHelpFile(const QString& path);  // not tested for existence here
-void InstallHelpKey(QApplication& app);     // F1 anywhere, also over a modal box or dialog
+void InstallHelpKey(QApplication& app);      // F1 anywhere, also over a modal box or dialog
 void ShowHelp();
 QWidget* HelpWindow();  // the viewer, null before the first F1
 

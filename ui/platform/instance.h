@@ -9,7 +9,7 @@ namespace zet::ui {
 
 class SingleInstance {
  public:
-  SingleInstance();                               // the user's own lock
+  SingleInstance();  // the user's own lock
   explicit SingleInstance(const QString& lockPath);
   ~SingleInstance();
   bool acquire();  // false when another instance runs
