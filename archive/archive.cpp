@@ -8,14 +8,18 @@
 #include <vector>
 
 #include "archive/readonly_file.h"
+#include "archive/record.h"
 #include "engine/text1252.h"
 
 namespace zet {
 namespace {
 
+using detail::ErrorOf;
+using detail::kFirstRecord;
 using detail::ReadOnlyFile;
+using detail::RecordFrom;
+using detail::RecordOffset;
 
-constexpr int kFirstRecord = 3;     // records 1 and 2 are the header
 constexpr int kChunkRecords = 512;  // 31 KB on the stack
 constexpr std::size_t kLineLen = 66;
 
@@ -29,8 +33,6 @@ constexpr int kNameAt = 12, kNameLen = 50;
 constexpr int kSignatureLen = 24;
 constexpr int kIndexAt = 24;
 constexpr int kReservedAt = 78, kReservedLen = 46;
-
-off_t RecordOffset(int recordNumber) { return static_cast<off_t>(recordNumber - 1) * kRecordSize; }
 
 // The list line: number, blank, Name, "(", Prov, ") ", Cap; each cut to its width over blanks.
 std::string LineOf(int recordNumber, std::string_view name, std::string_view prov,
@@ -55,16 +57,6 @@ std::string LineOf(int recordNumber, const char* raw) {
                 std::string_view(raw + kProvAt, kProvLen), std::string_view(raw + kCapAt, kCapLen));
 }
 
-ComuneRecord RecordFrom(const char* raw) {
-  ComuneRecord r;
-  r.Code.assign(raw + kCodeAt, kCodeLen);
-  r.Cap.assign(raw + kCapAt, kCapLen);
-  r.Prov.assign(raw + kProvAt, kProvLen);
-  r.Status = raw[kStatusAt];
-  r.Name.assign(raw + kNameAt, kNameLen);
-  return r;
-}
-
 // Blanks skipped, digits read up to the first other character; a text without digits is 0.
 long NumberAtStart(std::string_view text) {
   long value = 0;
@@ -78,8 +70,6 @@ long NumberAtStart(std::string_view text) {
 }
 
 std::string DescriptionOf(int code) { return Utf8ToCp1252(std::strerror(code)); }
-
-ArchiveError ErrorOf(int code) { return {ArchiveError::Kind::System, code, DescriptionOf(code)}; }
 
 ArchiveError Damaged() { return {ArchiveError::Kind::Damaged, 0, {}}; }
 
@@ -438,5 +428,21 @@ StatusView StatusDisplay(const ComuneRecord& record) {
     default: return {};
   }
 }
+
+namespace detail {
+
+ComuneRecord RecordFrom(const char* raw) {
+  ComuneRecord r;
+  r.Code.assign(raw + kCodeAt, kCodeLen);
+  r.Cap.assign(raw + kCapAt, kCapLen);
+  r.Prov.assign(raw + kProvAt, kProvLen);
+  r.Status = raw[kStatusAt];
+  r.Name.assign(raw + kNameAt, kNameLen);
+  return r;
+}
+
+ArchiveError ErrorOf(int code) { return {ArchiveError::Kind::System, code, DescriptionOf(code)}; }
+
+}  // namespace detail
 
 }  // namespace zet

@@ -7,12 +7,14 @@
 #include <cstring>
 
 #include "archive/readonly_file.h"
-#include "engine/text1252.h"
+#include "archive/record.h"
 
 namespace zet {
 namespace {
 
-constexpr int kFirstRecord = 3;
+using detail::ErrorOf;
+using detail::kFirstRecord;
+
 constexpr int kLastRecord = INT16_MAX - 1;  // one below the largest end marker
 constexpr int kBlockRecords = 1024;         // 62 KB per read
 
@@ -31,12 +33,7 @@ void Collect(const char* records, int first, int whole, const std::array<char, 4
     const char* raw = records + static_cast<std::size_t>(k) * kRecordSize;
     if (std::memcmp(raw, wanted.data(), wanted.size()) != 0) continue;
     result.numbers.push_back(first + k);
-    ComuneRecord& r = result.records.emplace_back();
-    r.Code.assign(raw, 4);
-    r.Cap.assign(raw + 4, 5);
-    r.Prov.assign(raw + 9, 2);
-    r.Status = raw[11];
-    r.Name.assign(raw + 12, 50);
+    result.records.push_back(detail::RecordFrom(raw));
   }
 }
 
@@ -46,8 +43,7 @@ PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code) {
   PlaceLookup result;
   const detail::ReadOnlyFile file(archivePath);
   if (!file.ok()) {
-    result.error = ArchiveError{ArchiveError::Kind::System, file.error(),
-                                Utf8ToCp1252(std::strerror(file.error()))};
+    result.error = ErrorOf(file.error());
     return result;
   }
   std::array<char, 4> wanted{};
@@ -57,13 +53,12 @@ PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code) {
   for (int first = kFirstRecord; first <= kLastRecord; first += kBlockRecords) {
     const int count = std::min(kBlockRecords, kLastRecord - first + 1);
     const ssize_t got = file.ReadAt(block.data(), static_cast<std::size_t>(count) * kRecordSize,
-                                    static_cast<off_t>(first - 1) * kRecordSize);
+                                    detail::RecordOffset(first));
     if (got < 0) {
       const int error = errno;
       result.records.clear();
       result.numbers.clear();
-      result.error =
-          ArchiveError{ArchiveError::Kind::System, error, Utf8ToCp1252(std::strerror(error))};
+      result.error = ErrorOf(error);
       return result;
     }
     const int whole = static_cast<int>(got / kRecordSize);

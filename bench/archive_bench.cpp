@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "bench/program_dir.h"
 
 namespace {
 
@@ -23,13 +24,7 @@ struct Real {
 
 const Real& Archive() {
   static const Real real = [] {
-    std::string folder;
-    if (const char* dir = std::getenv("ZET_PROGRAM_DIR")) {
-      folder = dir;
-    } else {
-      folder =
-          (std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "bin").string();
-    }
+    const std::string folder = ProgramDir();
     zet::OpenResult opened = zet::OpenArchive(folder);
     if (!opened.archive) {
       std::cerr << "no archive in " << folder << "\n";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/place_lookup.h"
+#include "bench/program_dir.h"
 #include "engine/code_check.h"
 
 namespace {
@@ -48,16 +49,7 @@ void BM_All127Variants(benchmark::State& state) {
 }
 BENCHMARK(BM_All127Variants);
 
-std::string ArchivePath() {
-  std::string folder;
-  if (const char* dir = std::getenv("ZET_PROGRAM_DIR")) {
-    folder = dir;
-  } else {
-    folder =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "bin").string();
-  }
-  return folder + "/COMUNI.ZET";
-}
+std::string ArchivePath() { return ProgramDir() + "/COMUNI.ZET"; }
 
 // Every look-up reads the whole file: a code in no record is as slow as any.
 void Lookup(benchmark::State& state, const char* code, std::size_t expected) {

@@ -8,33 +8,6 @@
 namespace zet::cli {
 namespace {
 
-bool ValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t extra = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
 // A run of 1..maxLen digits at s[pos]; its value and where it ends.
@@ -62,7 +35,7 @@ std::string ToCp1252(std::string_view text) {
   bool ascii = true;
   for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   if (ascii) return std::string(text);
-  return ValidUtf8(text) ? Utf8ToCp1252(text) : std::string(text);
+  return IsUtf8(text) ? Utf8ToCp1252(text) : std::string(text);
 }
 
 std::string MessageLine(std::string_view cp1252) {

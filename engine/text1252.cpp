@@ -65,71 +65,82 @@ std::string UpperText(std::string_view text) {
   return upper;
 }
 
+namespace {
+
+// The sequence that starts at utf8[i]: its code point and where the next one starts. A broken
+// sequence ends at the first byte that does not belong to it; false then, and for a byte that
+// starts none. Overlong forms, surrogates and code points past U+10FFFF are broken.
+bool NextCodePoint(std::string_view utf8, std::size_t& i, char32_t& cp) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
+  const std::size_t n = utf8.size();
+  const unsigned char b = byte(i);
+  if (b < 0x80) {
+    cp = b;
+    ++i;
+    return true;
+  }
+  // Length and the allowed range of the second byte.
+  int len = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+    cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    cp = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    cp = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  }
+  if (len == 0) {
+    ++i;
+    return false;
+  }
+  std::size_t k = i + 1;
+  for (int j = 1; j < len; ++j, ++k) {
+    if (k >= n) {
+      i = k;
+      return false;
+    }
+    const unsigned char c = byte(k);
+    const unsigned char min = (j == 1) ? lo : 0x80;
+    const unsigned char max = (j == 1) ? hi : 0xBF;
+    if (c < min || c > max) {
+      i = k;
+      return false;
+    }
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  i = k;
+  return true;
+}
+
+}  // namespace
+
 std::string Utf8ToCp1252(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
   std::size_t i = 0;
-  const std::size_t n = utf8.size();
-  while (i < n) {
-    const unsigned char b = byte(i);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    // Length and the allowed range of the second byte (this excludes overlong forms,
-    // surrogates and code points past U+10FFFF).
-    int len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
+  while (i < utf8.size()) {
     char32_t cp = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      cp = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      cp = b & 0x07;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    }
-    if (len == 0) {
-      out.push_back('?');
-      ++i;
-      continue;
-    }
-    // A broken sequence becomes one "?" and reading goes on at the first byte that does
-    // not belong to it.
-    std::size_t k = i + 1;
-    bool ok = true;
-    for (int j = 1; j < len; ++j, ++k) {
-      if (k >= n) {
-        ok = false;
-        break;
-      }
-      const unsigned char c = byte(k);
-      const unsigned char min = (j == 1) ? lo : 0x80;
-      const unsigned char max = (j == 1) ? hi : 0xBF;
-      if (c < min || c > max) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (!ok) {
-      out.push_back('?');
-      i = k;
-      continue;
-    }
-    const int mapped = ToCp1252(cp);
+    // A broken sequence becomes one "?".
+    const int mapped = NextCodePoint(utf8, i, cp) ? ToCp1252(cp) : -1;
     out.push_back(mapped < 0 ? '?' : static_cast<char>(mapped));
-    i = k;
   }
   return out;
+}
+
+bool IsUtf8(std::string_view text) {
+  std::size_t i = 0;
+  char32_t cp = 0;
+  while (i < text.size()) {
+    if (!NextCodePoint(text, i, cp)) return false;
+  }
+  return true;
 }
 
 std::string Cp1252ToUtf8(std::string_view bytes) {

@@ -14,6 +14,8 @@ std::string UpperText(std::string_view text);
 // UTF-8 to Windows-1252. A character with no Windows-1252 form, or a malformed sequence,
 // becomes "?".
 std::string Utf8ToCp1252(std::string_view utf8);
+// Whether text is well-formed UTF-8, by the same rules.
+bool IsUtf8(std::string_view text);
 
 // Windows-1252 to UTF-8. The five bytes that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F,
 // 0x90, 0x9D) map to the C1 controls of the same value.

@@ -1,0 +1,11 @@
+// Where the benchmarks find the real COMUNI.ZET: $ZET_PROGRAM_DIR, else ../bin beside the
+// benchmark itself (the build's program folder).
+#pragma once
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+inline std::string ProgramDir() {
+  if (const char* dir = std::getenv("ZET_PROGRAM_DIR")) return dir;
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "bin").string();
+}
