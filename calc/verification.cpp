@@ -131,6 +131,20 @@ std::string PlaceName(const ComuneRecord& record) {
   return out;
 }
 
+std::string BirthDateText(const CodeCheck& check) {
+  std::string out =
+      TwoDigits(check.day) + "/" + TwoDigits(check.month) + "/" + TwoDigits(check.year);
+  if (!check.years.empty()) {
+    out += " (";
+    for (std::size_t i = 0; i < check.years.size(); ++i) {
+      if (i > 0) out += " o ";
+      out += std::to_string(check.years[i]);
+    }
+    out += ")";
+  }
+  return out;
+}
+
 std::string CheckReport(const CodeCheck& check, const PlaceLookup& lookup) {
   std::string out = "Codice: " + check.code + "\n";
   if (check.valid) {
@@ -142,17 +156,7 @@ std::string CheckReport(const CodeCheck& check, const PlaceLookup& lookup) {
   if (!check.decoded) return out;
 
   out += std::string("Sesso: ") + (check.sex == 'F' ? "femminile" : "maschile") + "\n";
-  out += "Nascita: " + TwoDigits(check.day) + "/" + TwoDigits(check.month) + "/" +
-         TwoDigits(check.year);
-  if (!check.years.empty()) {
-    out += " (";
-    for (std::size_t i = 0; i < check.years.size(); ++i) {
-      if (i > 0) out += " o ";
-      out += std::to_string(check.years[i]);
-    }
-    out += ")";
-  }
-  out += "\n";
+  out += "Nascita: " + BirthDateText(check) + "\n";
 
   out += "Luogo: " + check.place;
   if (lookup.error) {

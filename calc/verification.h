@@ -42,6 +42,9 @@ PersonComparison CompareWithPerson(const OpenedArchive& archive, const CodeCheck
 // "ROMA (RM)", "ABANO (PD, nome precedente)", "STATI UNITI D'AMERICA (stato estero)".
 std::string PlaceName(const ComuneRecord& record);
 
+// "01/01/80 (1980)": the decoded date with the years it can mean, joined by " o ".
+std::string BirthDateText(const CodeCheck& check);
+
 // What a check says: the code, valid or not and why, sex, birth date with the years it can mean,
 // the place with its names from `lookup`, omocodia and the base code.
 std::string CheckReport(const CodeCheck& check, const PlaceLookup& lookup);

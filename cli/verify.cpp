@@ -9,14 +9,6 @@
 #include "engine/text1252.h"
 
 namespace zet::cli {
-namespace {
-
-std::string TwoDigits(int n) {
-  return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
-}
-
-}  // namespace
-
 std::string CheckLine(const ArchiveImage& archive, std::string_view text, bool& valid) {
   const CodeCheck check = CheckCode(ToCp1252(text));
   valid = check.valid;
@@ -24,15 +16,7 @@ std::string CheckLine(const ArchiveImage& archive, std::string_view text, bool& 
   if (!check.valid) return line + " non valido: " + Cp1252ToUtf8(check.error);
   line += " valido";
   if (check.omocodic) line += ", omocodico (codice base " + check.baseCode + ")";
-  line += std::string("; sesso ") + check.sex + "; nascita " + TwoDigits(check.day) + "/" +
-          TwoDigits(check.month) + "/" + TwoDigits(check.year);
-  if (!check.years.empty()) {
-    line += " (";
-    for (std::size_t i = 0; i < check.years.size(); ++i) {
-      line += (i > 0 ? " o " : "") + std::to_string(check.years[i]);
-    }
-    line += ")";
-  }
+  line += std::string("; sesso ") + check.sex + "; nascita " + calc::BirthDateText(check);
   line += "; luogo " + check.place;
   const PlaceLookup lookup = LookupPlace(archive, check.place);
   if (lookup.records.empty()) return line + " non in archivio";
