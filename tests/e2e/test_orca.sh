@@ -3,10 +3,11 @@
 # keyboard alone, and what Orca speaks read from its debug log. The computed code and CAP after
 # Enter and after a line picked in the list, a refused date read whole after its box, the box
 # itself, the code check's verdict after a paste, Enter on a focused button, the help's way out.
-# Usage: test_orca.sh PATH/TO/zet
+# Usage: test_orca.sh PATH/TO/zet [TRANSCRIPT]   (TRANSCRIPT receives all that Orca said)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-zet=${1:?usage: test_orca.sh PATH/TO/zet}
+zet=${1:?usage: test_orca.sh PATH/TO/zet [TRANSCRIPT]}
+transcript=${2:-}
 
 . "$here/lib.sh"
 [ -x "$zet" ] || e2e_fail "no program at $zet"
@@ -244,4 +245,8 @@ e2e_wait_gone '^Zet - Guida in linea$'
 
 e2e_key alt+F4
 e2e_wait_exit "$E2E_PID"
+if [ -n "$transcript" ]; then
+  said_from=0
+  said_since_mark >"$transcript"
+fi
 e2e_log "passed"

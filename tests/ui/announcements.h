@@ -1,42 +1,31 @@
 // What the program hands to a screen reader to say at once: the name of each notification it
-// shows, in order, while an instance lives.
+// shows, in order, while an instance lives. Seen from the widgets: the offscreen platform sends
+// no accessibility events.
 #pragma once
 #include <QAccessible>
+#include <QApplication>
+#include <QEvent>
 #include <QStringList>
+#include <QWidget>
 
 namespace zet::ui::testing {
 
-class Announcements {
+class Announcements : public QObject {
  public:
-  Announcements() : wasActive_(QAccessible::isActive()) {
-    Current() = this;
-    previous_ = QAccessible::installUpdateHandler(&Record);
-    QAccessible::setActive(true);
-  }
-  ~Announcements() {
-    QAccessible::installUpdateHandler(previous_);
-    QAccessible::setActive(wasActive_);
-    Current() = nullptr;
-  }
-  Announcements(const Announcements&) = delete;
-  Announcements& operator=(const Announcements&) = delete;
+  Announcements() { QApplication::instance()->installEventFilter(this); }
+  ~Announcements() override { QApplication::instance()->removeEventFilter(this); }
 
   QStringList said;
 
- private:
-  static Announcements*& Current() {
-    static Announcements* current = nullptr;
-    return current;
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(watched);
+      if (iface && iface->role() == QAccessible::Notification)
+        said << static_cast<QWidget*>(watched)->accessibleName();
+    }
+    return false;
   }
-  static void Record(QAccessibleEvent* event) {
-    if (event->type() != QAccessible::ObjectShow || !Current()) return;
-    QAccessibleInterface* iface = event->accessibleInterface();
-    if (iface && iface->role() == QAccessible::Notification)
-      Current()->said << iface->text(QAccessible::Name);
-  }
-
-  bool wasActive_;
-  QAccessible::UpdateHandler previous_ = nullptr;
 };
 
 }  // namespace zet::ui::testing

@@ -8,8 +8,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include "announcements.h"
@@ -226,8 +226,9 @@ class TestAccessibility : public QObject {
     Announce(&window, QStringLiteral("Codice Fiscale: RSS MRA 80A01 H501 U. CAP: 00100"));
     Announce(surname, QStringLiteral("di nuovo"));  // any widget names its window
     Announce(&window, QString());                   // nothing to say
-    QCOMPARE(heard.said, (QStringList{QStringLiteral("Codice Fiscale: RSS MRA 80A01 H501 U. CAP: 00100"),
-                                      QStringLiteral("di nuovo")}));
+    QCOMPARE(heard.said,
+             (QStringList{QStringLiteral("Codice Fiscale: RSS MRA 80A01 H501 U. CAP: 00100"),
+                          QStringLiteral("di nuovo")}));
     QCOMPARE(window.grab().toImage(), before);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(surname));
     QCOMPARE(surname->selectedText(), QStringLiteral("ROSSI"));

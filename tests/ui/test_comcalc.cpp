@@ -13,9 +13,9 @@
 #include <functional>
 #include <vector>
 
+#include "announcements.h"
 #include "archive/archive.h"
 #include "archive/writer.h"
-#include "announcements.h"
 #include "controls.h"
 #include "deadline.h"
 #include "engine/fiscal_code.h"
@@ -392,13 +392,18 @@ class TestComCalc : public QObject {
     QTest::addColumn<QString>("comune");
     QTest::addColumn<QString>("start");  // empty: nothing is said
     QTest::addColumn<QString>("end");
-    QTest::newRow("comune") << "ROMA|" << "Codice Fiscale: RSS MRA 80A01 H501 U. CAP: 00100"
+    QTest::newRow("comune") << "ROMA|"
+                            << "Codice Fiscale: RSS MRA 80A01 H501 U. CAP: 00100"
                             << "";
-    QTest::newRow("picked in the list") << "casale" << "Codice Fiscale: RSS MRA 80A01 B"
+    QTest::newRow("picked in the list") << "casale"
+                                        << "Codice Fiscale: RSS MRA 80A01 B"
                                         << ". CAP: ";
-    QTest::newRow("foreign state") << "francia" << "Codice Fiscale: RSS MRA 80A01 Z110 "
+    QTest::newRow("foreign state") << "francia"
+                                   << "Codice Fiscale: RSS MRA 80A01 Z110 "
                                    << ". Estero";
-    QTest::newRow("no place: the box speaks") << "roma x|" << "" << "";
+    QTest::newRow("no place: the box speaks") << "roma x|"
+                                              << ""
+                                              << "";
   }
   void theResultIsSaid() {
     QFETCH(QString, comune);
