@@ -6,10 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVariant>
+#include <algorithm>
 #include <vector>
 
 namespace zet::ui {
@@ -39,6 +43,7 @@ class CurrentLineOnFocus : public QObject {
 };
 
 constexpr const char* kAnnouncer = "ZetAnnouncer";
+constexpr const char* kDocument = "zetDocument";  // a text browser read as a document
 
 // A line edit read whole. Qt's own reports an empty attribute range at each offset, which makes
 // Orca end the line one character early, and its boundary search never returns when asked for a
@@ -192,6 +197,149 @@ class LineEditAccessible : public QAccessibleWidget, public QAccessibleTextInter
   }
 };
 
+// A read-only document with a caret: Qt tells a text browser as a label, which Orca reads only
+// as a whole and never follows with the arrow keys. Here it is a read-only text whose lines,
+// words and characters Orca reads as the caret reaches them.
+class DocumentAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit DocumentAccessible(QTextEdit* edit)
+      : QAccessibleWidget(edit, QAccessible::EditableText) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.readOnly = Edit()->isReadOnly();
+    state.editable = !Edit()->isReadOnly();
+    state.multiLine = true;
+    state.selectableText = true;
+    return state;
+  }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return Edit()->toPlainText();
+    return QAccessibleWidget::text(t);
+  }
+
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    const QTextCursor cursor = Edit()->textCursor();
+    if (index != 0 || !cursor.hasSelection()) return;
+    *start = cursor.selectionStart();
+    *end = cursor.selectionEnd();
+  }
+  int selectionCount() const override { return Edit()->textCursor().hasSelection() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int index) override {
+    if (index != 0) return;
+    QTextCursor cursor = Edit()->textCursor();
+    cursor.clearSelection();
+    Edit()->setTextCursor(cursor);
+  }
+  void setSelection(int index, int start, int end) override {
+    if (index != 0) return;
+    QTextCursor cursor = At(start);
+    cursor.setPosition(Clamped(end), QTextCursor::KeepAnchor);
+    Edit()->setTextCursor(cursor);
+  }
+
+  int cursorPosition() const override { return Edit()->textCursor().position(); }
+  void setCursorPosition(int position) override { Edit()->setTextCursor(At(position)); }
+
+  QString text(int start, int end) const override {
+    QTextCursor cursor = At(start);
+    cursor.setPosition(Clamped(end), QTextCursor::KeepAnchor);
+    return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  }
+  int characterCount() const override { return Edit()->document()->characterCount() - 1; }
+
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return QString();
+  }
+
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                       int* end) const override {
+    return Piece(offset, type, 0, start, end);
+  }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                           int* end) const override {
+    return Piece(offset, type, -1, start, end);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                          int* end) const override {
+    return Piece(offset, type, 1, start, end);
+  }
+
+  QRect characterRect(int offset) const override {
+    if (offset < 0 || offset >= characterCount()) return QRect();
+    const QRect caret = Edit()->cursorRect(At(offset));
+    const QRect next = Edit()->cursorRect(At(offset + 1));
+    const int width = next.top() == caret.top() ? std::max(1, next.x() - caret.x()) : 1;
+    const QPoint topLeft = Edit()->viewport()->mapToGlobal(caret.topLeft());
+    return QRect(topLeft, QSize(width, caret.height()));
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    const QPoint local = Edit()->viewport()->mapFromGlobal(point);
+    if (!Edit()->viewport()->rect().contains(local)) return -1;
+    return Edit()->cursorForPosition(local).position();
+  }
+  void scrollToSubstring(int start, int end) override {
+    QTextCursor cursor = At(end);
+    Edit()->setTextCursor(cursor);
+    Edit()->ensureCursorVisible();
+    cursor.setPosition(Clamped(start));
+    Edit()->setTextCursor(cursor);
+    Edit()->ensureCursorVisible();
+  }
+
+ private:
+  QTextEdit* Edit() const { return static_cast<QTextEdit*>(object()); }
+  int Clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
+  QTextCursor At(int offset) const {
+    QTextCursor cursor(Edit()->document());
+    cursor.setPosition(Clamped(offset));
+    return cursor;
+  }
+
+  // The piece at `offset` (step 0), the one before (-1) or after (+1), by Qt's own boundaries;
+  // nothing at or past the end.
+  QString Piece(int offset, QAccessible::TextBoundaryType type, int step, int* start,
+                int* end) const {
+    const int count = characterCount();
+    *start = *end = -1;
+    if (offset == -1) offset = count;
+    if (offset < 0 || offset > count) return QString();
+    if (type == QAccessible::NoBoundary) {
+      if (step != 0) return QString();
+      *start = 0;
+      *end = count;
+      return text(0, count);
+    }
+    QPair<int, int> piece(count, count);
+    if (offset < count) piece = QAccessible::qAccessibleTextBoundaryHelper(At(offset), type);
+    if (step < 0) {
+      if (piece.first <= 0) return QString();
+      piece = QAccessible::qAccessibleTextBoundaryHelper(At(piece.first - 1), type);
+    } else if (step > 0) {
+      // A line's end may still count as the line (the paragraph's break): step past it.
+      const int from = piece.second;
+      for (int at = from; at < count && piece.first < from; ++at)
+        piece = QAccessible::qAccessibleTextBoundaryHelper(At(at), type);
+      if (piece.first < from) return QString();
+    } else if (offset >= count) {
+      return QString();
+    }
+    *start = piece.first;
+    *end = piece.second;
+    return text(piece.first, piece.second);
+  }
+};
+
 // The main window is a window, as its title bar shows (a plain widget is told as a pane); the
 // announcer is a notification, which Orca reads as soon as it is shown.
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
@@ -199,6 +347,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
   auto* widget = static_cast<QWidget*>(object);
   if (className == QLatin1String("zet::ui::FrmZet"))
     return new QAccessibleWidget(widget, QAccessible::Window);
+  if (className == QLatin1String("QTextBrowser") && object->property(kDocument).toBool())
+    return new DocumentAccessible(static_cast<QTextEdit*>(widget));
   if (className == QLatin1String("QLineEdit"))
     return new LineEditAccessible(static_cast<QLineEdit*>(widget));
   if (className == QLatin1String("QWidget") && object->objectName() == QLatin1String(kAnnouncer))
@@ -239,6 +389,11 @@ void Announce(QWidget* window, const QString& text) {
 
 void DescribeDocument(QTextEdit* document) {
   InstallAccessibleInterfaces();
+  document->setProperty(kDocument, true);
+  // Qt keeps the first interface it made; one made before the property would stay a label.
+  if (QAccessibleInterface* early = QAccessible::queryAccessibleInterface(document);
+      early && !dynamic_cast<DocumentAccessible*>(early))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(early));
   // A caret: the arrow keys move it line by line, and a screen reader reads each line it reaches.
   document->setTextInteractionFlags(document->textInteractionFlags() |
                                     Qt::TextSelectableByKeyboard);

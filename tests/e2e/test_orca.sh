@@ -2,7 +2,8 @@
 # What a blind user hears: the real Orca screen reader on a virtual desktop, the program driven by
 # keyboard alone, and what Orca speaks read from its debug log. The computed code and CAP after
 # Enter and after a line picked in the list, a refused date read whole after its box, the box
-# itself, the code check's verdict after a paste, Enter on a focused button, the help's way out.
+# itself, the code check's verdict after a paste, Enter on a focused button, the help's way out
+# and its lines under the arrow keys.
 # Usage: test_orca.sh PATH/TO/zet [TRANSCRIPT]   (TRANSCRIPT receives all that Orca said)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -240,6 +241,10 @@ mark
 e2e_key F1
 e2e_wait_window '^Zet - Guida in linea$'
 expect_said "Esc chiude la guida"
+# A caret: the arrow keys read the help line by line.
+mark
+e2e_key Down
+expect_said "ZET calcola il codice fiscale"
 e2e_key Escape
 e2e_wait_gone '^Zet - Guida in linea$'
 

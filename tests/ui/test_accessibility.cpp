@@ -352,9 +352,22 @@ class TestAccessibility : public QObject {
     QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(viewer)->textInterface();
     QVERIFY(text);
     QVERIFY(text->text(0, text->characterCount()).contains(QStringLiteral("codice fiscale")));
-    // A caret the arrow keys move, and the way out said once the window holds the focus.
-    auto* document = qobject_cast<QTextEdit*>(viewer);
-    QVERIFY(document && document->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+    // A read-only text read line by line (Qt's own interface tells it as a label), ...
+    QAccessibleInterface* document = QAccessible::queryAccessibleInterface(viewer);
+    QCOMPARE(document->role(), QAccessible::EditableText);
+    QVERIFY(document->state().readOnly && document->state().multiLine);
+    int start = -2, end = -2;
+    QVERIFY(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end)
+                .startsWith(QStringLiteral("ZET - Calcolo del Codice Fiscale")));
+    QCOMPARE(start, 0);
+    const QString second = text->textAfterOffset(0, QAccessible::LineBoundary, &start, &end);
+    QVERIFY2(second.startsWith(QStringLiteral("ZET calcola il codice fiscale")),
+             qPrintable(second + QStringLiteral(" @%1-%2").arg(start).arg(end)));
+    QCOMPARE(text->textAtOffset(text->characterCount(), QAccessible::WordBoundary, &start, &end),
+             QString());
+    // ... with a caret the arrow keys move, and the way out said once it holds the focus.
+    auto* browser = qobject_cast<QTextEdit*>(viewer);
+    QVERIFY(browser && browser->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
     QVERIFY(QTest::qWaitForWindowActive(viewer));
     QTRY_COMPARE(heard.said,
                  QStringList{QStringLiteral("Zet - Guida in linea. Esc chiude la guida")});
