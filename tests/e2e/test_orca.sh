@@ -45,7 +45,7 @@ orca_cleanup() {
   local pid
   for pid in $orca_pid $speechd_pid $( [ -n "$bus_pid" ] && _descendants "$bus_pid") $bus_pid; do
     kill "$pid" 2>/dev/null || continue
-    for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -9 "$pid" 2>/dev/null
   done
   e2e_cleanup
@@ -148,6 +148,7 @@ fi
   >"$orca_out" 2>&1 &
 orca_pid=$!
 _e2e_remember "$orca_pid"
+disown "$orca_pid"  # its end, by SIGKILL when it does not stop in time, is no news
 _orca_ready() { grep -aq 'SPEECH OUTPUT:' "$log"; }
 e2e_poll "$E2E_TIMEOUT" _orca_ready || orca_fail "Orca did not start speaking"
 e2e_log "Orca is running"
