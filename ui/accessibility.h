@@ -19,17 +19,21 @@ void DescribeMainWindow(QWidget* window);
 void DescribeSelectionDialog(QListWidget* list, QLabel* heading, QLabel* instruction,
                              QLabel* picture);
 
-// Has a screen reader say `text` now, while the focus stays where it is in `window`'s window:
-// nothing is drawn, the focus, caret and selection are left alone, and the user's next key cuts
-// the speech short. A later call replaces an unfinished one. Empty text says nothing.
+// Has a screen reader say `text` now, while the focus stays where it is in `window`'s window
+// (shown): nothing is drawn, the focus, caret and selection are left alone, and the user's next
+// key cuts the speech short. Orca says "notification" first, reads it after what the focus
+// change before it brought, and drops it when more than 50 events wait in its queue: announce
+// once a burst of changes is over, not in the middle of it. A later call replaces an unfinished
+// one. Empty text says nothing.
 void Announce(QWidget* window, const QString& text);
 
 // The interfaces a screen reader needs from our controls: every line edit read whole (Qt's own
-// makes Orca drop the last character, and hangs on a word asked at the end of the text). Called
-// by the windows that need it; once is enough.
+// makes Orca drop the last character, and hangs on a word asked at the end of the text). Qt
+// keeps the first interface it makes for a widget: call it before the widgets exist.
 void InstallAccessibleInterfaces();
 
-// A read-only text (the help) as a document with headings and a caret the arrow keys move.
+// A read-only text (the help) told as a read-only text, not as a label: a caret the arrow keys
+// move, each line read as the caret reaches it.
 void DescribeDocument(QTextEdit* document);
 
 // What is said when a calculation has shown its result: "Codice Fiscale: RSS MRA 80A01 H501 U.
