@@ -21,10 +21,10 @@ void DescribeSelectionDialog(QListWidget* list, QLabel* heading, QLabel* instruc
 
 // Has a screen reader say `text` now, while the focus stays where it is in `window`'s window
 // (shown): nothing is drawn, the focus, caret and selection are left alone, and the user's next
-// key cuts the speech short. Orca says "notification" first, reads it after what the focus
-// change before it brought, and drops it when more than 50 events wait in its queue: announce
-// once a burst of changes is over, not in the middle of it. A later call replaces an unfinished
-// one. Empty text says nothing.
+// key cuts the speech short. Orca says "notification" first, cuts short what it was saying (so
+// move the focus before announcing), and drops it when more than 50 events wait in its queue:
+// announce once a burst of changes is over, not in the middle of it. A later call replaces an
+// unfinished one. Empty text says nothing.
 void Announce(QWidget* window, const QString& text);
 
 // The interfaces a screen reader needs from our controls: every line edit read whole (Qt's own
