@@ -27,11 +27,10 @@ class FrmVer : public QDialog {
 
   QString Report() const;
 
- public slots:
+ private:
+  // The buttons' handlers: reached by pressing the buttons.
   void CmdConf_Click();
   void CmdCopy_Click();
-
- private:
   void UpdateReport();
   void SayVerdict();
 

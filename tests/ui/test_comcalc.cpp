@@ -141,7 +141,7 @@ class TestComCalc : public QObject {
     // As a user does: Enter or a click on "Calcola" takes the focus there first.
     ui().ComCalc->setFocus(Qt::OtherFocusReason);
     const Deadline deadline("the calculation to end");
-    w_->ComCalc_Click();
+    ui().ComCalc->click();
   }
 
   void writeArchive(const std::string& bytes) {
@@ -186,7 +186,7 @@ class TestComCalc : public QObject {
     SetDirty(*w_, false);
     ui().ComCalc->setFocus(Qt::OtherFocusReason);
     const Deadline deadline("the calculation to end");
-    w_->ComCalc_Click();
+    ui().ComCalc->click();
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_[0].title, QString(" Zet - Errore di immissione "));
     QCOMPARE(boxes_[0].icon, MsgIcon::Stop);
