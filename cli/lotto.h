@@ -6,7 +6,7 @@
 #include <string>
 
 #include "archive/archive.h"
-#include "cli/csv.h"
+#include "lists/csv.h"
 
 namespace zet::cli {
 
@@ -23,7 +23,7 @@ struct LottoOutcome {
   std::uint64_t rows = 0;
 };
 
-LottoOutcome RunLotto(const ArchiveImage& archive, ReadFn read, WriteFn write,
+LottoOutcome RunLotto(const ArchiveImage& archive, lists::ReadFn read, lists::WriteFn write,
                       const LottoOptions& options);
 
 }  // namespace zet::cli

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "cli/csv.h"
+#include "lists/csv.h"
 
 namespace {
 
-using zet::cli::CsvReader;
-using zet::cli::CsvWriter;
+using zet::lists::CsvReader;
+using zet::lists::CsvWriter;
 using Records = std::vector<std::vector<std::string>>;
 
 // A reader over text, handing it out in pieces of `piece` bytes to cross block ends anywhere.
-zet::cli::ReadFn Source(const std::string& text, std::size_t piece = 1 << 16) {
+zet::lists::ReadFn Source(const std::string& text, std::size_t piece = 1 << 16) {
   return [text, piece, at = std::size_t{0}](char* buffer, std::size_t size) mutable {
     const std::size_t n = std::min({size, piece, text.size() - at});
     text.copy(buffer, n, at);
