@@ -145,8 +145,9 @@ EngineDate ForEngine(std::string_view text, DateOrder order) {
     return out;
   }
   if (d->fullYear && d->month == 2 && d->day == 29 && !LeapYear(d->year)) {
-    out.fault = "data di nascita non valida: il " + std::to_string(d->year) +
-                " non \xC3\xA8 bisestile";
+    out.fault = "data di nascita: il 29 febbraio " + std::to_string(d->year) +
+                " non esiste (anno non bisestile)";
+    out.known = true;
     return out;
   }
   char buffer[16];

@@ -31,6 +31,7 @@ OrderHint HintOf(std::string_view text);
 struct EngineDate {
   std::string text;   // set when accepted
   std::string fault;  // UTF-8, set when refused
+  bool known = false;  // a date form whose day does not exist (not a form at all: false)
 };
 EngineDate ForEngine(std::string_view text, DateOrder order);
 

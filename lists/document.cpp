@@ -356,21 +356,18 @@ const RowResult& Document::Settle(std::size_t index, const ArchiveImage& archive
   return result;
 }
 
+std::string Document::Bytes(Kind as, std::string& failure) const {
+  if (as == Kind::Csv) return impl_->CsvBytes();
+  if (as == impl_->kind) return impl_->WorkbookBytes(failure);
+  failure = std::string("questa lista si pu\xC3\xB2 salvare come ") +
+            (impl_->kind == Kind::Xlsx ? ".xlsx" : ".ods") + " o come CSV";
+  return {};
+}
+
 SaveOutcome Document::Save(const std::string& path, std::optional<Kind> as) const {
   SaveOutcome outcome;
-  const Kind kind = as ? *as : KindOf(path).value_or(Kind::Csv);
-  std::string bytes;
-  if (kind == Kind::Csv) {
-    bytes = impl_->CsvBytes();
-  } else if (kind == impl_->kind) {
-    bytes = impl_->WorkbookBytes(outcome.failure);
-    if (bytes.empty()) return outcome;
-  } else {
-    outcome.failure = std::string("questa lista si pu\xC3\xB2 salvare come ") +
-                      (impl_->kind == Kind::Xlsx ? ".xlsx" : impl_->kind == Kind::Ods ? ".ods" : "CSV") +
-                      " o come CSV";
-    return outcome;
-  }
+  const std::string bytes = Bytes(as ? *as : KindOf(path).value_or(Kind::Csv), outcome.failure);
+  if (!outcome.failure.empty()) return outcome;
   OutputFile out(path);
   if (!out.Open() || !out.Write(bytes) || !out.Commit()) {
     outcome.failure = Describe(*out.error());

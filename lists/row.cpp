@@ -26,6 +26,13 @@ std::string Compact(std::string_view display) {
   return code;
 }
 
+// The validation's message, with the date forms a list may use after a date's.
+std::string Fault(const calc::InputFault& fault) {
+  std::string line = FaultLine(fault);
+  if (fault.field == calc::Field::BirthDate) line += "; forme ammesse: " + std::string(DateForms());
+  return line;
+}
+
 RowResult Error(std::string message) {
   RowResult r;
   r.outcome = Outcome::Errore;
@@ -81,8 +88,10 @@ struct RowCore::Impl {
     typed.surname = ToCp1252(row.fields[kSurname]);
     typed.firstName = ToCp1252(row.fields[kFirstName]);
     const EngineDate date = ForEngine(row.fields[kBirthDate], options.order);
-    if (!date.fault.empty()) return Error(date.fault);
-    typed.birthDate = date.text;
+    // A form not recognised is the engine's to refuse, in its turn among the checks; a day
+    // that does not exist is refused here, where the full year is still known.
+    if (!date.fault.empty() && date.known) return Error(date.fault);
+    typed.birthDate = date.fault.empty() ? date.text : ToCp1252(row.fields[kBirthDate]);
     typed.sex = ToCp1252(row.fields[kSex]);
     typed.comune = ToCp1252(row.fields[kComune]);
     typed.province = ToCp1252(row.fields[kProvince]);
@@ -125,7 +134,7 @@ struct RowCore::Impl {
     typed.comune = std::string(TrimBlanks(record.Name)) + "|";
     typed.province = std::string(TrimBlanks(record.Prov));
     const calc::Validation valid = calc::Validate(typed);
-    if (valid.fault) return Error(FaultLine(*valid.fault));
+    if (valid.fault) return Error(Fault(*valid.fault));
     (void)row;
     return Done(valid.query, CandidateLine(found.numbers[pick], record), nullptr);
   }
@@ -175,7 +184,7 @@ struct RowCore::Impl {
     }
 
     const calc::Validation valid = calc::Validate(typed);
-    if (valid.fault) return Error(FaultLine(*valid.fault));
+    if (valid.fault) return Error(Fault(*valid.fault));
     ListPlace& place = places.Find(valid.query);
     std::vector<std::string> lines;
     const std::vector<std::string>* fit = &place.lines;
@@ -239,7 +248,7 @@ RowResult RowCore::Finish(const Row& row, const Candidate& candidate) {
                  "|";
   typed.province.clear();
   const calc::Validation valid = calc::Validate(typed);
-  if (valid.fault) return Error(FaultLine(*valid.fault));
+  if (valid.fault) return Error(Fault(*valid.fault));
   RowResult r = impl_->Done(valid.query, candidate.line, nullptr);
   if (impl_->options.verify) r.verdict = VerifyVerdict(row.code, r.code);
   return r;

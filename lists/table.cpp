@@ -70,36 +70,52 @@ void ReadColumns(Shape& shape, const std::vector<std::vector<Cell>>& rows,
   }
 }
 
-Row RowOf(const std::vector<Cell>& record, const Shape& shape, std::uint64_t line) {
-  Row row;
+namespace {
+
+const std::string& TextOf(const Cell& c) { return c.text; }
+const std::string& TextOf(const std::string& s) { return s; }
+
+template <typename Field>
+void FillRow(const std::vector<Field>& record, const Shape& shape, std::uint64_t line, Row& row) {
   row.line = line;
-  const auto field = [&](int column) -> std::string {
+  row.fault.clear();
+  const auto field = [&](int column) -> std::string_view {
     if (column < 0 || static_cast<std::size_t>(column) >= record.size()) return {};
-    return std::string(TrimBlanks(record[static_cast<std::size_t>(column)].text));
+    return TrimBlanks(TextOf(record[static_cast<std::size_t>(column)]));
   };
-  for (int c = 0; c < kPersonFields; ++c) row.fields[static_cast<std::size_t>(c)] = field(shape.at[c]);
-  row.placeCode = field(shape.at[kPlaceCode]);
-  row.code = field(shape.at[kCode]);
-  row.blank = std::all_of(record.begin(), record.end(),
-                          [](const Cell& c) { return TrimBlanks(c.text).empty(); });
-  if (row.blank) return row;
+  for (int c = 0; c < kPersonFields; ++c) {
+    row.fields[static_cast<std::size_t>(c)].assign(field(shape.at[c]));
+  }
+  row.placeCode.assign(field(shape.at[kPlaceCode]));
+  row.code.assign(field(shape.at[kCode]));
+  const auto blank = [](const Field& f) { return TrimBlanks(TextOf(f)).empty(); };
+  row.blank = std::all_of(record.begin(), record.end(), blank);
+  if (row.blank) return;
   for (std::size_t i = 0; i < record.size(); ++i) {
-    if (record[i].text.size() > kLongestField) {
+    if (TextOf(record[i]).size() > kLongestField) {
       row.fault = "campo n\xC2\xB0 " + std::to_string(i + 1) + " di oltre " +
                   std::to_string(kLongestField) + " caratteri";
-      return row;
+      return;
     }
   }
-  if (record.size() > shape.width) {
-    const bool extraBlank =
-        std::all_of(record.begin() + static_cast<long>(shape.width), record.end(),
-                    [](const Cell& c) { return TrimBlanks(c.text).empty(); });
-    if (!extraBlank) {
-      row.fault = "la riga ha " + std::to_string(record.size()) + " campi, l'intestazione " +
-                  std::to_string(shape.width);
-    }
+  if (record.size() > shape.width &&
+      !std::all_of(record.begin() + static_cast<long>(shape.width), record.end(), blank)) {
+    row.fault = "la riga ha " + std::to_string(record.size()) + " campi, l'intestazione " +
+                std::to_string(shape.width);
   }
+}
+
+}  // namespace
+
+Row RowOf(const std::vector<Cell>& record, const Shape& shape, std::uint64_t line) {
+  Row row;
+  FillRow(record, shape, line, row);
   return row;
+}
+
+void RowOf(const std::vector<std::string>& record, const Shape& shape, std::uint64_t line,
+           Row& row) {
+  FillRow(record, shape, line, row);
 }
 
 std::vector<std::string> AddedNames(const Shape& shape, bool verify) {

@@ -36,6 +36,8 @@ void ReadColumns(Shape& shape, const std::vector<std::vector<Cell>>& rows,
 
 // The list's row of a record; line is its number in the file.
 Row RowOf(const std::vector<Cell>& record, const Shape& shape, std::uint64_t line);
+// The same from a CSV record's fields, without making cells of them.
+void RowOf(const std::vector<std::string>& record, const Shape& shape, std::uint64_t line, Row& row);
 
 // The names of the columns a run adds: codice_fiscale (unless filled in place; with verify
 // codice_calcolato), esito, messaggio, and with verify esito_verifica.
