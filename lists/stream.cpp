@@ -88,6 +88,7 @@ class Stream {
         if (!orderKnown_ && waitingBytes_ > kOrderWait && monthFirst_ == 0) orderKnown_ = true;
         if (!Waiting()) Release();
       } else {
+        Release();
         Write(fields, result);
       }
       ++out_.summary.rows;

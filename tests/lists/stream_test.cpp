@@ -95,8 +95,8 @@ TEST(StreamList, SpreadsheetListComesBackWholeAndInOrder) {
       {"ok", "ROMA (RM)", "01/01/80", "ROMA|"},
       {"ok", "FORLI` (FC)", "21/04/80", "Forl\xEC|"},
       {"errore", "data di nascita: Data non valida", "", ""},
-      {"errore", "riga vuota", "", ""},
-      {"ambiguo", "SAN TEODORO (ME), SAN TEODORO (SS)", "", ""},
+      {"", "", "", ""},  // a blank row is kept, and is no error
+      {"ambiguo", "SAN TEODORO (ME) I328, SAN TEODORO (SS) I329", "", ""},
       {"non_trovato", "comune non trovato", "", ""},
       {"errore", "sesso: Il Sesso non \xC3\xA8 M o F", "", ""},
       {"ok", "SANT'ANGELO LODIGIANO (LO)", "05/06/90", "SANT'ANGELO LODIGIANO"},
@@ -133,11 +133,16 @@ TEST(StreamList, RefusesWhatIsNoList) {
       {"", "vuota"},
       {"cognome;nome;data;sesso\nRossi;Mario;01/01/80;M\n", "manca la colonna comune"},
       {"nome,data,sesso,comune\n", "manca la colonna cognome"},
-      {"cognome,nome,sesso,comune\n", "manca la colonna data_nascita"},
+      {"cognome,nome,sesso,comune\n", "manca la colonna data di nascita"},
       {"cognome,nome,data,comune\n", "manca la colonna sesso"},
+      // Every missing column in one message.
+      {"Cognome;Sesso\n", "mancano le colonne nome, data di nascita, comune"},
       {std::string("cognome,nome,data,sesso,comune") + '\0' + "\x01\n", "non \xC3\xA8 un CSV"},
-      {"\x89PNG\r\n\x1A\n", "manca la colonna cognome"},
-      {"cognome,nome,data,sesso,comune,codice_fiscale\n", "--verifica"},
+      {"\x89PNG\r\n\x1A\n", "mancano le colonne cognome"},
+      // A code column with codes in it is checked only when asked.
+      {"cognome,nome,data,sesso,comune,codice_fiscale\nRossi,Mario,01/01/80,M,Roma,"
+       "RSSMRA80A01H501U\n",
+       "--verifica"},
   };
   for (const auto& [list, message] : cases) {
     const Ran ran = RunList(list);
@@ -146,7 +151,7 @@ TEST(StreamList, RefusesWhatIsNoList) {
     EXPECT_TRUE(ran.output.empty());
   }
   EXPECT_NE(RunList("cognome,nome,data,sesso,comune\n", true)
-                .outcome.refusal.find("manca la colonna codice_fiscale"),
+                .outcome.refusal.find("manca la colonna codice fiscale"),
             std::string::npos);
 }
 
@@ -158,17 +163,22 @@ TEST(StreamList, OddRowsAreKeptAndTold) {
       "   ,  , , ,\n"
       "Rossi,Mario\n"
       "Rossi,Mario,01/01/80,M,Roma,extra,more\n"
+      "Verdi,Anna,02/02/82,F,Milano\n"
+      "Bianchi,Ugo\n"
       "Rossi,Mario,01/01/80,M,\"Roma\n");
   EXPECT_EQ(ran.status, 1);
-  ASSERT_EQ(ran.rows.size(), 7u);
+  ASSERT_EQ(ran.rows.size(), 9u);
   const std::vector<std::vector<std::string>> expected = {
       {"Rossi", "Mario", "01/01/80", "M", "Roma", "RSSMRA80A01H501U", "ok", "ROMA (RM)"},
-      {"", "", "", "", "", "", "errore", "riga vuota"},
-      {"   ", "  ", " ", " ", "", "", "errore", "riga vuota"},
+      {"", "", "", "", "", "", "", ""},
+      {"   ", "  ", " ", " ", "", "", "", ""},
       // Every check runs; the last failing one is told, as in the window.
       {"Rossi", "Mario", "", "", "", "", "errore", "sesso: Il Sesso non \xC3\xA8 M o F"},
       {"Rossi", "Mario", "01/01/80", "M", "Roma", "", "errore",
        "la riga ha 7 campi, l'intestazione 5", "extra", "more"},
+      {"Verdi", "Anna", "02/02/82", "F", "Milano", "VRDNNA82B42F205Q", "ok", "MILANO (MI)"},
+      // A short row right after a full one: nothing of the full one fills its gaps.
+      {"Bianchi", "Ugo", "", "", "", "", "errore", "sesso: Il Sesso non \xC3\xA8 M o F"},
       {"Rossi", "Mario", "01/01/80", "M", "Roma\n", "", "errore", "virgolette non chiuse"},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
