@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -60,7 +61,16 @@ std::string Replace(const std::string& original, const std::string& entry,
   zip_error_t error;
   zip_error_init(&error);
   std::string out;
-  zip_source_t* source = zip_source_buffer_create(original.data(), original.size(), 0, &error);
+  // The source is written to by zip_close and frees the buffer it was given as it does: its
+  // own copy, not the workbook's bytes.
+  void* copy = std::malloc(original.size());
+  if (!copy) {
+    failure = "memoria insufficiente";
+    return out;
+  }
+  std::memcpy(copy, original.data(), original.size());
+  zip_source_t* source = zip_source_buffer_create(copy, original.size(), 1, &error);
+  if (!source) std::free(copy);
   zip_t* zip = source ? zip_open_from_source(source, 0, &error) : nullptr;
   if (!zip) {
     if (source) zip_source_free(source);
@@ -482,12 +492,12 @@ class Ods : public Workbook {
     pugi::xml_node cell = CellNode(RowNode(row), column);
     for (const char* a : {"office:value", "office:date-value", "office:time-value",
                           "office:boolean-value", "office:string-value", "office:currency",
-                          "table:formula", "calc-ext:value-type", "office:value-type"}) {
+                          "table:formula", "calcext:value-type", "office:value-type"}) {
       cell.remove_attribute(a);
     }
     while (cell.first_child()) cell.remove_child(cell.first_child());
     cell.append_attribute("office:value-type") = "string";
-    cell.append_attribute("calc-ext:value-type") = "string";
+    cell.append_attribute("calcext:value-type") = "string";
     cell.append_child("text:p").text().set(std::string(text).c_str());
     widest_ = std::max(widest_, column + 1);
   }
