@@ -47,12 +47,12 @@ std::size_t Distance(std::string_view a, std::string_view b, std::size_t limit) 
   return row[b.size()];
 }
 
-// The names the short forms make of comune, as keys.
-std::vector<std::string> Expansions(std::string_view comune) {
+// The names the short forms make of comune, as keys; a short form misspelt a little counts.
+std::vector<std::string> Expansions(std::string_view comune, std::size_t limit) {
   const std::string upper(TrimBlanks(UpperText(comune)));
   std::vector<std::string> keys;
   for (const ShortForm& f : kShortNames) {
-    if (Key(upper) == Key(f.written)) keys.push_back(Key(f.stored));
+    if (Distance(Key(upper), Key(f.written), limit) <= limit) keys.push_back(Key(f.stored));
   }
   for (const ShortForm& f : kShortWords) {
     if (upper.starts_with(f.written) && upper.size() > f.written.size()) {
@@ -74,10 +74,10 @@ std::vector<std::string> Suggest(const ArchiveImage& archive, std::string_view c
                                  std::string_view province, bool foreign) {
   const std::string wanted = Key(comune);
   if (wanted.empty()) return {};
-  const std::vector<std::string> expanded = Expansions(comune);
   const std::string prov(TrimBlanks(UpperText(province)));
-  // A wrong letter or two in a short name, a few in a long one.
-  const std::size_t limit = std::max<std::size_t>(1, wanted.size() / 4);
+  // A wrong letter or two in a short name, a few in a long one; none in a very short one.
+  const std::size_t limit = wanted.size() < 4 ? 0 : std::max<std::size_t>(1, wanted.size() / 4);
+  const std::vector<std::string> expanded = Expansions(comune, limit);
 
   std::vector<Near> near;
   const int last = static_cast<int>(archive.bytes.size() / kRecordSize);

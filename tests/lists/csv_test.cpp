@@ -1,6 +1,7 @@
 // Lists as spreadsheets write them, read record by record; written back so they read the same.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -194,6 +195,40 @@ TEST(Csv, StrayQuoteInHeaderStopsAtTheBound) {
   EXPECT_FALSE(reader.ReadHeader(fields));
   EXPECT_TRUE(reader.headerTooLong());
   EXPECT_LT(handed, 2 * zet::lists::kLongestHeader) << "read no further than the bound";
+}
+
+// Any list the writer writes, the reader reads back the same: fields of separators, quotes,
+// line ends, blanks and accents, with either separator and either line end.
+TEST(Csv, RandomListsReadBackAsWritten) {
+  const std::vector<std::string> pieces = {"a", "Rossi", ",", ";", "\"", "\n", "\r\n", "\r",
+                                           " ", "\xC3\xA8", "\xE8", ""};
+  std::mt19937 random(20);
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t width = 1 + random() % 6;
+    Records records(1 + random() % 8);
+    for (auto& record : records) {
+      for (std::size_t i = 0; i < width; ++i) {
+        std::string field;
+        for (std::size_t k = random() % 5; k > 0; --k) field += pieces[random() % pieces.size()];
+        record.push_back(field);
+      }
+    }
+    const char separator = random() % 2 ? ',' : ';';
+    const std::string lineEnd = random() % 2 ? "\r\n" : "\n";
+    std::string out;
+    {
+      CsvWriter writer([&out](std::string_view bytes) { out.append(bytes); }, separator, lineEnd);
+      for (const auto& record : records) {
+        for (const std::string& field : record) writer.Field(field);
+        writer.EndRecord();
+      }
+    }
+    const Read back = ReadAll(out, 1 + random() % 7);
+    if (width > 1) {
+      EXPECT_EQ(back.separator, separator) << out;
+    }
+    EXPECT_EQ(back.records, records) << out;
+  }
 }
 
 }  // namespace
