@@ -71,13 +71,14 @@ int Calcola(const ArchiveImage& archive, const CalcolaArgs& args) {
   calc::Typed typed;
   typed.surname = ToCp1252(args.surname);
   typed.firstName = ToCp1252(args.firstName);
-  typed.birthDate = WindowDate(ToCp1252(args.date));
+  calc::TypeBirthDate(typed, ToCp1252(args.date));
   typed.sex = ToCp1252(args.sex);
   typed.comune = ToCp1252(args.comune);
   typed.province = ToCp1252(args.province);
   const calc::Validation valid = calc::Validate(typed);
   if (valid.fault) {
-    Fail(FaultLine(*valid.fault));
+    Fail(valid.fault->field == calc::Field::BirthDate ? DateFaultLine(ToCp1252(args.date))
+                                                      : FaultLine(*valid.fault));
     return Exit::kInput;
   }
 

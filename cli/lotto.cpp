@@ -112,7 +112,7 @@ class Rows {
     };
     typed_.surname = ToCp1252(field(kSurname));
     typed_.firstName = ToCp1252(field(kFirstName));
-    typed_.birthDate = WindowDate(ToCp1252(field(kDate)));
+    calc::TypeBirthDate(typed_, ToCp1252(field(kDate)));
     typed_.sex = ToCp1252(field(kSex));
     typed_.comune = ToCp1252(field(kComune));
     typed_.province = ToCp1252(field(kProvince));

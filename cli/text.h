@@ -15,9 +15,4 @@ std::string ToCp1252(std::string_view text);
 // "Formato Data non ammesso. (formato ammesso: gg/mm/aa)".
 std::string MessageLine(std::string_view cp1252);
 
-// A birth date as the window takes it, gg/mm/aa with any separators, from the forms lists
-// and people write: 21/04/1980, 21.4.80, 1980-04-21. Any other text is returned as it is,
-// for the window's check to refuse with its own message.
-std::string WindowDate(std::string_view text);
-
 }  // namespace zet::cli

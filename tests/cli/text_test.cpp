@@ -1,4 +1,4 @@
-// Dates as lists and people write them, engine messages on one line, text from lists.
+// Engine messages on one line, text from lists.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,32 +7,6 @@
 #include "cli/text.h"
 
 namespace {
-
-TEST(WindowDate, FormsOfListsBecomeTheWindowsForm) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"21/04/80", "21/04/80"},  // the window's form stays as it is
-      {"21.04-80", "21.04-80"},  // any separators, as the window takes them
-      {"21/04/1980", "21/04/80"},
-      {"21.04.1980", "21/04/80"},
-      {"1980-04-21", "21/04/80"},
-      {"1/4/1980", "01/04/80"},
-      {"1/4/80", "01/04/80"},
-      {"21/4/80", "21/04/80"},
-      {"2000-2-29", "29/02/00"},
-      {" 21/04/1980 ", "21/04/80"},
-      // Anything else is left for the window's check and its message.
-      {"21041980", "21041980"},
-      {"21/04/198", "21/04/198"},
-      {"1980/04/21", "1980/04/21"},
-      {"21/04/19800", "21/04/19800"},
-      {"", ""},
-      {"aa/bb/cc", "aa/bb/cc"},
-      {"121/4/80", "121/4/80"},
-  };
-  for (const auto& [typed, expected] : cases) {
-    EXPECT_EQ(zet::cli::WindowDate(typed), expected) << typed;
-  }
-}
 
 TEST(MessageLine, JoinsTheLinesOfAMessage) {
   EXPECT_EQ(zet::cli::MessageLine("  Formato Data non ammesso.\r(formato ammesso: gg/mm/aa)"),
