@@ -15,4 +15,9 @@ std::string ToCp1252(std::string_view text);
 // "Formato Data non ammesso. (formato ammesso: gg/mm/aa)".
 std::string MessageLine(std::string_view cp1252);
 
+// UTF-8 text for a terminal: control characters (C0, DEL, C1) and bytes that are no UTF-8
+// become \xNN, so that nothing read from outside moves the cursor, retitles the terminal or
+// changes its colours.
+std::string Shown(std::string_view utf8);
+
 }  // namespace zet::cli

@@ -29,3 +29,19 @@ TEST(ToCp1252, Utf8OrAlreadyWindows1252) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Shown, NothingFromOutsideReachesATerminalRaw) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"ROSSI \xC3\xA8 Cant\xC3\xB9", "ROSSI \xC3\xA8 Cant\xC3\xB9"},  // letters stay
+      {"\x1B]0;titolo\x07", "\\x1B]0;titolo\\x07"},
+      {"a\tb\r\nc\x7F", "a\\x09b\\x0D\\x0Ac\\x7F"},
+      {"\xC2\x9B" "2J", "\\x9B2J"},     // the one-character CSI of C1
+      {"\xFF\xC3", "\\xFF\\xC3"},        // bytes that are no UTF-8
+      {"\xE2\x82\xAC", "\xE2\x82\xAC"},  // the euro sign, three bytes
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(zet::cli::Shown(text), shown) << shown;
+}
+
+}  // namespace

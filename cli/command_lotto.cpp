@@ -1,5 +1,4 @@
-#include "cli/commands.h"
-
+// zet-cf lotto: a whole list of people at once.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,28 +7,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <memory>
 
-#include "calc/calculation.h"
+#include "cli/command.h"
 #include "cli/lotto.h"
-#include "cli/messages.h"
-#include "cli/text.h"
-#include "cli/verify.h"
-#include "engine/code_check.h"
-#include "engine/text1252.h"
 
 namespace zet::cli {
 namespace {
 
-std::string Compact(std::string_view display) {
-  std::string code;
-  for (const char c : display) {
-    if (c != ' ') code.push_back(c);
-  }
-  return code;
-}
-
-void Fail(const std::string& message) { std::cerr << "zet-cf: " << message << "\n"; }
+struct Args {
+  std::string input, output;
+  bool verify = false;
+};
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -65,91 +54,7 @@ class Progress {
   Clock::time_point start_, last_;
 };
 
-}  // namespace
-
-int Calcola(const ArchiveImage& archive, const CalcolaArgs& args) {
-  calc::Typed typed;
-  typed.surname = ToCp1252(args.surname);
-  typed.firstName = ToCp1252(args.firstName);
-  calc::TypeBirthDate(typed, ToCp1252(args.date));
-  typed.sex = ToCp1252(args.sex);
-  typed.comune = ToCp1252(args.comune);
-  typed.province = ToCp1252(args.province);
-  const calc::Validation valid = calc::Validate(typed);
-  if (valid.fault) {
-    Fail(valid.fault->field == calc::Field::BirthDate ? DateFaultLine(ToCp1252(args.date))
-                                                      : FaultLine(*valid.fault));
-    return Exit::kInput;
-  }
-
-  const calc::Search search = calc::SearchPlace(archive, valid.query);
-  std::string line;
-  switch (search.found) {
-    case calc::Found::None: Fail(NotFoundLine()); return Exit::kNotFound;
-    case calc::Found::TooMany: Fail(TooManyLine()); return Exit::kNotFound;
-    case calc::Found::ArchiveFailed:
-      Fail("archivio non leggibile: " + search.error.description);
-      return Exit::kArchive;
-    case calc::Found::One: line = search.lines.front(); break;
-    case calc::Found::Several:
-      if (args.choice >= 0) {
-        if (args.choice == 0 || static_cast<std::size_t>(args.choice) > search.lines.size()) {
-          Fail("--scelta " + std::to_string(args.choice) + ": le righe vanno da 1 a " +
-               std::to_string(search.lines.size()));
-          return Exit::kUsage;
-        }
-        line = search.lines[static_cast<std::size_t>(args.choice - 1)];
-        break;
-      }
-      for (const std::string& l : search.lines) std::cerr << Cp1252ToUtf8(l) << "\n";
-      Fail(std::to_string(search.lines.size()) +
-           " luoghi corrispondono: scegliere la riga con --scelta N");
-      return Exit::kSeveral;
-  }
-
-  const calc::Result result = calc::Finish(archive, valid.query.person, line);
-  if (result.finished != calc::Finished::Done) {
-    Fail("archivio non leggibile: " + result.error.description);
-    return Exit::kArchive;
-  }
-  std::cout << (args.groups ? result.code : Compact(result.code)) << "\n";
-  return Exit::kOk;
-}
-
-int Verifica(const ArchiveImage& archive, const VerificaArgs& args) {
-  bool allValid = true;
-  const auto one = [&](std::string_view text) {
-    bool valid = false;
-    std::cout << (args.json ? CheckJson(archive, text, valid) : CheckLine(archive, text, valid))
-              << "\n";
-    allValid = allValid && valid;
-  };
-  if (!args.codes.empty()) {
-    for (const std::string& code : args.codes) one(code);
-  } else {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (TrimBlanks(line).empty()) continue;  // blank lines between codes are no codes
-      one(line);
-    }
-  }
-  return allValid ? Exit::kOk : Exit::kSome;
-}
-
-int Omocodici(const OmocodiciArgs& args) {
-  const CodeCheck check = CheckCode(ToCp1252(args.code));
-  if (!check.valid) {
-    Fail(Cp1252ToUtf8(check.code) + " non valido: " + Cp1252ToUtf8(check.error));
-    return Exit::kInput;
-  }
-  for (const std::string& variant : OmocodicVariants(check.code, args.all)) {
-    std::cout << variant << "\n";
-  }
-  return Exit::kOk;
-}
-
-int Lotto(const ArchiveImage& archive, const LottoArgs& args) {
+int Lotto(const ArchiveImage& archive, const Args& args) {
   int in = STDIN_FILENO, out = STDOUT_FILENO;
   if (!args.input.empty()) {
     in = ::open(args.input.c_str(), O_RDONLY | O_CLOEXEC);
@@ -217,6 +122,34 @@ int Lotto(const ArchiveImage& archive, const LottoArgs& args) {
     return Exit::kInput;
   }
   return outcome.status;
+}
+
+}  // namespace
+
+void AddLotto(CLI::App& app, Program& program) {
+  const auto args = std::make_shared<Args>();
+  CLI::App* command = app.add_subcommand(
+      "lotto", "il codice di ogni persona di una lista CSV (o la verifica dei codici che ha)");
+  command->group("Comandi");
+  command->add_option("ENTRATA", args->input, "la lista CSV (di norma l'ingresso standard)")
+      ->type_name("FILE");
+  command->add_option("-o", args->output, "dove scrivere la lista (di norma l'uscita standard)")
+      ->type_name("FILE");
+  command->add_flag("--verifica", args->verify,
+                     "la lista ha gi\xC3\xA0 codice_fiscale: lo confronta con il codice calcolato");
+  command->footer(
+      "Colonne, in qualunque ordine: cognome, nome, data_nascita (o data), sesso, comune (o "
+      "comune_nascita), provincia (facoltativa); separate da , o da ; come nell'intestazione. "
+      "Aggiunge codice_fiscale (con --verifica: codice_calcolato ed esito_verifica), esito "
+      "(ok, errore, ambiguo, non_trovato) e messaggio. Un comune uguale a un solo nome "
+      "dell'archivio \xC3\xA8 quel luogo anche senza |.\n"
+      "Uscita: 0 tutte le righe ok; 1 qualche riga no; 2 lista rifiutata; 5 archivio non "
+      "leggibile; 64 uso errato.");
+
+  command->callback([&program, args] {
+    const ArchiveImage* archive = program.Archive();
+    if (archive != nullptr) program.status = Lotto(*archive, *args);
+  });
 }
 
 }  // namespace zet::cli
