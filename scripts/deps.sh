@@ -16,6 +16,9 @@ packages=(
   xvfb openbox x11-utils xdotool xclip imagemagick poppler-utils cups printer-driver-cups-pdf
   # tests: what a screen reader hears, through the accessibility bus on a session bus of their own
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
+  # lists: workbooks (.xlsx, .ods) read and written back, the zip through libzip, the XML
+  # through pugixml; their tests make and read fixtures with real writers and readers
+  libzip-dev libpugixml-dev python3-openpyxl python3-odf libreoffice-calc-nogui
   # the list benchmark: its generated list and its timing
   python3 time util-linux
   # fuzzing: clang with its libFuzzer runtime
