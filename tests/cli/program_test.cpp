@@ -136,7 +136,7 @@ TEST(ZetCf, CalcolaExitStatuses) {
       {{"calcola", "a", "b", "c", "d", "e", "f", "g"}, 64, "", "argomenti di troppo"},
       {{}, 64, "", "manca il comando: calcola, verifica, omocodici o lotto"},
       {{"calcolare"}, 64, "", "manca il comando"},
-      {{"--version"}, 0, "zet-cf 2.50\n", ""},
+      {{"--version"}, 0, "zet-cf " ZET_VERSION "\n", ""},
   };
   for (const Case& c : cases) {
     const Ran r = ZetCf(c.args);
