@@ -95,8 +95,21 @@ cf=$(env PATH="$root/usr/bin:$PATH" zet-cf calcola Rossi Mario 01/01/80 M "roma|
 # The menu entry and its icon.
 desktop=$root/usr/share/applications/zet.desktop
 desktop-file-validate "$desktop" || e2e_fail "zet.desktop is not valid"
-for line in 'Name=ZET' 'Exec=zet' 'Icon=zet' 'Type=Application'; do
+for line in 'Name=ZET' 'Exec=zet --lista %f' 'Icon=zet' 'Type=Application'; do
   grep -qx "$line" "$desktop" || e2e_fail "zet.desktop lacks '$line'"
+done
+# "Apri con" offers ZET for the three kinds of list, as the desktop's own tool reads the entry
+# (it lists only programs it finds on the PATH).
+apps=$E2E_SCRATCH/apps
+mkdir -p "$apps/applications"
+cp "$desktop" "$apps/applications/"
+update-desktop-database "$apps/applications" || e2e_fail "update-desktop-database failed"
+for type in application/vnd.openxmlformats-officedocument.spreadsheetml.sheet \
+  application/vnd.oasis.opendocument.spreadsheet text/csv; do
+  offered=$(env PATH="$root/usr/bin:$PATH" XDG_DATA_DIRS="$apps:/usr/share" \
+    XDG_DATA_HOME="$apps/none" XDG_CONFIG_HOME="$apps/none" gio mime "$type" 2>&1) ||
+    e2e_fail "gio mime $type: $offered"
+  grep -qx $'\tzet.desktop' <<<"$offered" || e2e_fail "ZET is not offered for $type: $offered"
 done
 grep -Eq '^Categories=(.*;)?Office;' "$desktop" || e2e_fail "zet.desktop is not in the Office menu"
 grep -Eq '^GenericName=.' "$desktop" || e2e_fail "zet.desktop has no GenericName"
