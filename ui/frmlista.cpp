@@ -424,7 +424,7 @@ bool FrmLista::SaveTo(const QString& path) {
 
 bool FrmLista::MayClose() {
   if (!model_->Unsaved()) return true;
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Zet - Lista"),
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Zet - Lista non salvata"),
                   QStringLiteral("Le righe sistemate non sono ancora salvate.\n"
                                  "Salvare la lista prima di chiudere?"),
                   QMessageBox::NoButton, this);

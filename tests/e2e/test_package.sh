@@ -53,6 +53,7 @@ expected="./usr/bin/zet -> ../lib/zet/zet
 ./usr/lib/zet/COMUNI.ZET
 ./usr/lib/zet/COMUNI-LICENZA.txt
 ./usr/lib/zet/ZET.HLP
+./usr/lib/zet/ZET-LISTA.png
 ./usr/lib/zet/zet
 ./usr/lib/zet/zet-cf
 ./usr/share/applications/zet.desktop
@@ -81,7 +82,8 @@ prog=$root/usr/lib/zet
 file -b "$prog/zet" | grep -q '^ELF 64-bit' || e2e_fail "usr/lib/zet/zet: $(file -b "$prog/zet")"
 cmp -s "$prog/COMUNI.ZET" "$build/bin/COMUNI.ZET" || e2e_fail "COMUNI.ZET differs from the build's"
 cmp -s "$prog/ZET.HLP" "$build/bin/ZET.HLP" || e2e_fail "ZET.HLP differs from the build's"
-for f in COMUNI.ZET ZET.HLP; do
+file -b "$prog/ZET-LISTA.png" | grep -q '^PNG image data' || e2e_fail "the help's picture is not a PNG"
+for f in COMUNI.ZET ZET.HLP ZET-LISTA.png; do
   [ "$(stat -c %a "$prog/$f")" = 644 ] || e2e_fail "$f has mode $(stat -c %a "$prog/$f")"
 done
 [ "$(readlink -f "$root/usr/bin/zet")" = "$(readlink -f "$prog/zet")" ] ||
