@@ -1,7 +1,6 @@
 #include "ui/frmlista.h"
 
 #include <QAbstractItemView>
-#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -25,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ui/accessibility.h"
 #include "ui/frmrpl.h"
 #include "ui/icon.h"
 #include "ui/listmodel.h"
@@ -98,6 +98,7 @@ class PlaceDelegate : public QStyledItemDelegate {
 
 FrmLista::FrmLista(const OpenedArchive& archive, const QString& path, QWidget* parent)
     : QWidget(parent, Qt::Window), archive_(archive), path_(path) {
+  InstallAccessibleInterfaces();  // before the cell editors exist
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Zet - Lista"));
   setWindowIcon(ZetIcon());
@@ -318,12 +319,8 @@ void FrmLista::ShowCounts() {
 }
 
 void FrmLista::Announce(const QString& text) {
-  // The state line is the window's live region: a change of its name is spoken.
-  LblStato->setAccessibleName(text);
-  if (QAccessible::isActive()) {
-    QAccessibleEvent changed(LblStato, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
-  }
+  // Said while the focus stays in the table, where the user is working.
+  zet::ui::Announce(this, text);
 }
 
 bool FrmLista::eventFilter(QObject* watched, QEvent* event) {
