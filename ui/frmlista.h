@@ -48,7 +48,7 @@ class FrmLista : public QWidget {
   void Finished();   // the worker is done: the table, or the refusal
   void Stop();
   void Save();       // Ctrl+S
-  [[nodiscard]] bool SaveTo(const QString& path);
+  Q_INVOKABLE bool SaveTo(const QString& path);  // false: not saved, the box said why
   void ChooseRow(int viewRow);  // an ambiguous row through the selection dialog
   void EnterOnRow();
   void ShowCounts();
