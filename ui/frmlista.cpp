@@ -324,8 +324,8 @@ void FrmLista::Announce(const QString& text) {
 }
 
 bool FrmLista::eventFilter(QObject* watched, QEvent* event) {
-  // An open editor takes its own keys: only those of the table itself come here.
-  if (watched == TblLista && event->type() == QEvent::KeyPress) {
+  // Keys of an open editor come here too when the editor leaves them: only the table's own count.
+  if (watched == TblLista && event->type() == QEvent::KeyPress && TblLista->hasFocus()) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
         key->modifiers() == Qt::NoModifier) {
