@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   QElapsedTimer clock;
   clock.start();
   auto* window = new zet::ui::FrmLista(*opened.archive, QString::fromLocal8Bit(argv[1]));
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->show();
   auto* bar = window->findChild<QProgressBar*>(QStringLiteral("PrgLista"));
 
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
       if (firstValue < 0) firstValue = now;
       values.insert(bar->value());
     }
-    if (!window->property("Computing").toBool()) QCoreApplication::quit();
+    // exit(), not quit(): quit() would close the window first.
+    if (!window->property("Computing").toBool()) QCoreApplication::exit(0);
   });
   tick.start();
   app.exec();
@@ -74,7 +76,6 @@ int main(int argc, char** argv) {
     QMetaObject::invokeMethod(window, "SaveTo", Q_ARG(QString, QString::fromLocal8Bit(argv[2])));
     std::printf("saved in %lld ms\n", static_cast<long long>(save.elapsed()));
   }
-  window->setAttribute(Qt::WA_DeleteOnClose, false);
   delete window;
   return 0;
 }

@@ -132,6 +132,13 @@ FrmLista::FrmLista(const OpenedArchive& archive, const QString& path, QWidget* p
   TblLista->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   TblLista->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   TblLista->horizontalHeader()->setStretchLastSection(true);
+  // Widths from the font, not from the rows: measuring 100,000 rows would stall the window.
+  {
+    const int widths[] = {16, 16, 14, 11, 6, 24, 6, 19};  // characters; the message takes the rest
+    const int em = fontMetrics().horizontalAdvance(QLatin1Char('n'));
+    for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
+      TblLista->horizontalHeader()->resizeSection(c, widths[c] * em + 12);
+  }
   TblLista->setAccessibleName(QStringLiteral("Righe della lista"));
   TblLista->setAccessibleDescription(
       QStringLiteral("INVIO sceglie il comune di una riga ambigua o modifica un campo; "
@@ -293,7 +300,6 @@ void FrmLista::Finished() {
   TblLista->setEnabled(true);
   ChkDaSistemare->setEnabled(true);
   CmdSalva->setEnabled(true);
-  TblLista->resizeColumnsToContents();
   // The rows to settle come first to hand: with any, the table opens on them alone.
   ChkDaSistemare->setChecked(model_->Totals().ToSettle() > 0);
   if (model_->rowCount() > 0) TblLista->setCurrentIndex(model_->index(0, 0));
