@@ -36,10 +36,4 @@ struct OmocodiciArgs {
 };
 int Omocodici(const OmocodiciArgs& args);
 
-struct LottoArgs {
-  std::string input, output;
-  bool verify = false;
-};
-int Lotto(const ArchiveImage& archive, const LottoArgs& args);
-
 }  // namespace zet::cli

@@ -1,210 +1,203 @@
 #include "cli/lotto.h"
 
-#include <algorithm>
-#include <array>
-#include <optional>
-#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
 #include <vector>
 
-#include "calc/calculation.h"
-#include "cli/messages.h"
-#include "cli/places.h"
-#include "cli/text.h"
-#include "cli/verify.h"
-#include "engine/text1252.h"
+#include "cli/commands.h"
+#include "lists/document.h"
+#include "lists/output_file.h"
+#include "lists/stream.h"
 
 namespace zet::cli {
 namespace {
 
-enum Column { kSurname, kFirstName, kDate, kSex, kComune, kProvince, kCode, kColumns };
+void Say(const std::string& line) { std::cerr << "zet-cf: " << line << "\n"; }
 
-struct ColumnName {
-  Column column;
-  std::string_view name;
-};
-// Header names, case and blanks around ignored; a blank counts as "_".
-constexpr std::array<ColumnName, 11> kNames = {{{kSurname, "cognome"},
-                                                {kFirstName, "nome"},
-                                                {kDate, "data_nascita"},
-                                                {kDate, "data_di_nascita"},
-                                                {kDate, "data"},
-                                                {kSex, "sesso"},
-                                                {kComune, "comune"},
-                                                {kComune, "comune_nascita"},
-                                                {kComune, "comune_di_nascita"},
-                                                {kProvince, "provincia"},
-                                                {kCode, "codice_fiscale"}}};
-
-std::string HeaderKey(std::string_view name) {
-  std::string key(TrimBlanks(name));
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c == ' ') c = '_';
-  }
-  return key;
-}
-
-// The columns' positions in the header; a refusal when a needed one is missing.
-std::optional<std::string> FindColumns(const std::vector<std::string>& header, bool verify,
-                                       std::array<int, kColumns>& at) {
-  at.fill(-1);
-  for (std::size_t i = 0; i < header.size(); ++i) {
-    if (header[i].find('\0') != std::string::npos) {
-      return std::string("il file non \xC3\xA8 un CSV (contiene byte nulli)");
-    }
-    const std::string key = HeaderKey(header[i]);
-    for (const ColumnName& n : kNames) {
-      if (key == n.name && at[n.column] < 0) at[n.column] = static_cast<int>(i);
-    }
-  }
-  constexpr std::array<std::string_view, kColumns> kShown = {
-      "cognome",   "nome",          "data_nascita (o data)", "sesso", "comune (o comune_nascita)",
-      "provincia", "codice_fiscale"};
-  for (const Column c : {kSurname, kFirstName, kDate, kSex, kComune}) {
-    if (at[c] < 0) return "manca la colonna " + std::string(kShown[c]);
-  }
-  if (verify && at[kCode] < 0) return "manca la colonna codice_fiscale, che --verifica controlla";
-  if (!verify && at[kCode] >= 0) {
-    return "la lista ha gi\xC3\xA0 la colonna codice_fiscale: per controllarla usare --verifica";
-  }
-  return std::nullopt;
-}
-
-bool AllBlank(const std::vector<std::string>& fields) {
-  return std::all_of(fields.begin(), fields.end(),
-                     [](const std::string& f) { return TrimBlanks(f).empty(); });
-}
-
-// The code without the blanks of its display form.
-std::string Compact(std::string_view display) {
-  std::string code;
-  code.reserve(16);
-  for (const char c : display) {
-    if (c != ' ') code.push_back(c);
-  }
-  return code;
-}
-
-struct RowResult {
-  std::string code;
-  std::string_view outcome;  // ok, errore, ambiguo, non_trovato
-  std::string message;
-};
-
-class Rows {
+// "12000 righe, 530000 righe/s, 42%" over itself on a terminal, at most five times a second.
+class Progress {
  public:
-  Rows(const ArchiveImage& archive, const std::array<int, kColumns>& at, std::size_t width)
-      : places_(archive), archive_(archive), at_(at), width_(width) {}
-
-  RowResult Compute(const std::vector<std::string>& fields, const CsvReader& reader) {
-    if (reader.emptyLine() || AllBlank(fields)) return Error("riga vuota");
-    if (reader.unclosedQuote())
-      return Error("virgolette non chiuse: la riga arriva alla fine del file");
-    if (fields.size() > width_) {
-      return Error("la riga ha " + std::to_string(fields.size()) + " campi, l'intestazione " +
-                   std::to_string(width_));
-    }
-    const auto field = [&](Column c) -> std::string_view {
-      const int i = at_[c];
-      return i >= 0 && static_cast<std::size_t>(i) < fields.size()
-                 ? fields[static_cast<std::size_t>(i)]
-                 : std::string_view();
-    };
-    typed_.surname = ToCp1252(field(kSurname));
-    typed_.firstName = ToCp1252(field(kFirstName));
-    typed_.birthDate = WindowDate(ToCp1252(field(kDate)));
-    typed_.sex = ToCp1252(field(kSex));
-    typed_.comune = ToCp1252(field(kComune));
-    typed_.province = ToCp1252(field(kProvince));
-
-    const calc::Validation valid = calc::Validate(typed_);
-    if (valid.fault) return Error(FaultLine(*valid.fault));
-    ListPlace& place = places_.Find(valid.query);
-    switch (place.found) {
-      case calc::Found::None: return {{}, "non_trovato", NotFoundLine()};
-      case calc::Found::TooMany: return {{}, "non_trovato", TooManyLine()};
-      case calc::Found::ArchiveFailed: return Error("archivio non leggibile");
-      case calc::Found::Several: return {{}, "ambiguo", SeveralLine(place)};
-      case calc::Found::One: break;
-    }
-    const calc::Result result = calc::Finish(archive_, valid.query.person, place.lines.front());
-    if (result.finished != calc::Finished::Done) return Error("archivio non leggibile");
-    if (place.told.empty()) place.told = PlaceLine(result);
-    return {Compact(result.code), "ok", place.told};
+  explicit Progress(std::uint64_t totalBytes)
+      : total_(totalBytes), start_(Clock::now()), last_(start_) {}
+  void Show(std::uint64_t rows, std::uint64_t bytes, bool last) {
+    const Clock::time_point now = Clock::now();
+    if (!last && now - last_ < std::chrono::milliseconds(200)) return;
+    last_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    std::fprintf(stderr, "\r%llu righe, %.0f righe/s", static_cast<unsigned long long>(rows),
+                 seconds > 0 ? static_cast<double>(rows) / seconds : 0.0);
+    if (total_ > 0) std::fprintf(stderr, ", %d%%", static_cast<int>(bytes * 100 / total_));
+    std::fprintf(stderr, last ? "\n" : "   ");
+    std::fflush(stderr);
   }
 
  private:
-  static RowResult Error(std::string message) { return {{}, "errore", std::move(message)}; }
-
-  PlaceCache places_;
-  const ArchiveImage& archive_;
-  const std::array<int, kColumns>& at_;
-  std::size_t width_;
-  calc::Typed typed_;
+  using Clock = std::chrono::steady_clock;
+  std::uint64_t total_;
+  Clock::time_point start_, last_;
 };
+
+// Where the list goes: the file named (through a file beside it, renamed when whole) or
+// standard output, every write checked.
+class Sink {
+ public:
+  explicit Sink(const std::string& path) {
+    if (!path.empty()) file_.emplace(path);
+  }
+  bool Open() { return !file_ || file_->Open(); }
+  void Write(std::string_view bytes) {
+    if (failed_) return;
+    if (file_) {
+      failed_ = !file_->Write(bytes);
+    } else if (const int code = lists::WriteAll(STDOUT_FILENO, bytes); code != 0) {
+      failed_ = true;
+      error_ = lists::FileError{lists::FileError::Step::Write, "uscita standard", code};
+    }
+  }
+  bool Commit() {
+    if (failed_) return false;
+    if (file_) return file_->Commit();
+    return true;
+  }
+  std::string Failure() const {
+    if (file_ && file_->error()) return lists::Describe(*file_->error());
+    return error_ ? lists::Describe(*error_) : std::string("scrittura non riuscita");
+  }
+
+ private:
+  std::optional<lists::OutputFile> file_;
+  std::optional<lists::FileError> error_;
+  bool failed_ = false;
+};
+
+int Refused(const std::string& why, bool monthFirst) {
+  Say(monthFirst ? why + ": se \xC3\xA8 cos\xC3\xAC, usare --mese-prima" : why);
+  return Exit::kInput;
+}
+
+void Report(const std::vector<std::string>& warnings) {
+  for (const std::string& w : warnings) Say("attenzione: " + w);
+}
+
+int Workbook(const LottoArgs& args, const ArchiveImage& archive) {
+  lists::OpenOutcome opened =
+      lists::Document::Open(args.input, {args.sheet, args.monthFirst, args.verify});
+  if (!opened.document) return Refused(opened.refusal, opened.monthFirstFound);
+  lists::Document& list = *opened.document;
+  Report(list.warnings());
+  const bool shown = ::isatty(STDERR_FILENO);
+  Progress progress(0);
+  list.ComputeAll(archive, [&](std::size_t done, std::size_t total) {
+    if (shown) progress.Show(done, total, done == total);
+  });
+  if (args.output.empty()) {
+    // No file named: the list as CSV on standard output.
+    std::string failure;
+    const std::string csv = list.Bytes(lists::Kind::Csv, failure);
+    if (const int code = lists::WriteAll(STDOUT_FILENO, csv); code != 0) {
+      Say(lists::Describe({lists::FileError::Step::Write, "uscita standard", code}));
+      return Exit::kInput;
+    }
+  } else if (const lists::SaveOutcome saved = list.Save(args.output); !saved.saved) {
+    Say(saved.failure);
+    return Exit::kInput;
+  }
+  const lists::Summary summary = list.summary();
+  Say(lists::SummaryLine(summary));
+  return summary.Status();
+}
 
 }  // namespace
 
-LottoOutcome RunLotto(const ArchiveImage& archive, ReadFn read, WriteFn write,
-                      const LottoOptions& options) {
-  LottoOutcome outcome;
-  CsvReader reader(std::move(read));
-  std::vector<std::string> header;
-  if (!reader.ReadHeader(header)) {
-    outcome.status = 2;
-    outcome.refusal = "la lista \xC3\xA8 vuota: manca anche l'intestazione";
-    return outcome;
+int Lotto(const ArchiveImage& archive, const LottoArgs& args) {
+  lists::RemoveOutputsOnSignals();
+  const std::optional<lists::Kind> in = args.input.empty() ? std::optional(lists::Kind::Csv)
+                                                           : lists::KindOf(args.input);
+  const std::optional<lists::Kind> out = args.output.empty() ? std::optional(lists::Kind::Csv)
+                                                             : lists::KindOf(args.output);
+  const bool workbook = in && *in != lists::Kind::Csv;
+  if (!args.sheet.empty() && !workbook) {
+    return Refused("--foglio vale solo per una cartella di lavoro (.xlsx o .ods)", false);
   }
-  std::array<int, kColumns> at{};
-  if (std::optional<std::string> refusal = FindColumns(header, options.verify, at)) {
-    outcome.status = 2;
-    outcome.refusal = std::move(*refusal);
-    return outcome;
+  if (out && *out != lists::Kind::Csv && out != in) {
+    return Refused(args.output + ": una lista si scrive come CSV o come la cartella di lavoro "
+                                 "da cui viene (.xlsx in .xlsx, .ods in .ods)",
+                   false);
   }
 
-  CsvWriter writer(std::move(write), reader.separator(), reader.lineEnd());
-  if (reader.hadBom()) writer.Raw("\xEF\xBB\xBF");
-  for (const std::string& name : header) writer.Field(name);
-  for (const char* added : {"codice_fiscale", "esito", "messaggio"}) {
-    writer.Field(options.verify && std::string_view(added) == "codice_fiscale" ? "codice_calcolato"
-                                                                               : added);
+  lists::FileDescriptor owned;
+  int fd = STDIN_FILENO;
+  if (!args.input.empty() && !workbook) {
+    lists::Opened opened = lists::OpenToRead(args.input);
+    if (opened.error) return Refused(lists::Describe(*opened.error), false);
+    owned = std::move(opened.fd);
+    fd = owned.get();
   }
-  if (options.verify) writer.Field("esito_verifica");
-  writer.EndRecord();
-
-  Rows rows(archive, at, header.size());
-  std::vector<std::string> fields;
-  while (reader.ReadRecord(fields)) {
-    const RowResult r = rows.Compute(fields, reader);
-    bool ok = r.outcome == "ok";
-    std::string verdict;
-    if (options.verify) {
-      const std::string& given = fields.size() > static_cast<std::size_t>(at[kCode])
-                                     ? fields[static_cast<std::size_t>(at[kCode])]
-                                     : std::string();
-      verdict = VerifyVerdict(given, r.code);
-      ok = ok && verdict == "coincide";
+  if (!args.output.empty()) {
+    const std::vector<lists::FileInUse> inUse = {
+        {args.input, args.input.empty() || workbook ? fd : owned.get(), "la lista stessa"},
+        {args.archivePath, -1, "l'archivio dei comuni in uso"}};
+    std::vector<lists::FileInUse> checked;
+    for (const lists::FileInUse& f : inUse) {
+      if (f.fd >= 0 || !f.path.empty()) checked.push_back(f);
     }
-    if (!ok) outcome.status = 1;
-
-    const std::size_t shown = reader.emptyLine() ? 0 : std::min(fields.size(), header.size());
-    for (std::size_t i = 0; i < header.size(); ++i) {
-      writer.Field(i < shown ? std::string_view(fields[i]) : std::string_view());
+    if (workbook) checked.front().fd = -1;
+    if (const std::string refusal = lists::RefuseOverwrite(args.output, checked);
+        !refusal.empty()) {
+      return Refused(refusal, false);
     }
-    writer.Field(r.code);
-    writer.Field(r.outcome);
-    writer.Field(r.message);
-    if (options.verify) writer.Field(verdict);
-    for (std::size_t i = header.size(); i < fields.size(); ++i) writer.Field(fields[i]);
-    writer.EndRecord();
-
-    ++outcome.rows;
-    if (options.progress && outcome.rows % 4096 == 0)
-      options.progress(outcome.rows, reader.bytesRead());
   }
-  writer.Flush();
-  if (options.progress) options.progress(outcome.rows, reader.bytesRead());
-  return outcome;
+  if (workbook) return Workbook(args, archive);
+
+  struct stat st {};
+  const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  Progress progress(sized ? static_cast<std::uint64_t>(st.st_size) : 0);
+  lists::StreamOptions options;
+  options.verify = args.verify;
+  options.monthFirst = args.monthFirst;
+  if (::isatty(STDERR_FILENO)) {
+    options.progress = [&progress](std::uint64_t rows, std::uint64_t bytes) {
+      progress.Show(rows, bytes, false);
+    };
+  }
+  Sink sink(args.output);
+  if (!sink.Open()) {
+    Say(sink.Failure());
+    return Exit::kInput;
+  }
+  int readError = 0;
+  const lists::StreamOutcome outcome = lists::StreamList(
+      archive,
+      [fd, &readError](char* buffer, std::size_t size) -> std::size_t {
+        if (readError != 0) return 0;
+        const ssize_t n = lists::ReadSome(fd, buffer, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        readError = errno;
+        return 0;
+      },
+      [&sink](std::string_view bytes) { sink.Write(bytes); }, options);
+  if (options.progress && outcome.refusal.empty() && readError == 0) {
+    progress.Show(outcome.summary.rows, sized ? static_cast<std::uint64_t>(st.st_size) : 0, true);
+  }
+  if (readError != 0) {
+    const std::string name = args.input.empty() ? "ingresso standard" : args.input;
+    Say("lettura di " + name + " non riuscita alla riga " + std::to_string(outcome.lines + 1) +
+        ": " + lists::Reason(readError));
+    return Exit::kInput;
+  }
+  if (!outcome.refusal.empty()) return Refused(outcome.refusal, outcome.monthFirstFound);
+  Report(outcome.warnings);
+  if (!sink.Commit()) {
+    Say(sink.Failure());
+    return Exit::kInput;
+  }
+  Say(lists::SummaryLine(outcome.summary));
+  return outcome.summary.Status();
 }
 
 }  // namespace zet::cli

@@ -1,29 +1,17 @@
-// A whole list of people at once: every row comes back, in order, with its code or the reason
-// it has none.
+// zet-cf lotto: a list's options wired to the list core (lists/), its outcomes worded.
 #pragma once
-#include <cstdint>
-#include <functional>
 #include <string>
 
 #include "archive/archive.h"
-#include "cli/csv.h"
 
 namespace zet::cli {
 
-struct LottoOptions {
-  bool verify = false;  // the list holds codice_fiscale: check it against the computed code
-  // Called every few thousand rows and at the end, with the rows and input bytes done so far.
-  std::function<void(std::uint64_t rows, std::uint64_t bytes)> progress;
+struct LottoArgs {
+  std::string input, output, sheet;
+  std::string archivePath;  // the archive in use, that -o must not replace
+  bool verify = false;
+  bool monthFirst = false;
 };
-
-struct LottoOutcome {
-  // 0 every row ok (and its code coincides), 1 some row not, 2 the list was refused.
-  int status = 0;
-  std::string refusal;  // UTF-8; why the list was refused
-  std::uint64_t rows = 0;
-};
-
-LottoOutcome RunLotto(const ArchiveImage& archive, ReadFn read, WriteFn write,
-                      const LottoOptions& options);
+int Lotto(const ArchiveImage& archive, const LottoArgs& args);
 
 }  // namespace zet::cli

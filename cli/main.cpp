@@ -14,6 +14,7 @@
 
 #include "cli/archive_file.h"
 #include "cli/commands.h"
+#include "cli/lotto.h"
 
 namespace {
 
@@ -123,22 +124,41 @@ int main(int argc, char** argv) {
 
   zet::cli::LottoArgs lotto;
   CLI::App* cmdLotto = app.add_subcommand(
-      "lotto", "il codice di ogni persona di una lista CSV (o la verifica dei codici che ha)");
+      "lotto",
+      "il codice di ogni persona di una lista: CSV, .xlsx o .ods (o la verifica dei codici che ha)");
   cmdLotto->group("Comandi");
-  cmdLotto->add_option("ENTRATA", lotto.input, "la lista CSV (di norma l'ingresso standard)")
+  cmdLotto
+      ->add_option("ENTRATA", lotto.input,
+                   "la lista: CSV, .xlsx o .ods (di norma un CSV dall'ingresso standard)")
       ->type_name("FILE");
-  cmdLotto->add_option("-o", lotto.output, "dove scrivere la lista (di norma l'uscita standard)")
+  cmdLotto
+      ->add_option("-o,--uscita", lotto.output,
+                   "dove scrivere la lista: CSV, o una cartella di lavoro dello stesso tipo "
+                   "(di norma un CSV sull'uscita standard)")
       ->type_name("FILE");
+  cmdLotto->add_option("--foglio", lotto.sheet, "il foglio della cartella di lavoro (di norma il primo)")
+      ->type_name("NOME");
   cmdLotto->add_flag("--verifica", lotto.verify,
-                     "la lista ha gi\xC3\xA0 codice_fiscale: lo confronta con il codice calcolato");
+                     "la lista ha gi\xC3\xA0 i codici fiscali: li confronta con quelli calcolati");
+  cmdLotto->add_flag("--mese-prima", lotto.monthFirst,
+                     "le date di testo sono scritte mese/giorno/anno (04/25/1980)");
   cmdLotto->footer(
-      "Colonne, in qualunque ordine: cognome, nome, data_nascita (o data), sesso, comune (o "
-      "comune_nascita), provincia (facoltativa); separate da , o da ; come nell'intestazione. "
-      "Aggiunge codice_fiscale (con --verifica: codice_calcolato ed esito_verifica), esito "
-      "(ok, errore, ambiguo, non_trovato) e messaggio. Un comune uguale a un solo nome "
-      "dell'archivio \xC3\xA8 quel luogo anche senza |.\n"
-      "Uscita: 0 tutte le righe ok; 1 qualche riga no; 2 lista rifiutata; 5 archivio non "
-      "leggibile; 64 uso errato.");
+      "Colonne, in qualunque ordine e senza badare a maiuscole, accenti, spazi e punteggiatura: "
+      "cognome; nome; data di nascita (o data nascita, nato il, nata il, nato/a il, data); "
+      "sesso (o sesso (m/f), m/f, genere); comune (o comune di nascita, luogo di nascita, nato a, "
+      "nata a, nato/a a); provincia (facoltativa: prov., sigla provincia, provincia di nascita; EE "
+      "o estero per chi \xC3\xA8 nato all'estero); codice luogo (facoltativa: H501, Z404, il luogo "
+      "senza cercarlo); codice fiscale (o cf, c.f.: se vuota viene riempita). Un CSV \xC3\xA8 "
+      "separato da , o da ; come nell'intestazione. Le date: celle data, gg/mm/aaaa, gg/mm/aa, "
+      "aaaa-mm-gg, anche con l'ora, 21 aprile 1980, 21-apr-80; l'ordine di giorno e mese si legge "
+      "dall'intera colonna.\n"
+      "Aggiunge dopo l'ultima colonna codice_fiscale (con --verifica: codice_calcolato ed "
+      "esito_verifica), esito (ok, errore, ambiguo, non_trovato) e messaggio: per un luogo non "
+      "trovato fino a tre suggerimenti (forse: ...), per uno ambiguo i luoghi con il loro codice. "
+      "Le righe vuote restano e non sono errori. La lista scritta sostituisce il file solo quando "
+      "\xC3\xA8 completa. Alla fine una riga di riepilogo sull'errore standard.\n"
+      "Uscita: 0 tutte le righe non vuote ok; 1 qualche riga no; 2 lista rifiutata, o errore di "
+      "lettura o scrittura; 5 archivio non leggibile; 64 uso errato.");
 
   for (CLI::App* command : {cmdCalcola, cmdVerifica, cmdOmocodici, cmdLotto}) {
     command->get_help_ptr()->group("Opzioni");
@@ -166,5 +186,7 @@ int main(int argc, char** argv) {
   }
   if (*cmdCalcola) return zet::cli::Calcola(*archive.image, calcola);
   if (*cmdVerifica) return zet::cli::Verifica(*archive.image, verifica);
+  lotto.archivePath =
+      archivePath.empty() ? zet::cli::ProgramFolder() + std::string(zet::kArchiveName) : archivePath;
   return zet::cli::Lotto(*archive.image, lotto);
 }

@@ -163,7 +163,11 @@ TEST(ZetCf, LottoFromFileToFileAndThroughPipes) {
   zet::testing::WriteFile(dir / "list.csv", list);
   const Ran toFile = ZetCf({"lotto", dir / "list.csv", "-o", dir / "out.csv"});
   EXPECT_EQ(toFile.status, 0) << toFile.err;
-  EXPECT_EQ(toFile.err, "") << "no progress line when not on a terminal";
+  // No progress line when not on a terminal: the missing province column, then the summary.
+  EXPECT_EQ(toFile.err,
+            "zet-cf: attenzione: la lista non ha la colonna provincia: un comune trovato per il "
+            "solo nome potrebbe essere di un'altra provincia\n"
+            "zet-cf: 1 righe: 1 ok, 0 errore, 0 ambiguo, 0 non_trovato, 0 vuote\n");
   const std::string expected =
       "cognome;nome;data;sesso;comune;codice_fiscale;esito;messaggio\n"
       "Rossi;Mario;01/01/80;M;Roma;RSSMRA80A01H501U;ok;ROMA (RM)\n";
@@ -176,7 +180,7 @@ TEST(ZetCf, LottoFromFileToFileAndThroughPipes) {
   EXPECT_EQ(bad.status, 1);
   const Ran refused = ZetCf({"lotto"}, "cognome;nome\n");
   EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.err.find("manca la colonna data_nascita"), std::string::npos);
+  EXPECT_NE(refused.err.find("mancano le colonne data di nascita, sesso, comune"), std::string::npos);
   const Ran missing = ZetCf({"lotto", dir / "none.csv"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("il file non esiste"), std::string::npos);
@@ -292,7 +296,8 @@ TEST(ZetCf, LottoVerificaTellsHowEachCodeStands) {
   while (std::getline(out, line)) verdicts.push_back(line.substr(line.rfind(';') + 1));
   EXPECT_EQ(verdicts, (std::vector<std::string>{
                           "esito_verifica", "coincide", "omocodico",
-                          "diverso: giorno e sesso, carattere di controllo",
+                          // quoted: a "," in a ";" list
+                          "\"diverso: giorno e sesso, carattere di controllo\"",
                           "\"non valido: Carattere di controllo errato: \"\"X\"\" invece di "
                           "\"\"U\"\".\"",
                           "non confrontabile: nessun codice calcolato"}));

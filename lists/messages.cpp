@@ -1,9 +1,10 @@
-#include "cli/messages.h"
+#include "lists/messages.h"
 
-#include "cli/text.h"
+#include "lists/text.h"
+#include "engine/code_check.h"
 #include "engine/text1252.h"
 
-namespace zet::cli {
+namespace zet::lists {
 
 std::string_view FieldName(calc::Field field) {
   switch (field) {
@@ -45,4 +46,19 @@ std::string PlaceLine(const calc::Result& result) {
   return Cp1252ToUtf8(text);
 }
 
-}  // namespace zet::cli
+std::string VerifyVerdict(std::string_view given, std::string_view computed) {
+  const CodeCheck check = CheckCode(ToCp1252(given));
+  if (!check.valid) return "non valido: " + Cp1252ToUtf8(check.error);
+  if (computed.empty()) return "non confrontabile: nessun codice calcolato";
+  const CodeComparison compared = CompareCode(check, computed);
+  if (compared.identical) return "coincide";
+  if (compared.omocodicVariant) return "omocodico";
+  std::string differ;
+  for (const GroupComparison& g : compared.groups) {
+    if (g.agrees) continue;
+    differ += (differ.empty() ? "" : ", ") + std::string(GroupName(g.group));
+  }
+  return "diverso: " + differ;
+}
+
+}  // namespace zet::lists

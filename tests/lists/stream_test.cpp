@@ -1,17 +1,19 @@
-// Whole lists: every row back, in order, with the window's code or a clear reason.
+// Whole CSV lists as they stream by: every row back, in order, with the window's code or a
+// clear reason.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cli/csv.h"
-#include "cli/lotto.h"
-#include "window_core.h"
+#include "cli/window_core.h"
+#include "lists/csv.h"
+#include "lists/stream.h"
 
 namespace {
 
 struct Ran {
-  zet::cli::LottoOutcome outcome;
+  zet::lists::StreamOutcome outcome;
+  int status = 0;  // as the command ends: 2 refused, else the summary's
   std::string output;
   std::vector<std::vector<std::string>> rows;  // the output read back, header first
 };
@@ -26,7 +28,7 @@ const zet::ArchiveImage& Image() {
   return image;
 }
 
-zet::cli::ReadFn Source(const std::string& text) {
+zet::lists::ReadFn Source(const std::string& text) {
   return [text, at = std::size_t{0}](char* buffer, std::size_t size) mutable {
     const std::size_t n = std::min(size, text.size() - at);
     text.copy(buffer, n, at);
@@ -37,11 +39,12 @@ zet::cli::ReadFn Source(const std::string& text) {
 
 Ran RunList(const std::string& list, bool verify = false) {
   Ran ran;
-  zet::cli::LottoOptions options;
+  zet::lists::StreamOptions options;
   options.verify = verify;
-  ran.outcome = zet::cli::RunLotto(
+  ran.outcome = zet::lists::StreamList(
       Image(), Source(list), [&ran](std::string_view bytes) { ran.output.append(bytes); }, options);
-  zet::cli::CsvReader reader(Source(ran.output));
+  ran.status = ran.outcome.refusal.empty() ? ran.outcome.summary.Status() : 2;
+  zet::lists::CsvReader reader(Source(ran.output));
   std::vector<std::string> fields;
   if (reader.ReadHeader(fields)) {
     ran.rows.push_back(fields);
@@ -66,12 +69,12 @@ const std::string kSheet =
     "Giulia;Neri;05/06/1990;F;\"Sant'Angelo Lodigiano\";LO;\r\n"
     "Ugo;Li;05/06/1990;M;Roma;;\r\n";
 
-TEST(Lotto, SpreadsheetListComesBackWholeAndInOrder) {
+TEST(StreamList, SpreadsheetListComesBackWholeAndInOrder) {
   const zet::OpenedArchive window = zet::testing::RealArchive();
   const Ran ran = RunList(kSheet);
-  EXPECT_EQ(ran.outcome.status, 1);
+  EXPECT_EQ(ran.status, 1);
   EXPECT_TRUE(ran.outcome.refusal.empty());
-  EXPECT_EQ(ran.outcome.rows, 9u);
+  EXPECT_EQ(ran.outcome.summary.rows, 9u);
   EXPECT_TRUE(
       ran.output.starts_with("\xEF\xBB\xBF"
                              "Nome;Cognome;"))
@@ -92,14 +95,14 @@ TEST(Lotto, SpreadsheetListComesBackWholeAndInOrder) {
       {"ok", "ROMA (RM)", "01/01/80", "ROMA|"},
       {"ok", "FORLI` (FC)", "21/04/80", "Forl\xEC|"},
       {"errore", "data di nascita: Data non valida", "", ""},
-      {"errore", "riga vuota", "", ""},
-      {"ambiguo", "SAN TEODORO (ME), SAN TEODORO (SS)", "", ""},
+      {"", "", "", ""},  // a blank row is kept, and is no error
+      {"ambiguo", "SAN TEODORO (ME) I328, SAN TEODORO (SS) I329", "", ""},
       {"non_trovato", "comune non trovato", "", ""},
       {"errore", "sesso: Il Sesso non \xC3\xA8 M o F", "", ""},
       {"ok", "SANT'ANGELO LODIGIANO (LO)", "05/06/90", "SANT'ANGELO LODIGIANO"},
       {"ok", "ROMA (RM)", "05/06/90", "ROMA|"},
   };
-  zet::cli::CsvReader input(Source(kSheet));
+  zet::lists::CsvReader input(Source(kSheet));
   std::vector<std::string> in;
   ASSERT_TRUE(input.ReadHeader(in));
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -125,29 +128,34 @@ TEST(Lotto, SpreadsheetListComesBackWholeAndInOrder) {
   EXPECT_EQ(ran.rows[9][7], "LIXGUO90H05H501O");
 }
 
-TEST(Lotto, RefusesWhatIsNoList) {
+TEST(StreamList, RefusesWhatIsNoList) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", "vuota"},
       {"cognome;nome;data;sesso\nRossi;Mario;01/01/80;M\n", "manca la colonna comune"},
       {"nome,data,sesso,comune\n", "manca la colonna cognome"},
-      {"cognome,nome,sesso,comune\n", "manca la colonna data_nascita"},
+      {"cognome,nome,sesso,comune\n", "manca la colonna data di nascita"},
       {"cognome,nome,data,comune\n", "manca la colonna sesso"},
+      // Every missing column in one message.
+      {"Cognome;Sesso\n", "mancano le colonne nome, data di nascita, comune"},
       {std::string("cognome,nome,data,sesso,comune") + '\0' + "\x01\n", "non \xC3\xA8 un CSV"},
-      {"\x89PNG\r\n\x1A\n", "manca la colonna cognome"},
-      {"cognome,nome,data,sesso,comune,codice_fiscale\n", "--verifica"},
+      {"\x89PNG\r\n\x1A\n", "mancano le colonne cognome"},
+      // A code column with codes in it is checked only when asked.
+      {"cognome,nome,data,sesso,comune,codice_fiscale\nRossi,Mario,01/01/80,M,Roma,"
+       "RSSMRA80A01H501U\n",
+       "--verifica"},
   };
   for (const auto& [list, message] : cases) {
     const Ran ran = RunList(list);
-    EXPECT_EQ(ran.outcome.status, 2) << list;
+    EXPECT_EQ(ran.status, 2) << list;
     EXPECT_NE(ran.outcome.refusal.find(message), std::string::npos) << ran.outcome.refusal;
     EXPECT_TRUE(ran.output.empty());
   }
   EXPECT_NE(RunList("cognome,nome,data,sesso,comune\n", true)
-                .outcome.refusal.find("manca la colonna codice_fiscale"),
+                .outcome.refusal.find("manca la colonna codice fiscale"),
             std::string::npos);
 }
 
-TEST(Lotto, OddRowsAreKeptAndTold) {
+TEST(StreamList, OddRowsAreKeptAndTold) {
   const Ran ran = RunList(
       "COGNOME, Nome ,DATA_NASCITA,sesso,comune_nascita\n"
       "Rossi,Mario,01/01/80,M,Roma\n"
@@ -155,17 +163,22 @@ TEST(Lotto, OddRowsAreKeptAndTold) {
       "   ,  , , ,\n"
       "Rossi,Mario\n"
       "Rossi,Mario,01/01/80,M,Roma,extra,more\n"
+      "Verdi,Anna,02/02/82,F,Milano\n"
+      "Bianchi,Ugo\n"
       "Rossi,Mario,01/01/80,M,\"Roma\n");
-  EXPECT_EQ(ran.outcome.status, 1);
-  ASSERT_EQ(ran.rows.size(), 7u);
+  EXPECT_EQ(ran.status, 1);
+  ASSERT_EQ(ran.rows.size(), 9u);
   const std::vector<std::vector<std::string>> expected = {
       {"Rossi", "Mario", "01/01/80", "M", "Roma", "RSSMRA80A01H501U", "ok", "ROMA (RM)"},
-      {"", "", "", "", "", "", "errore", "riga vuota"},
-      {"   ", "  ", " ", " ", "", "", "errore", "riga vuota"},
+      {"", "", "", "", "", "", "", ""},
+      {"   ", "  ", " ", " ", "", "", "", ""},
       // Every check runs; the last failing one is told, as in the window.
       {"Rossi", "Mario", "", "", "", "", "errore", "sesso: Il Sesso non \xC3\xA8 M o F"},
       {"Rossi", "Mario", "01/01/80", "M", "Roma", "", "errore",
        "la riga ha 7 campi, l'intestazione 5", "extra", "more"},
+      {"Verdi", "Anna", "02/02/82", "F", "Milano", "VRDNNA82B42F205Q", "ok", "MILANO (MI)"},
+      // A short row right after a full one: nothing of the full one fills its gaps.
+      {"Bianchi", "Ugo", "", "", "", "", "errore", "sesso: Il Sesso non \xC3\xA8 M o F"},
       {"Rossi", "Mario", "01/01/80", "M", "Roma\n", "", "errore", "virgolette non chiuse"},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -177,10 +190,10 @@ TEST(Lotto, OddRowsAreKeptAndTold) {
   }
 }
 
-TEST(Lotto, CommaListStaysCommaWithLfLineEnds) {
+TEST(StreamList, CommaListStaysCommaWithLfLineEnds) {
   const Ran ran =
       RunList("cognome,nome,data,sesso,comune,provincia\nRossi,Mario,01/01/80,M,roma,rm\n");
-  EXPECT_EQ(ran.outcome.status, 0);
+  EXPECT_EQ(ran.status, 0);
   EXPECT_EQ(ran.output,
             "cognome,nome,data,sesso,comune,provincia,codice_fiscale,esito,messaggio\n"
             "Rossi,Mario,01/01/80,M,roma,rm,RSSMRA80A01H501U,ok,ROMA (RM)\n");
