@@ -22,6 +22,8 @@ packages=(
   clang libclang-rt-14-dev
   # the Debian package, and what checks it: Debian's checker, the manual pages, AppStream
   dpkg-dev file desktop-file-utils lintian man-db groff-base appstream
+  # the list window's tests: the saved workbook read back by a real reader
+  python3-openpyxl
   # the package test: which programs the desktop offers in "Apri con" for a list (gio mime)
   libglib2.0-bin
 )
