@@ -17,7 +17,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QShortcut>
+#include <QGuiApplication>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QThread>
@@ -134,7 +136,7 @@ FrmLista::FrmLista(const OpenedArchive& archive, const QString& path, QWidget* p
   TblLista->horizontalHeader()->setStretchLastSection(true);
   // Widths from the font, not from the rows: measuring 100,000 rows would stall the window.
   {
-    const int widths[] = {16, 16, 14, 11, 6, 24, 6, 19};  // characters; the message takes the rest
+    const int widths[] = {15, 14, 12, 10, 6, 20, 6, 19};  // characters; the message takes the rest
     const int em = fontMetrics().horizontalAdvance(QLatin1Char('n'));
     for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
       TblLista->horizontalHeader()->resizeSection(c, widths[c] * em + 12);
@@ -209,7 +211,11 @@ FrmLista::FrmLista(const OpenedArchive& archive, const QString& path, QWidget* p
   closeKey->setContext(Qt::WindowShortcut);
   connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 
-  resize(Twips(14400), Twips(8400));
+  // Wide enough for the message beside the code, within the screen.
+  QSize size(Twips(19500), Twips(9000));
+  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+    size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+  resize(size);
   Start();
 }
 

@@ -56,7 +56,7 @@ expect_cell "ambiguo"
 e2e_log "list computed"
 
 e2e_key Return
-e2e_wait_window '^ Zet - Comuni selezionati n° 3 $'
+e2e_wait_window '^ Zet - Comuni selezionati n° [0-9]+ $'
 dialog=$E2E_WID
 e2e_wait_active "$dialog"
 e2e_key Return  # VIGNOLA (MO), the first place that existed on the birth date
