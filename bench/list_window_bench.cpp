@@ -70,11 +70,25 @@ int main(int argc, char** argv) {
               static_cast<long long>(gaps.empty() ? 0 : gaps.back()));
 
   if (argc > 2) {
-    // Saving runs on the window's thread: its whole time is a pause of the window.
-    QElapsedTimer save;
-    save.start();
-    QMetaObject::invokeMethod(window, "SaveTo", Q_ARG(QString, QString::fromLocal8Bit(argv[2])));
-    std::printf("saved in %lld ms\n", static_cast<long long>(save.elapsed()));
+    // Saving runs on the worker too: the same watch on the event loop meanwhile.
+    gaps.clear();
+    const qint64 start = clock.elapsed();
+    last = start;
+    bool started = false;
+    QMetaObject::invokeMethod(window, "SaveTo", Q_RETURN_ARG(bool, started),
+                              Q_ARG(QString, QString::fromLocal8Bit(argv[2])));
+    QObject::disconnect(&tick, nullptr, nullptr, nullptr);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      const qint64 now = clock.elapsed();
+      gaps.push_back(now - last);
+      last = now;
+      if (!window->property("Saving").toBool()) QCoreApplication::exit(0);
+    });
+    if (started) app.exec();
+    std::sort(gaps.begin(), gaps.end());
+    std::printf("saved in %lld ms; event loop gaps meanwhile: longest %lld ms\n",
+                static_cast<long long>(clock.elapsed() - start),
+                static_cast<long long>(gaps.empty() ? 0 : gaps.back()));
   }
   delete window;
   return 0;

@@ -234,7 +234,7 @@ QString FrmLista::ProposedName(const QString& listPath) {
                                      info.suffix());
 }
 
-bool FrmLista::computing() const { return worker_ != nullptr; }
+bool FrmLista::computing() const { return worker_ != nullptr && !saving_; }
 bool FrmLista::unsaved() const { return model_->Unsaved(); }
 
 void FrmLista::Start() {
@@ -352,7 +352,7 @@ bool FrmLista::eventFilter(QObject* watched, QEvent* event) {
 // cell in place (the comune when the current cell cannot be edited).
 void FrmLista::EnterOnRow() {
   const QModelIndex current = TblLista->currentIndex();
-  if (!session_ || !current.isValid()) return;
+  if (!session_ || worker_ || !current.isValid()) return;
   const int row = model_->SessionRow(current.row());
   const Outcome outcome = session_->RowOutcome(row);
   if (outcome == Outcome::Ambiguous) return ChooseRow(current.row());
@@ -409,26 +409,57 @@ void FrmLista::Save() {
 }
 
 bool FrmLista::SaveTo(const QString& path) {
+  if (!session_ || worker_) return false;
   if (QFileInfo(path).absoluteFilePath() == QFileInfo(path_).absoluteFilePath()) {
     MessageBox::showLast(this, {"La lista con i codici va salvata con un altro nome: "
                                 "la lista di partenza resta com'\xE8.",
                                 "Zet - Lista", MsgIcon::Exclamation});
     return false;
   }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const QString failure = session_->Save(path);
-  QApplication::restoreOverrideCursor();
+  // A workbook of 100,000 rows takes seconds to write: on the worker, the window answering.
+  // Nothing changes a row meanwhile: editing and choosing wait for the worker.
+  saving_ = true;
+  model_->SetReadOnly(true);
+  CmdSalva->setEnabled(false);
+  PrgLista->setRange(0, 0);
+  LblStato->setText(QStringLiteral("Salvataggio di %1...").arg(QFileInfo(path).fileName()));
+  auto failure = std::make_shared<QString>();
+  worker_ = QThread::create([session = session_.get(), path, failure] {
+    *failure = session->Save(path);
+  });
+  worker_->setObjectName(QStringLiteral("zet-lista-salva"));
+  connect(worker_, &QThread::finished, this, [this, path, failure] { SaveFinished(path, *failure); });
+  worker_->start();
+  return true;
+}
+
+void FrmLista::SaveFinished(const QString& path, const QString& failure) {
+  worker_->deleteLater();
+  worker_ = nullptr;
+  saving_ = false;
+  model_->SetReadOnly(false);
+  CmdSalva->setEnabled(true);
+  PrgLista->setRange(0, 1);
+  PrgLista->setValue(1);
   if (!failure.isEmpty()) {
+    LblStato->setText(QStringLiteral("La lista non \u00E8 stata salvata."));
     MessageBox::showLast(this, {ToCp1252(QStringLiteral("La lista non \u00E8 stata salvata: ") +
                                          failure),
                                 "Zet - Lista", MsgIcon::Exclamation});
-    return false;
+    return;
   }
   model_->MarkSaved();
   const QString done = QStringLiteral("Lista salvata in %1.").arg(QFileInfo(path).fileName());
   LblStato->setText(done);
   Announce(done);
-  return true;
+}
+
+void FrmLista::WaitForSave() {
+  // The save is left to finish: stopped half-way it would leave nothing worth keeping.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  while (saving_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                                  QEventLoop::ExcludeUserInputEvents);
+  QApplication::restoreOverrideCursor();
 }
 
 bool FrmLista::MayClose() {
@@ -452,12 +483,14 @@ bool FrmLista::MayClose() {
   if (box.clickedButton() == discard) return true;
   if (box.clickedButton() == save) {
     Save();
+    WaitForSave();
     return !model_->Unsaved();
   }
   return false;
 }
 
 void FrmLista::closeEvent(QCloseEvent* event) {
+  if (saving_ && !ProgramEnding()) WaitForSave();
   if (!ProgramEnding() && !MayClose()) {
     event->ignore();
     return;

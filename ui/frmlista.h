@@ -27,6 +27,7 @@ class FrmRpl;
 class FrmLista : public QWidget {
   Q_OBJECT
   Q_PROPERTY(bool Computing READ computing)
+  Q_PROPERTY(bool Saving READ saving)
   Q_PROPERTY(bool Unsaved READ unsaved)
   Q_PROPERTY(QString ListPath READ listPath)
 
@@ -48,7 +49,11 @@ class FrmLista : public QWidget {
   void Finished();   // the worker is done: the table, or the refusal
   void Stop();
   void Save();       // Ctrl+S
-  Q_INVOKABLE bool SaveTo(const QString& path);  // false: not saved, the box said why
+  // Starts writing the list with its codes to `path` on the worker; false when it cannot start
+  // (a box said why, or a worker is busy).
+  Q_INVOKABLE bool SaveTo(const QString& path);
+  void SaveFinished(const QString& path, const QString& failure);
+  void WaitForSave();  // until a save under way has ended
   void ChooseRow(int viewRow);  // an ambiguous row through the selection dialog
   void EnterOnRow();
   void ShowCounts();
@@ -57,6 +62,7 @@ class FrmLista : public QWidget {
   bool MayClose();
 
   bool computing() const;
+  bool saving() const { return saving_; }
   bool unsaved() const;
   QString listPath() const { return path_; }
 
@@ -88,6 +94,7 @@ class FrmLista : public QWidget {
   QThread* worker_ = nullptr;
   QTimer* poll_ = nullptr;
   bool stopped_ = false;
+  bool saving_ = false;  // worker_ is writing the list
 };
 
 }  // namespace zet::ui

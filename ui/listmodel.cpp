@@ -140,7 +140,7 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
 
 Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags f = QAbstractTableModel::flags(index);
-  if (!session_ || !index.isValid()) return f;
+  if (!session_ || !index.isValid() || readOnly_) return f;
   const Outcome outcome = outcome_[static_cast<std::size_t>(SessionRow(index.row()))];
   // The person's fields of any computed row; the code and the message are the program's.
   if (index.column() >= 1 && index.column() <= kPersonColumns && outcome != Outcome::NotComputed &&

@@ -43,6 +43,8 @@ class ListModel : public QAbstractTableModel {
   const Counts& Totals() const { return counts_; }
   bool Settled(int sessionRow) const { return settled_[static_cast<std::size_t>(sessionRow)]; }
   bool Unsaved() const { return unsaved_; }
+  // No cell can be edited while the list is being written.
+  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
   void MarkSaved() { unsaved_ = false; }
 
   static QString OutcomeText(Outcome outcome);
@@ -63,6 +65,7 @@ class ListModel : public QAbstractTableModel {
   std::vector<int> order_;
   bool attentionOnly_ = false;
   bool unsaved_ = false;
+  bool readOnly_ = false;
   Counts counts_;
 };
 

@@ -282,6 +282,7 @@ class TestFrmLista : public QObject {
       QTest::keyClick(table(), Qt::Key_S, Qt::ControlModifier);
     }
     QCOMPARE(proposed, dir_.filePath(QStringLiteral("lista con codici.xlsx")));
+    QTRY_VERIFY_WITH_TIMEOUT(!list_->property("Saving").toBool(), 20000);
     QVERIFY(boxes_.isEmpty());
     QVERIFY(!list_->property("Unsaved").toBool());
 
