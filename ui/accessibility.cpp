@@ -246,11 +246,14 @@ void DescribeDocument(QTextEdit* document) {
 
 QString SpokenResult(const QString& codeCaption, const QString& code, const QString& capCaption,
                      const QString& cap) {
+  // A caption may be empty (a foreign state shows "Estero" under no caption): the text alone.
+  const auto part = [](const QString& caption, const QString& text) {
+    return caption.trimmed().isEmpty() ? text.trimmed()
+                                       : caption.trimmed() + QStringLiteral(": ") + text.trimmed();
+  };
   QStringList parts;
-  if (!code.trimmed().isEmpty())
-    parts << codeCaption.trimmed() + QStringLiteral(": ") + code.trimmed();
-  if (!cap.trimmed().isEmpty())
-    parts << capCaption.trimmed() + QStringLiteral(": ") + cap.trimmed();
+  if (!code.trimmed().isEmpty()) parts << part(codeCaption, code);
+  if (!cap.trimmed().isEmpty()) parts << part(capCaption, cap);
   return parts.join(QStringLiteral(". "));
 }
 
