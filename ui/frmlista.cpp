@@ -317,12 +317,18 @@ void FrmLista::Finished() {
 void FrmLista::ShowCounts() {
   const ListModel::Counts& c = model_->Totals();
   QString text = QStringLiteral("%1 righe: %2 ok").arg(Number(c.rows), Number(c.ok));
-  const std::pair<int, const char*> parts[] = {
-      {c.settled, "sistemate"},    {c.error, "errore"},     {c.ambiguous, "ambiguo"},
-      {c.notFound, "non trovato"}, {c.warning, "avviso"},   {c.blank, "vuote"},
-      {c.notComputed, "non calcolate"}};
-  for (const auto& [count, word] : parts) {
-    if (count > 0) text += QStringLiteral(", %1 %2").arg(Number(count), QLatin1String(word));
+  const struct {
+    int count;
+    const char* one;
+    const char* many;
+  } parts[] = {{c.settled, "sistemata", "sistemate"},     {c.error, "errore", "errore"},
+               {c.ambiguous, "ambiguo", "ambiguo"},       {c.notFound, "non trovato", "non trovato"},
+               {c.warning, "avviso", "avviso"},           {c.blank, "vuota", "vuote"},
+               {c.notComputed, "non calcolata", "non calcolate"}};
+  for (const auto& p : parts) {
+    if (p.count > 0)
+      text += QStringLiteral(", %1 %2").arg(Number(p.count),
+                                            QLatin1String(p.count == 1 ? p.one : p.many));
   }
   text += c.ToSettle() > 0 ? QStringLiteral(". Da sistemare: %1.").arg(Number(c.ToSettle()))
                            : QStringLiteral(". Nessuna riga da sistemare.");

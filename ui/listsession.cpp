@@ -78,8 +78,6 @@ class CoreSession : public ListSession {
     return list;
   }
 
-  int Preselected(int) const override { return 0; }
-
   void Edit(int row, const std::vector<Change>& changes) override {
     const auto r = static_cast<std::size_t>(row);
     lists::Row edited = document_->row(r);

@@ -65,9 +65,8 @@ class ListSession {
   virtual QString Text(int row, Column column) const = 0;
   // Places the core proposes for a row not found, as "NAME (PR)".
   virtual QStringList Suggestions(int row) const = 0;
-  // An ambiguous row's places as the selection dialog lists them, and the line to preselect.
+  // An ambiguous row's places as the selection dialog lists them.
   virtual QStringList Candidates(int row) const = 0;
-  virtual int Preselected(int row) const = 0;
 
   // The row with some of its fields changed, computed again.
   struct Change {

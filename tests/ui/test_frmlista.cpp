@@ -180,7 +180,7 @@ class TestFrmLista : public QObject {
     auto* progress = Find<QProgressBar>(list_, "PrgLista");
     QCOMPARE(progress->value(), progress->maximum());
     QVERIFY(!Find<QPushButton>(list_, "CmdStop")->isEnabled());
-    QCOMPARE(counts(), QStringLiteral("6 righe: 2 ok, 1 errore, 1 ambiguo, 1 non trovato, 1 vuote. "
+    QCOMPARE(counts(), QStringLiteral("6 righe: 2 ok, 1 errore, 1 ambiguo, 1 non trovato, 1 vuota. "
                                       "Da sistemare: 3."));
     // With rows to settle the table opens on them alone, in the list's order.
     auto* only = Find<QCheckBox>(list_, "ChkDaSistemare");
@@ -218,7 +218,7 @@ class TestFrmLista : public QObject {
     QVERIFY2(shown >= 2, "VIGNOLA (MO) and VIGNOLA (TN) at least");
     QCOMPARE(cell("Verdi", kOutcome), QStringLiteral("ok, sistemata"));
     QCOMPARE(cell("Verdi", kCode), QStringLiteral("VRDNNA25E55L884V"));
-    QVERIFY(counts().contains("1 sistemate"));
+    QVERIFY(counts().contains("1 sistemata"));
     QVERIFY(counts().endsWith("Da sistemare: 2."));
     QVERIFY(list_->property("Unsaved").toBool());
   }
