@@ -11,9 +11,9 @@ namespace zet::cli {
 using lists::MessageLine;
 using lists::ToCp1252;
 
-// A birth date as the window takes it, gg/mm/aa with any separators, from the forms lists
-// and people write: 21/04/1980, 21.4.80, 1980-04-21. Any other text is returned as it is,
-// for the window's check to refuse with its own message.
-std::string WindowDate(std::string_view text);
+// UTF-8 text for a terminal: control characters (C0, DEL, C1) and bytes that are no UTF-8
+// become \xNN, so that nothing read from outside moves the cursor, retitles the terminal or
+// changes its colours.
+std::string Shown(std::string_view utf8);
 
 }  // namespace zet::cli

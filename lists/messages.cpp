@@ -1,7 +1,9 @@
 #include "lists/messages.h"
 
-#include "lists/text.h"
+#include <cstdio>
+
 #include "engine/code_check.h"
+#include "lists/text.h"
 #include "engine/text1252.h"
 
 namespace zet::lists {
@@ -20,6 +22,22 @@ std::string_view FieldName(calc::Field field) {
 
 std::string FaultLine(const calc::InputFault& fault) {
   return std::string(FieldName(fault.field)) + ": " + MessageLine(fault.text);
+}
+
+std::string DateFaultLine(std::string_view cp1252, DateOrder order) {
+  const std::optional<BirthDate> date = ReadDate(cp1252, order);
+  if (!date) {
+    return "data di nascita: forma non riconosciuta (forme ammesse: " +
+           std::string(DateForms()) + ")";
+  }
+  char day[24];
+  std::snprintf(day, sizeof day, date->fullYear ? "%02d/%02d/%04d" : "%02d/%02d/%02d", date->day,
+                date->month, date->year);
+  std::string line = "data di nascita: Data non valida: il " + std::string(day) + " non esiste";
+  if (date->fullYear && date->day == 29 && date->month == 2) {
+    line += ", il " + std::to_string(date->year) + " non \xC3\xA8 bisestile";
+  }
+  return line;
 }
 
 std::string NotFoundLine() { return "comune non trovato"; }

@@ -12,6 +12,9 @@ namespace zet::lists {
 // field, named as a list or the command line names it.
 std::string FaultLine(const calc::InputFault& fault);
 std::string_view FieldName(calc::Field field);
+// A birth date the validation refused, as the command line words it: the forms it reads, or
+// the day that does not exist ("il 29/02/1900 non esiste: il 1900 non è bisestile").
+std::string DateFaultLine(std::string_view cp1252, DateOrder order = DateOrder::DayFirst);
 
 std::string NotFoundLine();
 std::string TooManyLine();

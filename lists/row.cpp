@@ -7,7 +7,6 @@
 #include "archive/place_lookup.h"
 #include "calc/calculation.h"
 #include "engine/text1252.h"
-#include "lists/dates.h"
 #include "lists/messages.h"
 #include "lists/places.h"
 #include "lists/suggest.h"
@@ -26,11 +25,11 @@ std::string Compact(std::string_view display) {
   return code;
 }
 
-// The validation's message, with the date forms a list may use after a date's.
-std::string Fault(const calc::InputFault& fault) {
-  std::string line = FaultLine(fault);
-  if (fault.field == calc::Field::BirthDate) line += "; forme ammesse: " + std::string(DateForms());
-  return line;
+// The validation's message; a date's says which day does not exist, or the forms a list may
+// use.
+std::string Fault(const calc::InputFault& fault, std::string_view date, DateOrder order) {
+  if (fault.field == calc::Field::BirthDate) return DateFaultLine(ToCp1252(date), order);
+  return FaultLine(fault);
 }
 
 RowResult Error(std::string message) {
@@ -87,11 +86,7 @@ struct RowCore::Impl {
   std::optional<RowResult> TypedOf(const Row& row, calc::Typed& typed) {
     typed.surname = ToCp1252(row.fields[kSurname]);
     typed.firstName = ToCp1252(row.fields[kFirstName]);
-    const EngineDate date = ForEngine(row.fields[kBirthDate], options.order);
-    // A form not recognised is the engine's to refuse, in its turn among the checks; a day
-    // that does not exist is refused here, where the full year is still known.
-    if (!date.fault.empty() && date.known) return Error(date.fault);
-    typed.birthDate = date.fault.empty() ? date.text : ToCp1252(row.fields[kBirthDate]);
+    calc::TypeBirthDate(typed, ToCp1252(row.fields[kBirthDate]), options.order);
     typed.sex = ToCp1252(row.fields[kSex]);
     typed.comune = ToCp1252(row.fields[kComune]);
     typed.province = ToCp1252(row.fields[kProvince]);
@@ -134,7 +129,7 @@ struct RowCore::Impl {
     typed.comune = std::string(TrimBlanks(record.Name)) + "|";
     typed.province = std::string(TrimBlanks(record.Prov));
     const calc::Validation valid = calc::Validate(typed);
-    if (valid.fault) return Error(Fault(*valid.fault));
+    if (valid.fault) return Error(Fault(*valid.fault, row.fields[kBirthDate], options.order));
     (void)row;
     return Done(valid.query, CandidateLine(found.numbers[pick], record), nullptr);
   }
@@ -184,7 +179,7 @@ struct RowCore::Impl {
     }
 
     const calc::Validation valid = calc::Validate(typed);
-    if (valid.fault) return Error(Fault(*valid.fault));
+    if (valid.fault) return Error(Fault(*valid.fault, row.fields[kBirthDate], options.order));
     ListPlace& place = places.Find(valid.query);
     std::vector<std::string> lines;
     const std::vector<std::string>* fit = &place.lines;
@@ -248,7 +243,7 @@ RowResult RowCore::Finish(const Row& row, const Candidate& candidate) {
                  "|";
   typed.province.clear();
   const calc::Validation valid = calc::Validate(typed);
-  if (valid.fault) return Error(Fault(*valid.fault));
+  if (valid.fault) return Error(Fault(*valid.fault, row.fields[kBirthDate], impl_->options.order));
   RowResult r = impl_->Done(valid.query, candidate.line, nullptr);
   if (impl_->options.verify) r.verdict = VerifyVerdict(row.code, r.code);
   return r;

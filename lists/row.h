@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "engine/date_forms.h"
 
 namespace zet::lists {
 
@@ -27,7 +28,7 @@ inline constexpr int kPersonFields = 6;  // surname .. province
 using ColumnMap = std::array<int, kColumnCount>;
 
 // The order of a text date column's day and month.
-enum class DateOrder { DayFirst, MonthFirst };
+using zet::DateOrder;
 
 struct Row {
   // surname, first name, birth date, sex, comune, province: as found (a date cell as

@@ -3,7 +3,7 @@
 #include <deque>
 
 #include "engine/text1252.h"
-#include "lists/dates.h"
+#include "engine/date_forms.h"
 #include "lists/header.h"
 #include "lists/table.h"
 
@@ -130,7 +130,8 @@ class Stream {
     switch (HintOf(date)) {
       case OrderHint::DayFirstOnly: orderKnown_ = true; break;
       case OrderHint::MonthFirstOnly: ++monthFirst_; break;
-      case OrderHint::None: break;
+      case OrderHint::Both:
+      case OrderHint::Neither: break;
     }
   }
 

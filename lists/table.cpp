@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/text1252.h"
-#include "lists/dates.h"
+#include "engine/date_forms.h"
 #include "lists/header.h"
 
 namespace zet::lists {
@@ -42,7 +42,8 @@ void ReadColumns(Shape& shape, const std::vector<std::vector<Cell>>& rows,
       switch (HintOf(date->text)) {
         case OrderHint::DayFirstOnly: ++dayFirst; break;
         case OrderHint::MonthFirstOnly: ++monthFirst; break;
-        case OrderHint::None: break;
+        case OrderHint::Both:
+        case OrderHint::Neither: break;
       }
     }
     if (const Cell* code = at(r, shape.at[kCode]); code && !TrimBlanks(code->text).empty()) {

@@ -73,8 +73,8 @@ TEST(RowCore, DatesAsListsWriteThem) {
       {"1980-04-21 00:00:00", "Roma", "RM", "", Outcome::Ok, "RSSMRA80D21H501", ""},
       {"29/02/2000", "Roma", "RM", "", Outcome::Ok, "RSSMRA00B29H501", ""},
       // The full year decides February 29th.
-      {"29/02/1900", "Roma", "RM", "", Outcome::Errore, "", "29 febbraio 1900"},
-      {"29/02/2100", "Roma", "RM", "", Outcome::Errore, "", "29 febbraio 2100"},
+      {"29/02/1900", "Roma", "RM", "", Outcome::Errore, "", "il 1900 non \xC3\xA8 bisestile"},
+      {"29/02/2100", "Roma", "RM", "", Outcome::Errore, "", "il 2100 non \xC3\xA8 bisestile"},
       // A text that is no date: the check's message, and the forms a list may use.
       {"aprile", "Roma", "RM", "", Outcome::Errore, "", "forme ammesse: gg/mm/aaaa"},
   };

@@ -1,15 +1,16 @@
-#include "cli/lotto.h"
-
+// zet-cf lotto: a whole list of people at once. The list core (lists/) reads, computes and
+// writes; this file wires the options to it and words what became of the list.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <iostream>
+#include <memory>
 #include <vector>
 
-#include "cli/commands.h"
+#include "cli/command.h"
+#include "cli/text.h"
 #include "lists/document.h"
 #include "lists/output_file.h"
 #include "lists/stream.h"
@@ -17,7 +18,14 @@
 namespace zet::cli {
 namespace {
 
-void Say(const std::string& line) { std::cerr << "zet-cf: " << line << "\n"; }
+struct Args {
+  std::string input, output, sheet;
+  std::string archivePath;  // the archive in use, that -o must not replace
+  bool verify = false;
+  bool monthFirst = false;
+};
+
+void Say(const std::string& line) { Fail(line); }
 
 // "12000 righe, 530000 righe/s, 42%" over itself on a terminal, at most five times a second.
 class Progress {
@@ -84,7 +92,7 @@ void Report(const std::vector<std::string>& warnings) {
   for (const std::string& w : warnings) Say("attenzione: " + w);
 }
 
-int Workbook(const LottoArgs& args, const ArchiveImage& archive) {
+int Workbook(const Args& args, const ArchiveImage& archive) {
   lists::OpenOutcome opened =
       lists::Document::Open(args.input, {args.sheet, args.monthFirst, args.verify});
   if (!opened.document) return Refused(opened.refusal, opened.monthFirstFound);
@@ -112,9 +120,7 @@ int Workbook(const LottoArgs& args, const ArchiveImage& archive) {
   return summary.Status();
 }
 
-}  // namespace
-
-int Lotto(const ArchiveImage& archive, const LottoArgs& args) {
+int Lotto(const ArchiveImage& archive, const Args& args) {
   lists::RemoveOutputsOnSignals();
   const std::optional<lists::Kind> in = args.input.empty() ? std::optional(lists::Kind::Csv)
                                                            : lists::KindOf(args.input);
@@ -198,6 +204,59 @@ int Lotto(const ArchiveImage& archive, const LottoArgs& args) {
   }
   Say(lists::SummaryLine(outcome.summary));
   return outcome.summary.Status();
+}
+
+}  // namespace
+
+void AddLotto(CLI::App& app, Program& program) {
+  const auto args = std::make_shared<Args>();
+  CLI::App* command = app.add_subcommand(
+      "lotto",
+      "il codice di ogni persona di una lista: CSV, .xlsx o .ods (o la verifica dei codici che ha)");
+  command->group("Comandi");
+  command
+      ->add_option("ENTRATA", args->input,
+                   "la lista: CSV, .xlsx o .ods (di norma un CSV dall'ingresso standard)")
+      ->type_name("FILE");
+  command
+      ->add_option("-o", args->output,
+                   "dove scrivere la lista: CSV, o una cartella di lavoro dello stesso tipo "
+                   "(di norma un CSV sull'uscita standard)")
+      ->type_name("FILE");
+  command
+      ->add_option("--foglio", args->sheet, "il foglio della cartella di lavoro (di norma il primo)")
+      ->type_name("NOME");
+  command->add_flag("--verifica", args->verify,
+                    "la lista ha gi\xC3\xA0 i codici fiscali: li confronta con quelli calcolati");
+  command->add_flag("--mese-prima", args->monthFirst,
+                    "le date scritte come testo sono mese/giorno/anno (04/25/1980)");
+  command->footer(
+      "Colonne, in qualunque ordine, senza badare a maiuscole, accenti, spazi e punteggiatura: "
+      "cognome; nome; data di nascita (o data nascita, nato il, nata il, nato/a il, data); "
+      "sesso (o sesso (m/f), m/f, genere); comune (o comune di nascita, luogo di nascita, nato "
+      "a, nata a, nato/a a); provincia (facoltativa: prov., sigla provincia, provincia di "
+      "nascita; EE o estero per chi \xC3\xA8 nato all'estero); codice luogo (facoltativa: H501, "
+      "Z404 nomina il luogo senza cercarlo); codice fiscale (o cf, c.f.: se vuota viene "
+      "riempita). Un CSV \xC3\xA8 separato da , o da ; come l'intestazione. Date: celle data, "
+      "gg/mm/aaaa, gg/mm/aa, aaaa-mm-gg, anche con l'ora, 21 aprile 1980, 21-apr-80; l'ordine "
+      "di giorno e mese si legge dall'intera colonna.\n"
+      "Aggiunge dopo l'ultima colonna codice_fiscale (con --verifica: codice_calcolato ed "
+      "esito_verifica), esito (ok, errore, ambiguo, non_trovato) e messaggio: per un luogo non "
+      "trovato fino a tre suggerimenti (forse: ...), per uno ambiguo i luoghi con il loro "
+      "codice. Le righe vuote restano e non sono errori. Il file scritto sostituisce quello di "
+      "prima solo quando \xC3\xA8 completo. Alla fine una riga di riepilogo sull'errore "
+      "standard.\n"
+      "Uscita: 0 tutte le righe non vuote ok; 1 qualche riga no; 2 lista rifiutata, o lettura "
+      "o scrittura non riuscita; 5 archivio non leggibile; 64 uso errato.");
+
+  command->callback([&program, args] {
+    const ArchiveImage* archive = program.Archive();
+    if (archive == nullptr) return;
+    args->archivePath = program.archivePath.empty()
+                            ? ProgramFolder() + std::string(kArchiveName)
+                            : program.archivePath;
+    program.status = Lotto(*archive, *args);
+  });
 }
 
 }  // namespace zet::cli
