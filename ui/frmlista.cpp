@@ -308,9 +308,11 @@ void FrmLista::Finished() {
   CmdSalva->setEnabled(true);
   // The rows to settle come first to hand: with any, the table opens on them alone.
   ChkDaSistemare->setChecked(model_->Totals().ToSettle() > 0);
-  if (model_->rowCount() > 0) TblLista->setCurrentIndex(model_->index(0, 0));
-  TblLista->setFocus(Qt::OtherFocusReason);
   ShowCounts();
+  // Focus first, then the current cell, so a screen reader names the cell and not only the table;
+  // the announcement after both, since a focus change cuts short what was being said.
+  TblLista->setFocus(Qt::OtherFocusReason);
+  if (model_->rowCount() > 0) TblLista->setCurrentIndex(model_->index(0, 0));
   Announce(LblStato->text() + QLatin1Char(' ') + LblConti->text());
 }
 
