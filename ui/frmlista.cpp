@@ -25,6 +25,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "ui/accessibility.h"
 #include "ui/frmrpl.h"
@@ -339,8 +340,21 @@ void FrmLista::ShowCounts() {
 }
 
 void FrmLista::Announce(const QString& text) {
-  // Said while the focus stays in the table, where the user is working.
+  // Said while the focus stays in the table, where the user is working. A short list is done
+  // before its window is active: what is said then reaches no one, so it waits for the window.
+  if (!isActiveWindow()) {
+    pendingAnnouncement_ = text;
+    return;
+  }
   zet::ui::Announce(this, text);
+}
+
+void FrmLista::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+      !pendingAnnouncement_.isEmpty()) {
+    zet::ui::Announce(this, std::exchange(pendingAnnouncement_, QString()));
+  }
 }
 
 bool FrmLista::eventFilter(QObject* watched, QEvent* event) {

@@ -42,6 +42,7 @@ class FrmLista : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void Start();
@@ -95,6 +96,7 @@ class FrmLista : public QWidget {
   QTimer* poll_ = nullptr;
   bool stopped_ = false;
   bool saving_ = false;  // worker_ is writing the list
+  QString pendingAnnouncement_;  // to be said once the window is active
 };
 
 }  // namespace zet::ui
