@@ -351,9 +351,13 @@ void FrmLista::Announce(const QString& text) {
 
 void FrmLista::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  // After the activation has given the focus back to the table: a focus change would cut it short.
   if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
       !pendingAnnouncement_.isEmpty()) {
-    zet::ui::Announce(this, std::exchange(pendingAnnouncement_, QString()));
+    QTimer::singleShot(0, this, [this] {
+      if (!pendingAnnouncement_.isEmpty())
+        zet::ui::Announce(this, std::exchange(pendingAnnouncement_, QString()));
+    });
   }
 }
 

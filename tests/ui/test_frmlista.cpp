@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 
+#include "announcements.h"
 #include "controls.h"
 #include "deadline.h"
 #include "engine/fiscal_code.h"
@@ -176,6 +177,7 @@ class TestFrmLista : public QObject {
   }
 
   void computesWithProgressAndCounts() {
+    Announcements heard;
     open(listPath());
     auto* progress = Find<QProgressBar>(list_, "PrgLista");
     QCOMPARE(progress->value(), progress->maximum());
@@ -191,6 +193,8 @@ class TestFrmLista : public QObject {
     QCOMPARE(cell("Neri", kOutcome), QStringLiteral("non trovato"));
     QCOMPARE(model()->headerData(lineOf("Verdi"), Qt::Vertical).toInt(), 3);  // the sheet's row
     QVERIFY(table()->hasFocus());
+    // Said once the window is the user's, without leaving the table.
+    QTRY_COMPARE(heard.said, QStringList{"Calcolo finito: 6 righe. " + counts()});
     // Every row, with its code.
     only->click();
     QCOMPARE(model()->rowCount(), 6);
@@ -201,6 +205,7 @@ class TestFrmLista : public QObject {
 
   void ambiguousRowSettledThroughTheDialog() {
     open(listPath());
+    Announcements heard;
     int shown = 0;
     WhenShown<FrmRpl>(this, [&shown](FrmRpl* dialog) {
       QListWidget* lines = Dialog(dialog).LstComu;
@@ -218,6 +223,8 @@ class TestFrmLista : public QObject {
     QVERIFY2(shown >= 2, "VIGNOLA (MO) and VIGNOLA (TN) at least");
     QCOMPARE(cell("Verdi", kOutcome), QStringLiteral("ok, sistemata"));
     QCOMPARE(cell("Verdi", kCode), QStringLiteral("VRDNNA25E55L884V"));
+    QTRY_VERIFY2(!heard.said.filter("Riga 3: ok, sistemata, VRDNNA25E55L884V, VIGNOLA (TN)").isEmpty(),
+                 qPrintable(heard.said.join(" / ")));
     QVERIFY(counts().contains("1 sistemata"));
     QVERIFY(counts().endsWith("Da sistemare: 2."));
     QVERIFY(list_->property("Unsaved").toBool());
