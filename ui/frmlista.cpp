@@ -42,6 +42,9 @@ namespace {
 
 constexpr int kComuneColumn = 1 + static_cast<int>(Column::Comune);
 
+constexpr const char* kTableHint =
+    "INVIO sceglie il comune di una riga ambigua o modifica un campo; F2 modifica la cella";
+
 QString Number(int n) { return QLocale(QLocale::Italian).toString(n); }
 
 // The comune of a row: its text, and the places the list core suggests, to pick or to type over.
@@ -143,9 +146,7 @@ FrmLista::FrmLista(const OpenedArchive& archive, const QString& path, QWidget* p
       TblLista->horizontalHeader()->resizeSection(c, widths[c] * em + 12);
   }
   TblLista->setAccessibleName(QStringLiteral("Righe della lista"));
-  TblLista->setAccessibleDescription(
-      QStringLiteral("INVIO sceglie il comune di una riga ambigua o modifica un campo; "
-                     "F2 modifica la cella"));
+  TblLista->setAccessibleDescription(QLatin1String(kTableHint));
   TblLista->setItemDelegate(new PlaceDelegate(model_, &session_, this));
   TblLista->installEventFilter(this);
   TblLista->setEnabled(false);
@@ -337,6 +338,9 @@ void FrmLista::ShowCounts() {
                            : QStringLiteral(". Nessuna riga da sistemare.");
   LblConti->setText(text);
   LblConti->setAccessibleName(text);
+  // Read with the table whenever the focus enters it: a window that opens floods a screen reader
+  // with events, and it may drop an announcement made meanwhile.
+  TblLista->setAccessibleDescription(text + QLatin1Char(' ') + QLatin1String(kTableHint));
 }
 
 void FrmLista::Announce(const QString& text) {

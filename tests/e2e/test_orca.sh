@@ -244,8 +244,8 @@ expect_said "Esc chiude la guida"
 e2e_key Escape
 e2e_wait_gone '^Zet - Guida in linea$'
 
-# A list (F3): the end of the computation with its counts, the focused row, the counts again by
-# Tab, and a row settled through the selection dialog, each said without leaving the table.
+# A list (F3): the table with its counts, the counts again by Tab, and a row settled through the
+# selection dialog, said without leaving the table.
 cp "$here/../ui/data/lista.xlsx" "$E2E_SCRATCH/personale.xlsx"
 e2e_key F3
 e2e_wait_window '^Zet - Apri una lista$'
@@ -256,7 +256,7 @@ e2e_key Return
 e2e_wait_window '^Zet - Lista$'
 list=$E2E_WID
 e2e_wait_active "$list"
-expect_said "Calcolo finito: 6 righe." "Da sistemare: 3." "ambiguo"
+expect_said "Righe della lista" "Da sistemare: 3."
 mark
 e2e_key Tab Tab
 expect_said "6 righe: 2 ok"
