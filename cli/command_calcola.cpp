@@ -6,6 +6,7 @@
 #include "cli/command.h"
 #include "lists/messages.h"
 #include "cli/text.h"
+#include "engine/fiscal_code.h"
 #include "engine/text1252.h"
 
 namespace zet::cli {
@@ -21,14 +22,6 @@ struct Args {
   bool groups = false;
   std::string choice;  // --scelta as typed; empty: not given
 };
-
-std::string Compact(std::string_view display) {
-  std::string code;
-  for (const char c : display) {
-    if (c != ' ') code.push_back(c);
-  }
-  return code;
-}
 
 // --scelta: a decimal number from 1, nothing else (no sign, no base, no blanks). 0: it is none;
 // a number past any list stays past it.
@@ -125,7 +118,7 @@ int Calcola(Program& program, const Args& args, Output& out) {
     Fail("archivio non leggibile: " + result.error.description);
     return Exit::kArchive;
   }
-  out.Line(args.groups ? result.code : Compact(result.code));
+  out.Line(args.groups ? result.code : CompactCode(result.code));
   return Exit::kOk;
 }
 

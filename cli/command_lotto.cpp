@@ -52,6 +52,30 @@ class Progress {
 
 // Where the list goes: the file named (through a file beside it, renamed when whole) or
 // standard output, every write checked.
+// A list shown on a terminal: each line with its control characters escaped (a field's ESC
+// would otherwise move the cursor or retitle the terminal), its line ends kept. The list is
+// written record by record, so a piece never ends inside a line's character.
+std::string ForTerminal(std::string_view bytes) {
+  std::string out;
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find('\n');
+    std::string_view line = bytes.substr(0, end);
+    const bool crlf = end != std::string_view::npos && line.ends_with('\r');
+    if (crlf) line.remove_suffix(1);
+    out += Shown(line);
+    if (end == std::string_view::npos) break;
+    out += crlf ? "\r\n" : "\n";
+    bytes.remove_prefix(end + 1);
+  }
+  return out;
+}
+
+int WriteOut(std::string_view bytes) {
+  static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  return terminal ? lists::WriteAll(STDOUT_FILENO, ForTerminal(bytes))
+                  : lists::WriteAll(STDOUT_FILENO, bytes);
+}
+
 class Sink {
  public:
   explicit Sink(const std::string& path) {
@@ -62,7 +86,7 @@ class Sink {
     if (failed_) return;
     if (file_) {
       failed_ = !file_->Write(bytes);
-    } else if (const int code = lists::WriteAll(STDOUT_FILENO, bytes); code != 0) {
+    } else if (const int code = WriteOut(bytes); code != 0) {
       failed_ = true;
       error_ = lists::FileError{lists::FileError::Step::Write, "uscita standard", code};
     }
@@ -107,7 +131,7 @@ int Workbook(const Args& args, const ArchiveImage& archive) {
     // No file named: the list as CSV on standard output.
     std::string failure;
     const std::string csv = list.Bytes(lists::Kind::Csv, failure);
-    if (const int code = lists::WriteAll(STDOUT_FILENO, csv); code != 0) {
+    if (const int code = WriteOut(csv); code != 0) {
       Say(lists::Describe({lists::FileError::Step::Write, "uscita standard", code}));
       return Exit::kInput;
     }

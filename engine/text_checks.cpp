@@ -117,14 +117,12 @@ bool DateInvalid(std::string& date, int fullYear) {
   if (!invalid) {
     invalid = month == 0 || month > 12 || day == 0;
     if (!invalid) {
-      static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
       // With only the two digits known, people born on 29/02/2000 need their code too: every
       // year divisible by 4, 00 included, has a 29 February. A full year settles it.
       const bool leap = fullYear != 0
                             ? fullYear % 4 == 0 && (fullYear % 100 != 0 || fullYear % 400 == 0)
                             : year % 4 == 0;
-      const int maxDay = (month == 2 && leap) ? 29 : kDays[month - 1];
-      invalid = day > maxDay;
+      invalid = day > DaysInMonth(month, leap);
     }
   }
 

@@ -250,7 +250,7 @@ OpenOutcome Document::FromBytes(std::string bytes, std::string_view name,
       return outcome;
     }
     impl->book = std::move(opened.book);
-    const std::vector<std::vector<Cell>>& sheet = impl->book->Rows();
+    std::vector<std::vector<Cell>> sheet = impl->book->TakeRows();
     // The header is the first row with anything in it.
     std::size_t first = 0;
     while (first < sheet.size() && std::all_of(sheet[first].begin(), sheet[first].end(),
@@ -258,8 +258,9 @@ OpenOutcome Document::FromBytes(std::string bytes, std::string_view name,
       ++first;
     }
     impl->headerRow = first;
+    table.reserve(sheet.size() - first);
     for (std::size_t i = first; i < sheet.size(); ++i) {
-      table.push_back(sheet[i]);
+      table.push_back(std::move(sheet[i]));
       lines.push_back(i + 1);
     }
     // Empty rows at the end of a sheet are no rows of the list.

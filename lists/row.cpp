@@ -6,6 +6,7 @@
 
 #include "archive/place_lookup.h"
 #include "calc/calculation.h"
+#include "engine/fiscal_code.h"
 #include "engine/text1252.h"
 #include "lists/messages.h"
 #include "lists/places.h"
@@ -14,16 +15,6 @@
 
 namespace zet::lists {
 namespace {
-
-// The code without the blanks of its display form.
-std::string Compact(std::string_view display) {
-  std::string code;
-  code.reserve(16);
-  for (const char c : display) {
-    if (c != ' ') code.push_back(c);
-  }
-  return code;
-}
 
 // The validation's message; a date's says which day does not exist, or the forms a list may
 // use.
@@ -98,7 +89,7 @@ struct RowCore::Impl {
     if (result.finished != calc::Finished::Done) return Error("archivio non leggibile");
     RowResult r;
     r.outcome = Outcome::Ok;
-    r.code = Compact(result.code);
+    r.code = CompactCode(result.code);
     r.message = told && !told->empty() ? *told : PlaceLine(result);
     return r;
   }

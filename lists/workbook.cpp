@@ -81,9 +81,13 @@ std::string Replace(const std::string& original, const std::string& entry,
   zip_source_keep(source);
   const zip_int64_t index = zip_name_locate(zip, entry.c_str(), 0);
   zip_source_t* replacement = zip_source_buffer(zip, content.data(), content.size(), 0);
-  if (index < 0 || !replacement ||
-      zip_file_replace(zip, static_cast<zip_uint64_t>(index), replacement, 0) != 0) {
-    if (replacement) zip_source_free(replacement);
+  // The fastest deflate: a sheet's XML compresses well at any level, and a list is written
+  // while someone waits for it.
+  const bool replaced = index >= 0 && replacement &&
+                        zip_file_replace(zip, static_cast<zip_uint64_t>(index), replacement, 0) == 0;
+  if (!replaced && replacement) zip_source_free(replacement);
+  if (!replaced ||
+      zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) != 0) {
     failure = "cartella di lavoro non riscrivibile: " + std::string(zip_strerror(zip));
     zip_discard(zip);
     zip_source_free(source);
@@ -276,6 +280,7 @@ class Xlsx : public Workbook {
   }
 
   const std::vector<std::vector<Cell>>& Rows() const override { return rows_; }
+  std::vector<std::vector<Cell>> TakeRows() override { return std::move(rows_); }
 
   void Put(std::size_t row, std::size_t column, std::string_view text) override {
     pugi::xml_node r = RowNode(row);
@@ -487,6 +492,7 @@ class Ods : public Workbook {
   }
 
   const std::vector<std::vector<Cell>>& Rows() const override { return rows_; }
+  std::vector<std::vector<Cell>> TakeRows() override { return std::move(rows_); }
 
   void Put(std::size_t row, std::size_t column, std::string_view text) override {
     pugi::xml_node cell = CellNode(RowNode(row), column);

@@ -21,6 +21,8 @@ class Workbook {
   virtual ~Workbook() = default;
   // The sheet's rows from the first, each as wide as it is written (trailing empties dropped).
   virtual const std::vector<std::vector<Cell>>& Rows() const = 0;
+  // The same rows handed over, for a reader that keeps them itself: Rows() is empty after.
+  virtual std::vector<std::vector<Cell>> TakeRows() = 0;
   // Text cells to write: row and column from 0, as in Rows(). A column past the used ones is
   // added to the sheet.
   virtual void Put(std::size_t row, std::size_t column, std::string_view text) = 0;

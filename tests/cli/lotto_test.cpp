@@ -188,4 +188,18 @@ TEST(Lotto, WorkbooksInAndOut) {
   EXPECT_NE(noSheet.err.find("Stipendi"), std::string::npos);
 }
 
+// On a terminal no control character of a list arrives raw; in a file the list is as it was.
+TEST(Lotto, ATerminalGetsNoRawControlCharacter) {
+  const TempDir dir;
+  WriteFile(dir / "list.csv",
+            "cognome;nome;data;sesso;comune;provincia;note\n"
+            "Rossi;Mario;01/01/1980;M;Roma;RM;\"\x1B]0;titolo\x07\"\n");
+  const Ran shown = Shell(dir, "script -qec " + Quote("\"$ZETCF\" lotto " + Quote(dir / "list.csv")) +
+                                   " /dev/null");
+  EXPECT_EQ(shown.out.find('\x1B'), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("\\x1B]0;titolo\\x07"), std::string::npos) << shown.out;
+  const Ran filed = Shell(dir, "\"$ZETCF\" lotto " + Quote(dir / "list.csv"));
+  EXPECT_NE(filed.out.find("\x1B]0;titolo\x07"), std::string::npos);
+}
+
 }  // namespace
