@@ -28,6 +28,8 @@ packages=(
   clang libclang-rt-14-dev
   # the Debian package, and what checks it: Debian's checker, the manual pages, AppStream
   dpkg-dev file desktop-file-utils lintian man-db groff-base appstream
+  # the package test: which programs the desktop offers in "Apri con" for a list (gio mime)
+  libglib2.0-bin
 )
 
 missing=()

@@ -3,7 +3,7 @@
 # keyboard alone, and what Orca speaks read from its debug log. The computed code and CAP after
 # Enter and after a line picked in the list, a refused date read whole after its box, the box
 # itself, the code check's verdict after a paste, Enter on a focused button, the help's way out
-# and its lines under the arrow keys.
+# and its lines under the arrow keys, and a list: its counts, its rows and a row settled.
 # Usage: test_orca.sh PATH/TO/zet [TRANSCRIPT]   (TRANSCRIPT receives all that Orca said)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -248,6 +248,41 @@ e2e_key Down
 expect_said "ZET calcola il codice fiscale"
 e2e_key Escape
 e2e_wait_gone '^Zet - Guida in linea$'
+
+# A list (F3): the table with its counts, the counts again by Tab, and a row settled through the
+# selection dialog, said without leaving the table.
+cp "$here/../ui/data/lista.xlsx" "$E2E_SCRATCH/personale.xlsx"
+e2e_key F3
+e2e_wait_window '^Zet - Apri una lista$'
+e2e_wait_active "$E2E_WID"
+e2e_type "$E2E_SCRATCH/personale.xlsx"
+mark
+e2e_key Return
+e2e_wait_window '^Zet - Lista$'
+list=$E2E_WID
+e2e_wait_active "$list"
+expect_said "Righe della lista" "Da sistemare: 3."
+mark
+e2e_key Tab Tab
+expect_said "6 righe: 2 ok"
+e2e_key shift+Tab shift+Tab
+mark
+e2e_key Return
+e2e_wait_window '^ Zet - Comuni selezionati n° [0-9]+ $'
+e2e_wait_active "$E2E_WID"
+expect_said "VIGNOLA (MO) 41058"
+mark
+e2e_key Return
+e2e_wait_gone '^ Zet - Comuni selezionati'
+expect_said "Riga 3: ok, sistemata, VRDNNA25E55L885Z"
+# Closing with the settlement unsaved: the question is read; "Non salvare" closes.
+mark
+e2e_key Escape
+e2e_wait_window '^Zet - Lista non salvata$'
+expect_said "Zet - Lista non salvata" "non sono ancora salvate"
+e2e_key alt+n
+e2e_wait_gone '^Zet - Lista'
+e2e_wait_active "$main"
 
 e2e_key alt+F4
 e2e_wait_exit "$E2E_PID"
