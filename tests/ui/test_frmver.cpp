@@ -125,7 +125,8 @@ class TestFrmVer : public QObject {
     QStringList words;
     for (const QAction* action : menu->actions())
       if (!action->isSeparator()) words << action->text().section(QLatin1Char('\t'), 0, 0);
-    QCOMPARE(words, (QStringList{"&Copia", "Seleziona &tutto", "&Verifica un codice..."}));
+    QCOMPARE(words, (QStringList{"&Copia", "Seleziona &tutto", "&Verifica un codice...",
+                               "Calcola una &lista..."}));
     menu->findChild<QAction*>("verify-code")->trigger();
     menu->close();
     QTRY_VERIFY(w_->findChild<FrmVer*>() != nullptr);
