@@ -9,7 +9,8 @@ Validation Validate(const Typed& typed) {
   Validation outcome;
   if (ValidateInput(typed.surname, typed.firstName, typed.birthDate, typed.sex, typed.comune,
                     typed.province, state) != 0) {
-    outcome.fault = InputFault{static_cast<Field>(state.ErrField), state.ErrText};
+    outcome.fault =
+        InputFault{static_cast<Field>(state.ErrField), state.ErrText, state.ErrCharacter};
     return outcome;
   }
   Query& query = outcome.query;
