@@ -30,7 +30,7 @@ Search Classified(SearchResult found) {
     outcome.error = *found.error;
     return outcome;
   }
-  outcome.lines = std::move(found.lines);
+  outcome.lines = found.Lines();
   const std::size_t count = outcome.lines.size();
   if (count == 0) {
     outcome.found = Found::None;

@@ -77,7 +77,9 @@ int Calcola(const ArchiveImage& archive, const CalcolaArgs& args) {
   typed.province = ToCp1252(args.province);
   const calc::Validation valid = calc::Validate(typed);
   if (valid.fault) {
-    Fail(FaultLine(*valid.fault));
+    const std::string_view given[] = {args.surname, args.firstName, args.date,
+                                      args.comune,  args.province,  args.sex};
+    Fail(FaultLine(*valid.fault, given[static_cast<int>(valid.fault->field) - 1]));
     return Exit::kInput;
   }
 

@@ -118,7 +118,10 @@ class Rows {
     typed_.province = ToCp1252(field(kProvince));
 
     const calc::Validation valid = calc::Validate(typed_);
-    if (valid.fault) return Error(FaultLine(*valid.fault));
+    if (valid.fault) {
+      constexpr Column kOfField[] = {kSurname, kFirstName, kDate, kComune, kProvince, kSex};
+      return Error(FaultLine(*valid.fault, field(kOfField[static_cast<int>(valid.fault->field) - 1])));
+    }
     ListPlace& place = places_.Find(valid.query);
     switch (place.found) {
       case calc::Found::None: return {{}, "non_trovato", NotFoundLine()};

@@ -136,11 +136,11 @@ TEST(SearchComune, InitialLetterChoosesTheGroup) {
   const Fixture f(Sample());
   for (const int16_t letter : {0, 27, -1}) {
     const zet::SearchResult found = zet::SearchComune(f.path(), "ROMA", "", false, letter);
-    EXPECT_TRUE(found.lines.empty()) << letter;
+    EXPECT_TRUE(found.empty()) << letter;
     EXPECT_FALSE(found.error) << letter;
   }
   // The text is looked for in the group the letter names, whatever its own first letter.
-  EXPECT_TRUE(zet::SearchComune(f.path(), "ROMA", "", false, 3).lines.empty());
+  EXPECT_TRUE(zet::SearchComune(f.path(), "ROMA", "", false, 3).empty());
 }
 
 // n records of P that fit "PAESE", between records that do not.
