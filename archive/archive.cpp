@@ -120,21 +120,12 @@ ArchiveHeader HeaderFrom(const char* raw) {
 // scan sees exactly what reading record by record would show it.
 class GroupReader {
  public:
-  enum class Got { Record, BeyondEnd, Error };
+  enum class Got { Records, BeyondEnd, Error };
 
   GroupReader(const ReadOnlyFile& file, int end) : file_(file), end_(end), buffer_(Buffer()) {}
 
-  Got Read(int n, const char*& record, int& error) {
-    if (n < first_ || n >= first_ + count_) {
-      const Got got = Fill(n, error);
-      if (got != Got::Record) return got;
-    }
-    record = buffer_.data() + static_cast<std::size_t>(n - first_) * kRecordSize;
-    return Got::Record;
-  }
-
- private:
-  Got Fill(int n, int& error) {
+  // The records from n on, as many as one read gives: count of them at block.
+  Got Read(int n, const char*& block, int& count, int& error) {
     const int wanted = std::min(end_ - n, kChunkRecords);
     ssize_t got = file_.ReadAt(buffer_.data(), static_cast<std::size_t>(wanted) * kRecordSize,
                                RecordOffset(n));
@@ -147,11 +138,12 @@ class GroupReader {
         return Got::Error;
       }
     }
-    first_ = n;
-    count_ = static_cast<int>(got / kRecordSize);  // a truncated record is no record
-    return count_ == 0 ? Got::BeyondEnd : Got::Record;
+    block = buffer_.data();
+    count = static_cast<int>(got / kRecordSize);  // a truncated record is no record
+    return count == 0 ? Got::BeyondEnd : Got::Records;
   }
 
+ private:
   static std::vector<char>& Buffer() {
     thread_local std::vector<char> buffer(static_cast<std::size_t>(kChunkRecords) * kRecordSize);
     return buffer;
@@ -160,8 +152,6 @@ class GroupReader {
   const ReadOnlyFile& file_;
   const int end_;
   std::vector<char>& buffer_;
-  int first_ = 0;
-  int count_ = 0;
 };
 
 bool IsGap(char c) { return c == ' ' || c == '-'; }
@@ -221,9 +211,18 @@ bool FoldedFits(std::string_view name, std::string_view text, bool exact) {
   return i == name.size();
 }
 
+// The comparison of a name that holds something to fold, or that the quick test cannot decide.
+[[gnu::noinline]] bool FitsFolded(std::string_view name, std::string_view text, bool exact) {
+  // Each byte folds to at most two.
+  char buffer[2 * kNameLen];
+  std::size_t len = 0;
+  FoldEach(name.substr(0, kNameLen), [&](char c) { buffer[len++] = c; });
+  return FoldedFits(std::string_view(buffer, len), text, exact);
+}
+
 // name: the stored 50 characters; text: folded. Most names differ from the text within the first
 // characters, and most hold nothing to fold: those are decided on the bytes as stored.
-bool FitsStored(std::string_view name, std::string_view text, bool exact) {
+inline bool FitsStored(std::string_view name, std::string_view text, bool exact) {
   const std::size_t n = text.size();
   if (n <= name.size() && name.front() != ' ') {
     std::size_t k = 0;
@@ -240,11 +239,7 @@ bool FitsStored(std::string_view name, std::string_view text, bool exact) {
       if (!Special(name[k])) return false;
     }
   }
-  // Each byte folds to at most two.
-  char buffer[2 * kNameLen];
-  std::size_t len = 0;
-  FoldEach(name.substr(0, kNameLen), [&](char c) { buffer[len++] = c; });
-  return FoldedFits(std::string_view(buffer, len), text, exact);
+  return FitsFolded(name, text, exact);
 }
 
 // Records [first, end) of the letter's group; false when there is none to scan. The header is
@@ -359,7 +354,7 @@ std::vector<std::string> SearchResult::Lines() const {
 namespace {
 
 // Appends the record to the result; false once the result is full, the record not taken.
-bool Take(SearchResult& result, int number, const char* record, int end) {
+inline bool Take(SearchResult& result, int number, const char* record, int end) {
   if (result.numbers.size() >= static_cast<std::size_t>(kMaxListed)) return false;
   if (result.numbers.empty()) {
     const auto most = static_cast<std::size_t>(std::min(end - number, kMaxListed));
@@ -368,6 +363,16 @@ bool Take(SearchResult& result, int number, const char* record, int end) {
   }
   result.numbers.push_back(static_cast<int16_t>(number));
   result.records.append(record, kRecordSize);
+  return true;
+}
+
+// The count records from number n on, at block; false once the result is full.
+bool Scan(SearchResult& result, const FitTest& fits, int n, const char* block, int count,
+          int end) {
+  for (int i = 0; i < count; ++i) {
+    const char* record = block + static_cast<std::size_t>(i) * kRecordSize;
+    if (fits(record) && !Take(result, n + i, record, end)) return false;
+  }
   return true;
 }
 
@@ -392,18 +397,19 @@ SearchResult SearchComune(const std::string& archivePath, std::string_view text,
 
   const FitTest fits(text, province, exactMatch);
   GroupReader reader(file, end);
-  for (int n = first; n < end; ++n) {
-    const char* record = nullptr;
-    int error = 0;
-    const GroupReader::Got got = reader.Read(n, record, error);
-    if (got != GroupReader::Got::Record) {
+  for (int n = first; n < end;) {
+    const char* block = nullptr;
+    int count = 0, error = 0;
+    const GroupReader::Got got = reader.Read(n, block, count, error);
+    if (got != GroupReader::Got::Records) {
       // The file shrank since its header was read: it is being replaced.
       result.numbers.clear();
       result.records.clear();
       result.error = got == GroupReader::Got::Error ? ErrorOf(error) : Damaged();
       return result;
     }
-    if (fits(record) && !Take(result, n, record, end)) break;
+    if (!Scan(result, fits, n, block, count, end)) break;
+    n += count;
   }
   return result;
 }
@@ -484,10 +490,7 @@ SearchResult SearchComune(const ArchiveImage& image, std::string_view text,
   const int stored = static_cast<int>(image.bytes.size() / kRecordSize);
   end = std::min(end, stored + 1);
   const FitTest fits(text, province, exactMatch);
-  for (int n = first; n < end; ++n) {
-    const char* record = image.bytes.data() + RecordOffset(n);
-    if (fits(record) && !Take(result, n, record, end)) break;
-  }
+  if (end > first) Scan(result, fits, first, image.bytes.data() + RecordOffset(first), end - first, end);
   return result;
 }
 
