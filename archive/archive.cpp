@@ -367,8 +367,7 @@ inline bool Take(SearchResult& result, int number, const char* record, int end) 
 }
 
 // The count records from number n on, at block; false once the result is full.
-bool Scan(SearchResult& result, const FitTest& fits, int n, const char* block, int count,
-          int end) {
+bool Scan(SearchResult& result, const FitTest& fits, int n, const char* block, int count, int end) {
   for (int i = 0; i < count; ++i) {
     const char* record = block + static_cast<std::size_t>(i) * kRecordSize;
     if (fits(record) && !Take(result, n + i, record, end)) return false;
@@ -490,7 +489,8 @@ SearchResult SearchComune(const ArchiveImage& image, std::string_view text,
   const int stored = static_cast<int>(image.bytes.size() / kRecordSize);
   end = std::min(end, stored + 1);
   const FitTest fits(text, province, exactMatch);
-  if (end > first) Scan(result, fits, first, image.bytes.data() + RecordOffset(first), end - first, end);
+  if (end > first)
+    Scan(result, fits, first, image.bytes.data() + RecordOffset(first), end - first, end);
   return result;
 }
 

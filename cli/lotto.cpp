@@ -120,7 +120,8 @@ class Rows {
     const calc::Validation valid = calc::Validate(typed_);
     if (valid.fault) {
       constexpr Column kOfField[] = {kSurname, kFirstName, kDate, kComune, kProvince, kSex};
-      return Error(FaultLine(*valid.fault, field(kOfField[static_cast<int>(valid.fault->field) - 1])));
+      return Error(
+          FaultLine(*valid.fault, field(kOfField[static_cast<int>(valid.fault->field) - 1])));
     }
     ListPlace& place = places_.Find(valid.query);
     switch (place.found) {

@@ -52,7 +52,8 @@ std::string_view PlainOfExtended(char32_t cp) {
   if (cp == 0x132) return "IJ";
   if (cp == 0x133) return "ij";
   if (cp == 0x1E9E) return "SS";  // capital sharp s
-  if (cp >= 0x100 && cp < 0x100 + kLatinExtendedA.size()) return kLatinExtendedA.substr(cp - 0x100, 1);
+  if (cp >= 0x100 && cp < 0x100 + kLatinExtendedA.size())
+    return kLatinExtendedA.substr(cp - 0x100, 1);
   if (cp >= 0x218 && cp < 0x218 + kCommaBelow.size()) return kCommaBelow.substr(cp - 0x218, 1);
   return {};
 }

@@ -28,8 +28,8 @@ struct Place {
 };
 
 // The name as the archive stores it: Windows-1252 (a Latin letter without a Windows-1252 form
-// becomes its plain letter, as typed text does), upper case, folded. Throws std::invalid_argument for a character
-// that has neither form.
+// becomes its plain letter, as typed text does), upper case, folded. Throws std::invalid_argument
+// for a character that has neither form.
 std::string StoredName(std::string_view utf8Name);
 
 // Every row of the UTF-8 list, checked, in the order of the file. Throws PlaceListError.

@@ -131,11 +131,15 @@ TEST(SearchComune, LettersWithADiacriticFitTheirPlainLetters) {
       Rec("E'TROUBLES", "AO", "D444"),
       Rec("FORLI`", "FC", "D704"),
       Rec("FORLIMPOPOLI", "FC", "D705"),
-      Rec("ISOLE F\xC6R \xD8" "ER", "  ", "Z108"),
+      Rec("ISOLE F\xC6R \xD8"
+          "ER",
+          "  ", "Z108"),
       Rec("MACQUARIE (ISOLE)", "  ", "Z708"),
       Rec("MYANMAR/BIRMANIA", "  ", "Z206"),
       Rec("SANT'ANGELO", "PV", "I274"),
-      Rec("TRAMIN AN DER WEINSTRA\xDF" "E", "BZ", "L111"),
+      Rec("TRAMIN AN DER WEINSTRA\xDF"
+          "E",
+          "BZ", "L111"),
   }));
   const std::vector<Case> cases = {
       {"CHATILLON", "", true, {"CH\xC2TILLON"}},
@@ -143,11 +147,28 @@ TEST(SearchComune, LettersWithADiacriticFitTheirPlainLetters) {
       {"CHAT", "", false, {"CH\xC2TILLON"}},
       {"CH\xE2T", "", false, {"CH\xC2TILLON"}},  // a small letter with a diacritic, too
       {"CHATILLONS", "", false, {}},
-      {"TRAMIN AN DER WEINSTRASSE", "", true, {"TRAMIN AN DER WEINSTRA\xDF" "E"}},
-      {"TRAMIN AN DER WEINSTRA\xDF" "E", "BZ", true, {"TRAMIN AN DER WEINSTRA\xDF" "E"}},
-      {"TRAMIN AN DER WEINSTRAS", "", false, {"TRAMIN AN DER WEINSTRA\xDF" "E"}},
+      {"TRAMIN AN DER WEINSTRASSE",
+       "",
+       true,
+       {"TRAMIN AN DER WEINSTRA\xDF"
+        "E"}},
+      {"TRAMIN AN DER WEINSTRA\xDF"
+       "E",
+       "BZ",
+       true,
+       {"TRAMIN AN DER WEINSTRA\xDF"
+        "E"}},
+      {"TRAMIN AN DER WEINSTRAS",
+       "",
+       false,
+       {"TRAMIN AN DER WEINSTRA\xDF"
+        "E"}},
       {"TRAMIN AN DER WEINSTRAS", "", true, {}},
-      {"ISOLE FAER OER", "", true, {"ISOLE F\xC6R \xD8" "ER"}},
+      {"ISOLE FAER OER",
+       "",
+       true,
+       {"ISOLE F\xC6R \xD8"
+        "ER"}},
       {"MACQUARIE (ISOLE)", "", true, {"MACQUARIE (ISOLE)"}},
       {"MYANMAR/BIRMANIA", "", true, {"MYANMAR/BIRMANIA"}},
       // The mark after a vowel stands for its accent: it may be left out ...

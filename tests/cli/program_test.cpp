@@ -94,7 +94,10 @@ TEST(ZetCf, CalcolaExitStatuses) {
        0,
        "MLLJGN80A01H501G\n",
        ""},
-      {{"calcola", "NU\xC3\x91" "EZ", "ZO\xC3\x8B", "01/01/80", "M", "roma|"},
+      {{"calcola",
+        "NU\xC3\x91"
+        "EZ",
+        "ZO\xC3\x8B", "01/01/80", "M", "roma|"},
        0,
        "NNZZOE80A01H501G\n",
        ""},

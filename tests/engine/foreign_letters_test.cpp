@@ -35,12 +35,34 @@ struct NameCase {
 TEST_F(ForeignLetters, TakenAsTheirPlainLetters) {
   const std::vector<NameCase> cases = {
       {"M\xDCLLER", "J\xDCRGEN", "MLL JGN 80A01 H501 G"},
-      {"NU\xD1" "EZ", "ZO\xCB", "NNZ ZOE 80A01 H501 G"},
-      {"\xC7" "ELIK", "AY\xDE" "E", "CLK YTH 80A01 H501 Z"},  // Þ: two letters
-      {"STRA\xDF" "ER", "\xC6" "LFRIC", "STR LRC 80A01 H501 W"},  // ß and Æ: two letters
-      {"\xD8" "ST", "\x9C" "DA", "STO DOE 80A01 H501 W"},
-      {"\x8A" "ARI\xC6", "\x8E" "ELJKO", "SRA ZJK 80A01 H501 W"},
-      {"m\xFC" "ller", "j\xFC" "rgen", "MLL JGN 80A01 H501 G"},  // small letters too
+      {"NU\xD1"
+       "EZ",
+       "ZO\xCB", "NNZ ZOE 80A01 H501 G"},
+      {"\xC7"
+       "ELIK",
+       "AY\xDE"
+       "E",
+       "CLK YTH 80A01 H501 Z"},  // Þ: two letters
+      {"STRA\xDF"
+       "ER",
+       "\xC6"
+       "LFRIC",
+       "STR LRC 80A01 H501 W"},  // ß and Æ: two letters
+      {"\xD8"
+       "ST",
+       "\x9C"
+       "DA",
+       "STO DOE 80A01 H501 W"},
+      {"\x8A"
+       "ARI\xC6",
+       "\x8E"
+       "ELJKO",
+       "SRA ZJK 80A01 H501 W"},
+      {"m\xFC"
+       "ller",
+       "j\xFC"
+       "rgen",
+       "MLL JGN 80A01 H501 G"},                          // small letters too
       {"\xC4\xD6", "\xDC\xFF", "AOX YUX 80A01 H501 N"},  // nothing but such letters
   };
   for (const auto& c : cases) EXPECT_EQ(Code(c.surname, c.firstName), c.code) << c.surname;
@@ -57,14 +79,21 @@ TEST_F(ForeignLetters, NamesValidBeforeKeepTheirCodes) {
       {"\xC8RBA", "\xC0NGELO", "RBE NGL 80A01 H501 T"},
       {"D'Anna", "Ugo", "DNN GUO 80A01 H501 M"},
       {"D`ANNA", "Gi\xF2", "DNN GIO 80A01 H501 P"},
-      {"D\x92" "Angelo", "Sant\x91" "Anna", "DNG STN 80A01 H501 Q"},
+      {"D\x92"
+       "Angelo",
+       "Sant\x91"
+       "Anna",
+       "DNG STN 80A01 H501 Q"},
       {"De Luca", "Maria Grazia", "DLC MGR 80A01 H501 D"},
       {"Fo", "Li", "FOX LIX 80A01 H501 P"},
       {"Fo\xE0", "L\xF9", "FOA LUX 80A01 H501 O"},
       {"dell'olio", "EL\xCC", "DLL LEI 80A01 H501 M"},
       {"Zo\xE8", "Jacopo", "ZOE JCP 80A01 H501 L"},
       {"  P\xF2  ", "  I\xF9  ", "POX IUX 80A01 H501 Z"},
-      {"o'reilly", "MAR\xCC" "A", "RLL MRA 80A01 H501 F"},
+      {"o'reilly",
+       "MAR\xCC"
+       "A",
+       "RLL MRA 80A01 H501 F"},
   };
   for (const auto& c : cases) EXPECT_EQ(Code(c.surname, c.firstName), c.code) << c.surname;
 }

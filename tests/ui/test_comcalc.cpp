@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -472,8 +473,12 @@ class TestComCalc : public QObject {
     QTest::addColumn<QString>("comune");   // as the fetched place writes it
     const auto row = [](const char* tag, const char* cgn, const char* nom, const char* comu,
                         const char* code, const char* surname, const char* comune) {
-      QTest::newRow(tag) << QStringList{QString::fromUtf8(cgn), QString::fromUtf8(nom), "01/01/80",
-                                        "M", QString::fromUtf8(comu), ""}
+      QTest::newRow(tag) << QStringList{QString::fromUtf8(cgn),
+                                        QString::fromUtf8(nom),
+                                        "01/01/80",
+                                        "M",
+                                        QString::fromUtf8(comu),
+                                        ""}
                          << code << QString::fromUtf8(surname) << QString::fromUtf8(comune);
     };
     row("MÜLLER JÜRGEN", "MÜLLER", "JÜRGEN", "ROMA|", "MLL JGN 80A01 H501 G", "MÜLLER", "ROMA");
@@ -482,8 +487,7 @@ class TestComCalc : public QObject {
     row("ŁUKASIEWICZ", "ŁUKASIEWICZ", "MARIO", "ROMA|", "LKS MRA 80A01 H501 I", "LUKASIEWICZ",
         "ROMA");
     row("CHATILLON", "ROSSI", "MARIO", "CHATILLON", "RSS MRA 80A01 C294 Z", "ROSSI", "CHÂTILLON");
-    row("CHÂTILLON|", "ROSSI", "MARIO", "CHÂTILLON|", "RSS MRA 80A01 C294 Z", "ROSSI",
-        "CHÂTILLON");
+    row("CHÂTILLON|", "ROSSI", "MARIO", "CHÂTILLON|", "RSS MRA 80A01 C294 Z", "ROSSI", "CHÂTILLON");
     row("MACQUARIE (ISOLE)|", "ROSSI", "MARIO", "MACQUARIE (ISOLE)|", "RSS MRA 80A01 Z708 J",
         "ROSSI", "MACQUARIE (ISOLE)");
     row("TRAMIN AN DER WEINSTRASSE|", "ROSSI", "MARIO", "TRAMIN AN DER WEINSTRASSE|",
@@ -503,7 +507,15 @@ class TestComCalc : public QObject {
     ZetField* const fields[] = {c.TxtCgn, c.TxtNom, c.TxtNas, c.TxtSex, c.TxtComu, c.TxtProv};
     for (int i = 0; i < 6; ++i) {
       fields[i]->setFocus(Qt::OtherFocusReason);
-      QTest::keyClicks(fields[i], typed[i]);
+      for (const QChar ch : typed[i]) {
+        // A key stroke that gives the character, as a keyboard with it sends it.
+        const int key =
+            ch.toUpper().unicode() < 0x80 ? int(ch.toUpper().unicode()) : int(Qt::Key_unknown);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(fields[i], &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(fields[i], &release);
+      }
       QCOMPARE(fields[i]->text(), typed[i]);  // every letter typed stands in its box
     }
     calc();
