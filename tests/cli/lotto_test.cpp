@@ -177,6 +177,33 @@ TEST(Lotto, OddRowsAreKeptAndTold) {
   }
 }
 
+// Letters with a diacritic, written in UTF-8 or by an older spreadsheet in Windows-1252, are
+// their plain letters; a character no name holds is named as the list writes it.
+TEST(Lotto, ForeignLettersAndRefusedCharacters) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> lists = {
+      {"M\xC3\xBCller,J\xC3\xBCrgen,01/01/80,M,Roma|\n"
+       "Rossi,Mario,01/01/80,M,CHATILLON\n"
+       "\xC5\x81ukasiewicz,Mario,01/01/80,M,Roma|\n"
+       "Ross\xD0\xB8,Mario,01/01/80,M,Roma|\n",
+       {"MLLJGN80A01H501G", "RSSMRA80A01C294Z", "LKSMRA80A01H501I",
+        "cognome: Cognome non valido, carattere non ammesso: \xD0\xB8"}},
+      {"M\xFCller,J\xFCrgen,01/01/80,M,Roma|\n"
+       "Rossi,Mario,01/01/80,M,CH\xC2TILLON|\n"
+       "Rossi,Ma\xF7rio,01/01/80,M,Roma|\n",
+       {"MLLJGN80A01H501G", "RSSMRA80A01C294Z",
+        "nome: Nome non valido, carattere non ammesso: \xC3\xB7"}},
+  };
+  for (const auto& [rows, expected] : lists) {
+    const Ran ran = RunList("cognome,nome,data_nascita,sesso,comune\n" + rows);
+    ASSERT_EQ(ran.rows.size(), expected.size() + 1);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const std::vector<std::string>& row = ran.rows[i + 1];
+      ASSERT_EQ(row.size(), 8u);
+      EXPECT_EQ(row[6] == "ok" ? row[5] : row[7], expected[i]) << "row " << i + 1;
+    }
+  }
+}
+
 TEST(Lotto, CommaListStaysCommaWithLfLineEnds) {
   const Ran ran =
       RunList("cognome,nome,data,sesso,comune,provincia\nRossi,Mario,01/01/80,M,roma,rm\n");
