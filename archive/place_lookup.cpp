@@ -13,25 +13,26 @@ namespace zet {
 namespace {
 
 using detail::ErrorOf;
-using detail::kFirstRecord;
 
 constexpr int kLastRecord = INT16_MAX - 1;  // one below the largest end marker
 constexpr int kBlockRecords = 1024;         // 62 KB per read
 
+using Code = std::array<char, kCodeLen>;
+
 // The code compared with the Code field: padded with blanks; false when it cannot fit.
-bool Wanted(std::string_view code, std::array<char, 4>& wanted) {
-  if (code.size() > 4) return false;
-  wanted = {' ', ' ', ' ', ' '};
+bool Wanted(std::string_view code, Code& wanted) {
+  if (code.size() > wanted.size()) return false;
+  wanted.fill(' ');
   std::memcpy(wanted.data(), code.data(), code.size());
   return true;
 }
 
 // Adds the records among `whole` records (the first of them number `first`) that bear the code.
-void Collect(const char* records, int first, int whole, const std::array<char, 4>& wanted,
+void Collect(const char* records, int first, int whole, const Code& wanted,
              PlaceLookup& result) {
   for (int k = 0; k < whole; ++k) {
     const char* raw = records + static_cast<std::size_t>(k) * kRecordSize;
-    if (std::memcmp(raw, wanted.data(), wanted.size()) != 0) continue;
+    if (std::memcmp(raw + kCodeAt, wanted.data(), wanted.size()) != 0) continue;
     result.numbers.push_back(first + k);
     result.records.push_back(detail::RecordFrom(raw));
   }
@@ -46,7 +47,7 @@ PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code) {
     result.error = ErrorOf(file.error());
     return result;
   }
-  std::array<char, 4> wanted{};
+  Code wanted{};
   if (!Wanted(code, wanted)) return result;
 
   std::array<char, static_cast<std::size_t>(kBlockRecords) * kRecordSize> block;
@@ -70,7 +71,7 @@ PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code) {
 
 PlaceLookup LookupPlace(const ArchiveImage& archive, std::string_view code) {
   PlaceLookup result;
-  std::array<char, 4> wanted{};
+  Code wanted{};
   if (!Wanted(code, wanted)) return result;
   const int stored = static_cast<int>(archive.bytes.size() / kRecordSize);
   const int last = std::min(stored, kLastRecord);
@@ -81,15 +82,14 @@ PlaceLookup LookupPlace(const ArchiveImage& archive, std::string_view code) {
 }
 
 std::string_view StatusWord(char status) {
-  switch (status) {
-    case '#':
-    case 'c': return "in vigore";
-    case 'a':
-    case 'b': return "soppresso";
-    case 'd': return "nome precedente";
-    case 'e': return "stato estero";
-    default: return {};
+  switch (StatusOf(status)) {
+    case PlaceStatus::InForce: return "in vigore";
+    case PlaceStatus::Suppressed: return "soppresso";
+    case PlaceStatus::EarlierName: return "nome precedente";
+    case PlaceStatus::Foreign: return "stato estero";
+    case PlaceStatus::Unknown: break;
   }
+  return {};
 }
 
 }  // namespace zet

@@ -4,7 +4,7 @@
 // message boxes, a command line as messages and an exit status) and decides what comes between
 // the steps: with several fitting places, which line to finish.
 //
-// Texts are Windows-1252 throughout. BuildCode needs FillCheckTable to have run once.
+// Texts are Windows-1252 throughout.
 #pragma once
 #include <cstdint>
 #include <optional>

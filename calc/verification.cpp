@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/fiscal_code.h"
+#include "engine/message.h"
 #include "engine/text1252.h"
 
 namespace zet::calc {
@@ -26,20 +28,11 @@ std::string Replacements(const std::vector<int>& positions) {
   return out;
 }
 
-// A validation message as one line: its carriage returns and indentation taken away.
-std::string OneLine(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == CR || c == '\n') {
-      while (!out.empty() && out.back() == ' ') out.pop_back();
-      if (!out.empty()) out += out.back() == '.' ? " " : ", ";
-    } else if (c != ' ' || (!out.empty() && out.back() != ' ')) {
-      out += c;
-    }
-  }
-  std::string trimmed = Trimmed(out);
-  if (!trimmed.empty() && trimmed.back() != '.') trimmed += '.';
-  return trimmed;
+// A validation message as one sentence of the report.
+std::string Sentence(std::string_view text) {
+  std::string line = OneLine(text);
+  if (!line.empty() && line.back() != '.') line += '.';
+  return line;
 }
 
 // The character itself, or its code point when it shows nothing (a tab, a control).
@@ -197,7 +190,7 @@ std::string ComparisonReport(const PersonComparison& c) {
   switch (c.outcome) {
     case Compared::CodeUnreadable: return out + "non possibile, il codice non si pu\xF2 leggere.\n";
     case Compared::InputRefused: {
-      std::string why = OneLine(c.fault ? c.fault->text : "");
+      std::string why = Sentence(c.fault ? c.fault->text : "");
       if (c.fault && !c.fault->character.empty()) {
         if (!why.empty() && why.back() == '.') why.pop_back();
         why += ", carattere non ammesso: " + CharacterShown(c.fault->character.front());
@@ -222,10 +215,7 @@ std::string ComparisonReport(const PersonComparison& c) {
     out += "(\"" + c.searchText + "\" corrisponde a " + std::to_string(c.placesFitting) +
            " luoghi dell'archivio; confronto con " + PlaceName(c.place) + ")\n";
   }
-  std::string computed;
-  for (const char ch : c.computed)
-    if (ch != ' ') computed += ch;
-  out += "Codice calcolato: " + computed + "\n";
+  out += "Codice calcolato: " + CompactCode(c.computed) + "\n";
 
   std::vector<std::string_view> differing;
   bool checkDiffers = false;

@@ -16,18 +16,11 @@
 #include "cli/text.h"
 #include "cli/verify.h"
 #include "engine/code_check.h"
+#include "engine/fiscal_code.h"
 #include "engine/text1252.h"
 
 namespace zet::cli {
 namespace {
-
-std::string Compact(std::string_view display) {
-  std::string code;
-  for (const char c : display) {
-    if (c != ' ') code.push_back(c);
-  }
-  return code;
-}
 
 void Fail(const std::string& message) { std::cerr << "zet-cf: " << message << "\n"; }
 
@@ -113,7 +106,7 @@ int Calcola(const ArchiveImage& archive, const CalcolaArgs& args) {
     Fail("archivio non leggibile: " + result.error.description);
     return Exit::kArchive;
   }
-  std::cout << (args.groups ? result.code : Compact(result.code)) << "\n";
+  std::cout << (args.groups ? result.code : CompactCode(result.code)) << "\n";
   return Exit::kOk;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "engine/message.h"
 #include "engine/text1252.h"
 
 namespace zet::cli {
@@ -83,21 +84,7 @@ std::string CharacterShown(std::string_view given, std::string_view refused) {
   return Shown(Cp1252ToUtf8(refused.substr(0, 1)));
 }
 
-std::string MessageLine(std::string_view cp1252) {
-  std::string out;
-  std::size_t start = 0;
-  while (start <= cp1252.size()) {
-    std::size_t end = cp1252.find('\r', start);
-    if (end == std::string_view::npos) end = cp1252.size();
-    const std::string_view line = TrimBlanks(cp1252.substr(start, end - start));
-    if (!line.empty()) {
-      if (!out.empty()) out.append(out.back() == '.' || line.front() == '(' ? " " : ", ");
-      out.append(line);
-    }
-    start = end + 1;
-  }
-  return Cp1252ToUtf8(out);
-}
+std::string MessageLine(std::string_view cp1252) { return Cp1252ToUtf8(OneLine(cp1252)); }
 
 std::string WindowDate(std::string_view text) {
   const std::string_view t = TrimBlanks(text);
