@@ -356,7 +356,7 @@ inline bool Take(SearchResult& result, int number, const char* record, int end) 
     result.numbers.reserve(most);
     result.records.reserve(most * kRecordSize);
   }
-  result.numbers.push_back(static_cast<int16_t>(number));
+  result.numbers.push_back(number);
   result.records.append(record, kRecordSize);
   return true;
 }

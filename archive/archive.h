@@ -86,8 +86,8 @@ struct ArchiveError {
 // The fitting records as read, without a list line made for each: a search that lists a
 // thousand places costs little more than reading them.
 struct SearchResult {
-  std::vector<int16_t> numbers;  // record numbers in record order, at most kMaxListed
-  std::string records;           // their kRecordSize bytes each, in the same order
+  std::vector<int> numbers;  // record numbers in record order, at most kMaxListed
+  std::string records;       // their kRecordSize bytes each, in the same order
   std::optional<ArchiveError> error;
 
   std::size_t size() const { return numbers.size(); }
