@@ -28,8 +28,7 @@ bool Wanted(std::string_view code, Code& wanted) {
 }
 
 // Adds the records among `whole` records (the first of them number `first`) that bear the code.
-void Collect(const char* records, int first, int whole, const Code& wanted,
-             PlaceLookup& result) {
+void Collect(const char* records, int first, int whole, const Code& wanted, PlaceLookup& result) {
   for (int k = 0; k < whole; ++k) {
     const char* raw = records + static_cast<std::size_t>(k) * kRecordSize;
     if (std::memcmp(raw + kCodeAt, wanted.data(), wanted.size()) != 0) continue;
