@@ -75,7 +75,7 @@ TEST(ChangedArchive, FileCutDuringTheSearchIsAnError) {
     const zet::ScopedReadFault cut(zet::FileCutAt(at));
     const zet::SearchResult found = f.Find("C");
     EXPECT_TRUE(IsDamaged(found.error)) << "cut at " << at;
-    EXPECT_TRUE(found.lines.empty()) << "cut at " << at;
+    EXPECT_TRUE(found.empty()) << "cut at " << at;
   }
 }
 
