@@ -20,7 +20,8 @@ using detail::ReadOnlyFile;
 using detail::RecordFrom;
 using detail::RecordOffset;
 
-constexpr int kChunkRecords = 512;  // 31 KB on the stack
+// A search that lists the most lines reads them in one go: 62 KB, kept per thread.
+constexpr int kChunkRecords = kMaxListed + 1;
 constexpr std::size_t kLineLen = 66;
 
 // The list line: number, blank, Name, "(", Prov, ") ", Cap; each cut to its width over blanks.
@@ -105,21 +106,12 @@ ArchiveHeader HeaderFrom(const char* raw) {
 // scan sees exactly what reading record by record would show it.
 class GroupReader {
  public:
-  enum class Got { Record, BeyondEnd, Error };
+  enum class Got { Records, BeyondEnd, Error };
 
-  GroupReader(const ReadOnlyFile& file, int end) : file_(file), end_(end) {}
+  GroupReader(const ReadOnlyFile& file, int end) : file_(file), end_(end), buffer_(Buffer()) {}
 
-  Got Read(int n, const char*& record, int& error) {
-    if (n < first_ || n >= first_ + count_) {
-      const Got got = Fill(n, error);
-      if (got != Got::Record) return got;
-    }
-    record = buffer_.data() + static_cast<std::size_t>(n - first_) * kRecordSize;
-    return Got::Record;
-  }
-
- private:
-  Got Fill(int n, int& error) {
+  // The records from n on, as many as one read gives: count of them at block.
+  Got Read(int n, const char*& block, int& count, int& error) {
     const int wanted = std::min(end_ - n, kChunkRecords);
     ssize_t got = file_.ReadAt(buffer_.data(), static_cast<std::size_t>(wanted) * kRecordSize,
                                RecordOffset(n));
@@ -132,38 +124,108 @@ class GroupReader {
         return Got::Error;
       }
     }
-    first_ = n;
-    count_ = static_cast<int>(got / kRecordSize);  // a truncated record is no record
-    return count_ == 0 ? Got::BeyondEnd : Got::Record;
+    block = buffer_.data();
+    count = static_cast<int>(got / kRecordSize);  // a truncated record is no record
+    return count == 0 ? Got::BeyondEnd : Got::Records;
+  }
+
+ private:
+  static std::vector<char>& Buffer() {
+    thread_local std::vector<char> buffer(static_cast<std::size_t>(kChunkRecords) * kRecordSize);
+    return buffer;
   }
 
   const ReadOnlyFile& file_;
   const int end_;
-  std::array<char, static_cast<std::size_t>(kChunkRecords) * kRecordSize> buffer_;
-  int first_ = 0;
-  int count_ = 0;
+  std::vector<char>& buffer_;
 };
 
 bool IsGap(char c) { return c == ' ' || c == '-'; }
 bool IsMark(char c) { return c == '\'' || c == '`'; }
+bool IsVowel(char c) { return c == 'A' || c == 'E' || c == 'I' || c == 'O' || c == 'U'; }
+// What the folding changes, or a mark that the comparison may skip: no other byte of a stored
+// name needs it.
+bool Special(char c) { return static_cast<unsigned char>(c) >= 0x80 || IsMark(c); }
 
-// Whether text fits the first text.size() characters of name. The plain test first: most names
-// differ within the first characters, sooner than anything else pays.
-bool Fits(std::string_view name, std::string_view text, bool prefix) {
+// Letters with a diacritic as their plain capitals: CHÂTILLON as CHATILLON, WEINSTRAßE as
+// WEINSTRASSE. Every other byte stays, so the comparison stays one by code value.
+template <typename Put>
+void FoldEach(std::string_view text, Put put) {
+  for (const char c : text) {
+    const std::string_view plain = PlainLetters(static_cast<unsigned char>(c));
+    if (plain.empty()) {
+      put(c);
+    } else {
+      for (const char p : plain) put(static_cast<char>(UpperChar(static_cast<unsigned char>(p))));
+    }
+  }
+}
+
+std::string Folded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 4);
+  FoldEach(text, [&out](char c) { out.push_back(c); });
+  return out;
+}
+
+// A mark that the folding wrote after a vowel of the name, for an accent.
+bool AccentMark(std::string_view name, std::size_t i) {
+  return i > 0 && i < name.size() && IsMark(name[i]) && IsVowel(name[i - 1]);
+}
+
+// Whether the folded text fits the folded name, as NameFits tells.
+bool FoldedFits(std::string_view name, std::string_view text, bool exact) {
+  if (exact) name = TrimBlanks(name);
   const std::size_t n = text.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    const char a = name[k], b = text[k];
-    if (a == b) continue;
-    if (IsGap(a) && IsGap(b)) continue;
+  std::size_t i = 0;
+  for (std::size_t k = 0; k < n; ++k, ++i) {
+    const char b = text[k];
+    if (!IsMark(b) && AccentMark(name, i)) ++i;
+    if (i >= name.size()) return false;
+    const char a = name[i];
+    if (a == b || (IsGap(a) && IsGap(b))) continue;
     // Which mark the folding wrote depends on what followed it: a blank gives the backquote, a
     // hyphen or a letter the apostrophe. Where text has a gap next, name must have one too,
     // which the next round checks.
-    if (IsMark(a) && IsMark(b) && ((k + 1 == n && prefix) || (k + 1 < n && IsGap(text[k + 1])))) {
+    if (IsMark(a) && IsMark(b) && ((k + 1 == n && !exact) || (k + 1 < n && IsGap(text[k + 1])))) {
       continue;
     }
     return false;
   }
-  return true;
+  if (!exact) return true;
+  if (AccentMark(name, i)) ++i;
+  return i == name.size();
+}
+
+// The comparison of a name that holds something to fold, or that the quick test cannot decide.
+[[gnu::noinline]] bool FitsFolded(std::string_view name, std::string_view text, bool exact) {
+  // Each byte folds to at most two.
+  char buffer[2 * kNameLen];
+  std::size_t len = 0;
+  FoldEach(name.substr(0, kNameLen), [&](char c) { buffer[len++] = c; });
+  return FoldedFits(std::string_view(buffer, len), text, exact);
+}
+
+// name: the stored 50 characters; text: folded. Most names differ from the text within the first
+// characters, and most hold nothing to fold: those are decided on the bytes as stored.
+inline bool FitsStored(std::string_view name, std::string_view text, bool exact) {
+  const std::size_t n = text.size();
+  if (n <= name.size() && name.front() != ' ') {
+    std::size_t k = 0;
+    for (; k < n; ++k) {
+      const char a = name[k], b = text[k];
+      if (Special(a)) break;
+      if (a == b || (IsGap(a) && IsGap(b))) continue;
+      return false;  // folding leaves everything before the first special byte as it is
+    }
+    if (k == n) {
+      if (!exact || k == name.size() || (name[k] == ' ' && TrimBlanks(name.substr(k)).empty())) {
+        return true;
+      }
+      if (!Special(name[k])) return false;
+    }
+  }
+  return FitsFolded(name, text, exact);
 }
 
 // Records [first, end) of the letter's group; false when there is none to scan. The header is
@@ -178,17 +240,17 @@ bool GroupOf(const ArchiveHeader& header, int16_t initialLetter, int& first, int
 class FitTest {
  public:
   FitTest(std::string_view text, std::string_view province, bool exact)
-      : text_(text), province_(province), exact_(exact) {}
+      : text_(Folded(text)), province_(province), exact_(exact) {}
 
   bool operator()(const char* record) const {
     if (!province_.empty() && std::string_view(record + kProvAt, kProvLen) != province_) {
       return false;
     }
-    return NameFits(std::string_view(record + kNameAt, kNameLen), text_, exact_);
+    return FitsStored(std::string_view(record + kNameAt, kNameLen), text_, exact_);
   }
 
  private:
-  std::string_view text_;
+  std::string text_;
   std::string_view province_;
   bool exact_;
 };
@@ -265,22 +327,50 @@ std::string ProgramFolder() {
 }
 
 bool NameFits(std::string_view name, std::string_view text, bool exactMatch) {
-  if (exactMatch) {
-    // A stored name is padded with blanks: its trimmed length is text's when the character
-    // before the padding is text's last, which spares trimming every record of a group.
-    const std::size_t n = text.size();
-    if (!name.empty() && name.front() == ' ') {
-      const std::string_view trimmed = TrimBlanks(name);
-      return trimmed.size() == n && Fits(trimmed, text, false);
-    }
-    if (n > name.size() || (n > 0 && name[n - 1] == ' ') ||
-        name.find_first_not_of(' ', n) != std::string_view::npos) {
-      return false;
-    }
-    return Fits(name.substr(0, n), text, false);
-  }
-  return text.size() <= name.size() && Fits(name, text, true);
+  if (name.empty()) return text.empty();
+  return FitsStored(name, Folded(text), exactMatch);
 }
+
+ComuneRecord SearchResult::Record(std::size_t i) const {
+  return RecordFrom(records.data() + i * kRecordSize);
+}
+
+std::string SearchResult::Line(std::size_t i) const {
+  return LineOf(numbers[i], records.data() + i * kRecordSize);
+}
+
+std::vector<std::string> SearchResult::Lines() const {
+  std::vector<std::string> lines;
+  lines.reserve(numbers.size());
+  for (std::size_t i = 0; i < numbers.size(); ++i) lines.push_back(Line(i));
+  return lines;
+}
+
+namespace {
+
+// Appends the record to the result; false once the result is full, the record not taken.
+inline bool Take(SearchResult& result, int number, const char* record, int end) {
+  if (result.numbers.size() >= static_cast<std::size_t>(kMaxListed)) return false;
+  if (result.numbers.empty()) {
+    const auto most = static_cast<std::size_t>(std::min(end - number, kMaxListed));
+    result.numbers.reserve(most);
+    result.records.reserve(most * kRecordSize);
+  }
+  result.numbers.push_back(number);
+  result.records.append(record, kRecordSize);
+  return true;
+}
+
+// The count records from number n on, at block; false once the result is full.
+bool Scan(SearchResult& result, const FitTest& fits, int n, const char* block, int count, int end) {
+  for (int i = 0; i < count; ++i) {
+    const char* record = block + static_cast<std::size_t>(i) * kRecordSize;
+    if (fits(record) && !Take(result, n + i, record, end)) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 SearchResult SearchComune(const std::string& archivePath, std::string_view text,
                           std::string_view province, bool exactMatch, int16_t initialLetter) {
@@ -299,22 +389,21 @@ SearchResult SearchComune(const std::string& archivePath, std::string_view text,
   int first = 0, end = 0;
   if (!GroupOf(*header, initialLetter, first, end)) return result;
 
-  result.lines.reserve(static_cast<std::size_t>(std::min(end - first, kMaxListed)));
   const FitTest fits(text, province, exactMatch);
   GroupReader reader(file, end);
-  for (int n = first; n < end; ++n) {
-    const char* record = nullptr;
-    int error = 0;
-    const GroupReader::Got got = reader.Read(n, record, error);
-    if (got != GroupReader::Got::Record) {
+  for (int n = first; n < end;) {
+    const char* block = nullptr;
+    int count = 0, error = 0;
+    const GroupReader::Got got = reader.Read(n, block, count, error);
+    if (got != GroupReader::Got::Records) {
       // The file shrank since its header was read: it is being replaced.
-      result.lines.clear();
+      result.numbers.clear();
+      result.records.clear();
       result.error = got == GroupReader::Got::Error ? ErrorOf(error) : Damaged();
       return result;
     }
-    if (!fits(record)) continue;
-    if (result.lines.size() >= static_cast<std::size_t>(kMaxListed)) break;
-    result.lines.push_back(LineOf(n, record));
+    if (!Scan(result, fits, n, block, count, end)) break;
+    n += count;
   }
   return result;
 }
@@ -395,12 +484,8 @@ SearchResult SearchComune(const ArchiveImage& image, std::string_view text,
   const int stored = static_cast<int>(image.bytes.size() / kRecordSize);
   end = std::min(end, stored + 1);
   const FitTest fits(text, province, exactMatch);
-  for (int n = first; n < end; ++n) {
-    const char* record = image.bytes.data() + RecordOffset(n);
-    if (!fits(record)) continue;
-    if (result.lines.size() >= static_cast<std::size_t>(kMaxListed)) break;
-    result.lines.push_back(LineOf(n, record));
-  }
+  if (end > first)
+    Scan(result, fits, first, image.bytes.data() + RecordOffset(first), end - first, end);
   return result;
 }
 

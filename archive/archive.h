@@ -83,9 +83,18 @@ struct ArchiveError {
   std::string description;  // the system's description of code, Windows-1252
 };
 
+// The fitting records as read, without a list line made for each: a search that lists a
+// thousand places costs little more than reading them.
 struct SearchResult {
-  std::vector<std::string> lines;  // CandidateLines in record order, at most kMaxListed
+  std::vector<int> numbers;  // record numbers in record order, at most kMaxListed
+  std::string records;       // their kRecordSize bytes each, in the same order
   std::optional<ArchiveError> error;
+
+  std::size_t size() const { return numbers.size(); }
+  bool empty() const { return numbers.empty(); }
+  ComuneRecord Record(std::size_t i) const;
+  std::string Line(std::size_t i) const;  // its CandidateLine
+  std::vector<std::string> Lines() const;
 };
 // Reads the header again, so that an archive replaced since the start-up is read by its own
 // letter index. text: folded and upper-cased comune; province: empty or two characters.
@@ -93,8 +102,11 @@ SearchResult SearchComune(const std::string& archivePath, std::string_view text,
                           std::string_view province, bool exactMatch, int16_t initialLetter);
 
 // Whether a stored Name (its 50 characters) fits the search text, by code value: in full once
-// trimmed of blanks (exactMatch), or as its beginning. A blank and a hyphen fit each other, since
-// official names hold hyphens that people type as blanks and the other way round; and so do the
+// trimmed of blanks (exactMatch), or as its beginning. Both sides are taken with their letters
+// plain (PlainLetters, upper case: CHATILLON fits CHÂTILLON, WEINSTRASSE fits WEINSTRAßE), and a
+// mark that the folding wrote after a vowel of a stored name may be left out, as it stands for an
+// accent (FORLI fits FORLÌ, stored FORLI`). A blank and a hyphen fit each other, since official
+// names hold hyphens that people type as blanks and the other way round; and so do the
 // apostrophe and the backquote where the folding of one spelling gives the one and of the other
 // spelling the other: before a blank or hyphen, and at the end of a beginning ("SANT`").
 bool NameFits(std::string_view name, std::string_view text, bool exactMatch);

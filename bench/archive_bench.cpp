@@ -51,7 +51,7 @@ void Search(benchmark::State& state, const std::string& text, std::size_t expect
   const Real& r = Archive();
   for (auto _ : state) {
     zet::SearchResult found = zet::SearchComune(r.archive.ArchivePath, text, "", false, r.letter);
-    if (found.lines.size() != expected) state.SkipWithError("unexpected number of lines");
+    if (found.size() != expected) state.SkipWithError("unexpected number of lines");
     benchmark::DoNotOptimize(found);
   }
 }

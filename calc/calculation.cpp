@@ -15,7 +15,8 @@ Validation Validate(const Typed& typed) {
   Validation outcome;
   if (ValidateInput(typed.surname, typed.firstName, typed.birthDate, typed.sex, typed.comune,
                     typed.province, state, typed.birthYear) != 0) {
-    outcome.fault = InputFault{static_cast<Field>(state.ErrField), state.ErrText};
+    outcome.fault =
+        InputFault{static_cast<Field>(state.ErrField), state.ErrText, state.ErrCharacter};
     return outcome;
   }
   Query& query = outcome.query;
@@ -35,7 +36,7 @@ Search Classified(SearchResult found) {
     outcome.error = *found.error;
     return outcome;
   }
-  outcome.lines = std::move(found.lines);
+  outcome.lines = found.Lines();
   const std::size_t count = outcome.lines.size();
   if (count == 0) {
     outcome.found = Found::None;

@@ -48,6 +48,9 @@ void TypeBirthDate(Typed& typed, std::string_view text, DateOrder order = DateOr
 struct InputFault {
   Field field = Field::Surname;
   std::string text;  // the check's message; ReportInputError makes the box of it
+  // The character the field may not hold, when that is the fault (a name's digit, a comune's
+  // "_"); empty otherwise. A front end may name it; the window's box does not.
+  std::string character;
 };
 
 // A valid input, ready for the search.

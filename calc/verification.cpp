@@ -1,6 +1,7 @@
 #include "calc/verification.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/fiscal_code.h"
 #include "engine/message.h"
@@ -32,6 +33,18 @@ std::string Sentence(std::string_view text) {
   std::string line = OneLine(text);
   if (!line.empty() && line.back() != '.') line += '.';
   return line;
+}
+
+// The character itself, or its code point when it shows nothing (a tab, a control).
+std::string CharacterShown(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  // Below the blank, delete, the five bytes Windows-1252 leaves undefined, no-break space and
+  // soft hyphen.
+  constexpr std::string_view kBlind = "\x7F\x81\x8D\x8F\x90\x9D\xA0\xAD";
+  if (byte >= 0x20 && kBlind.find(c) == std::string_view::npos) return std::string(1, c);
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", byte);
+  return text;
 }
 
 std::string Joined(const std::vector<std::string_view>& words) {
@@ -176,9 +189,15 @@ std::string ComparisonReport(const PersonComparison& c) {
   std::string out = "Confronto con i dati: ";
   switch (c.outcome) {
     case Compared::CodeUnreadable: return out + "non possibile, il codice non si pu\xF2 leggere.\n";
-    case Compared::InputRefused:
-      return out + "non possibile, " + Sentence(c.fault ? c.fault->text : "") + " (campo n\xB0 " +
+    case Compared::InputRefused: {
+      std::string why = Sentence(c.fault ? c.fault->text : "");
+      if (c.fault && !c.fault->character.empty()) {
+        if (!why.empty() && why.back() == '.') why.pop_back();
+        why += ", carattere non ammesso: " + CharacterShown(c.fault->character.front());
+      }
+      return out + "non possibile, " + why + " (campo n\xB0 " +
              std::to_string(c.fault ? static_cast<int>(c.fault->field) : 0) + ")\n";
+    }
     case Compared::PlaceNotFound:
       return out + "non possibile, il comune \"" + c.searchText + "\" non \xE8 nell'archivio.\n";
     case Compared::TooManyPlaces:

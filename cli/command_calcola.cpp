@@ -83,8 +83,11 @@ int Calcola(Program& program, const Args& args, Output& out) {
   typed.province = ToCp1252(args.province);
   const calc::Validation valid = calc::Validate(typed);
   if (valid.fault) {
-    Fail(valid.fault->field == calc::Field::BirthDate ? DateFaultLine(ToCp1252(args.date))
-                                                      : FaultLine(*valid.fault));
+    const std::string_view given[] = {args.surname, args.firstName, args.date,
+                                      args.comune,  args.province,  args.sex};
+    Fail(valid.fault->field == calc::Field::BirthDate
+             ? DateFaultLine(ToCp1252(args.date))
+             : FaultLine(*valid.fault, given[static_cast<int>(valid.fault->field) - 1]));
     return Exit::kInput;
   }
 

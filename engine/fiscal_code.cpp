@@ -28,14 +28,24 @@ struct Letters {
   std::size_t nVowels = 0;
 };
 
+void AddLetter(Letters& l, char ch) {
+  const unsigned char u = UpperChar(static_cast<unsigned char>(ch));
+  if (u == 'A' || u == 'E' || u == 'I' || u == 'O' || u == 'U') {
+    if (l.nVowels < l.vowels.size()) l.vowels[l.nVowels++] = static_cast<char>(u);
+  } else if (u >= 'A' && u <= 'Z') {
+    if (l.nConsonants < l.consonants.size()) l.consonants[l.nConsonants++] = static_cast<char>(u);
+  }
+}
+
+// A letter with a diacritic counts as its plain letters: MÜLLER as MULLER, STRAßER as STRASSER.
 Letters SplitLetters(std::string_view name) {
   Letters l;
   for (const char ch : name) {
-    const unsigned char u = UpperChar(static_cast<unsigned char>(ch));
-    if (u == 'A' || u == 'E' || u == 'I' || u == 'O' || u == 'U') {
-      if (l.nVowels < l.vowels.size()) l.vowels[l.nVowels++] = static_cast<char>(u);
-    } else if (u >= 'A' && u <= 'Z') {
-      if (l.nConsonants < l.consonants.size()) l.consonants[l.nConsonants++] = static_cast<char>(u);
+    const std::string_view plain = PlainLetters(static_cast<unsigned char>(ch));
+    if (plain.empty()) {
+      AddLetter(l, ch);
+    } else {
+      for (const char p : plain) AddLetter(l, p);
     }
     if (l.nVowels == l.vowels.size() && l.nConsonants == l.consonants.size()) break;
   }

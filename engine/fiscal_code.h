@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,9 +64,15 @@ char CheckLetter(std::string_view fifteen);
 
 // Typographic apostrophes (Windows-1252 145 and 146) fold as the apostrophe does.
 std::string FoldAccents(std::string_view text);
+// A letter with a diacritic or a ligature counts as its plain letters (Æ as two).
 int16_t CountLetters(std::string_view text);
+// Letters, their forms with a diacritic (PlainLetters), blanks and marks.
 bool NameInvalid(std::string_view text);
+// The same, and what stored names hold: ".", "-", "(", ")", "/"; "|" only as the last character.
 bool ComuneInvalid(std::string_view text);
+// The first character that makes the check fail, when there is one.
+std::optional<char> RefusedInName(std::string_view text);
+std::optional<char> RefusedInComune(std::string_view text);
 // Replaces date by its normalised form dd/mm/yy in every case; true when the date is invalid.
 // fullYear: the year with its century, when the user gave it (its last two digits are the
 // date's); February 29th is then checked against it. 0: only the two digits are known.
@@ -78,6 +85,8 @@ struct InputState {
   int16_t InitialLetter = 0;  // 1..26, 0 when the comune does not start with A-Z
   int16_t ErrField = 0;       // 1 surname .. 6 sex; 0 when every check passed
   std::string ErrText;
+  // The character the field may not hold, when that is the last failing check; else empty.
+  std::string ErrCharacter;
 };
 
 // Overwrites all of state; returns state.ErrField. fullYear: as for DateInvalid.

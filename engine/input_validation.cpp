@@ -46,29 +46,37 @@ int16_t ValidateInput(std::string_view cgn, std::string_view nom, std::string_vi
   const auto fail = [&state](int16_t field, std::string_view text) {
     state.ErrField = field;
     state.ErrText = text;
+    state.ErrCharacter.clear();
+  };
+  const auto refuse = [&fail, &state](int16_t field, std::string_view text, char refused) {
+    fail(field, text);
+    state.ErrCharacter.assign(1, refused);
   };
 
   if (CountLetters(p.surname) < 2) fail(1, kSurnameShort);
   if (p.surname.empty()) fail(1, kSurnameMissing);
-  if (NameInvalid(p.surname)) fail(1, kSurnameInvalid);
+  if (const auto c = RefusedInName(p.surname)) refuse(1, kSurnameInvalid, *c);
 
   if (CountLetters(p.firstName) < 2) fail(2, kNameShort);
   if (p.firstName.empty()) fail(2, kNameMissing);
-  if (NameInvalid(p.firstName)) fail(2, kNameInvalid);
+  if (const auto c = RefusedInName(p.firstName)) refuse(2, kNameInvalid, *c);
 
   if (p.birthDate.size() != 8) fail(3, kDateFormat);
   if (DateInvalid(p.birthDate, fullYear)) fail(3, kDateInvalid);
 
   if (p.comune.empty()) fail(4, kComuneMissing);
   if (!p.comune.empty()) {
-    const unsigned char first = UpperChar(static_cast<unsigned char>(p.comune.front()));
+    // A letter with a diacritic belongs to the group of its plain letter.
+    const std::string_view plain = PlainLetters(static_cast<unsigned char>(p.comune.front()));
+    const unsigned char first =
+        UpperChar(static_cast<unsigned char>(plain.empty() ? p.comune.front() : plain.front()));
     if (first >= 'A' && first <= 'Z') {
       state.InitialLetter = static_cast<int16_t>(first - 'A' + 1);
     } else {
       fail(4, kComuneUnknown);
     }
   }
-  if (ComuneInvalid(p.comune)) fail(4, kComuneInvalid);
+  if (const auto c = RefusedInComune(p.comune)) refuse(4, kComuneInvalid, *c);
 
   if (p.province.size() == 1 || p.province.size() > 2) fail(5, kProvinceInvalid);
   // string_view compares by unsigned character codes, which is what is wanted here.

@@ -41,6 +41,65 @@ int ToCp1252(char32_t cp) {
   return -1;
 }
 
+// The plain letter of each Latin letter that Windows-1252 lacks, U+0100..U+017F (Ĳ and ĳ, two
+// letters, apart), and of the comma-below letters U+0218..U+021B.
+constexpr std::string_view kLatinExtendedA =
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOo"
+    "RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+constexpr std::string_view kCommaBelow = "SsTt";
+
+std::string_view PlainOfExtended(char32_t cp) {
+  if (cp == 0x132) return "IJ";
+  if (cp == 0x133) return "ij";
+  if (cp == 0x1E9E) return "SS";  // capital sharp s
+  if (cp >= 0x100 && cp < 0x100 + kLatinExtendedA.size())
+    return kLatinExtendedA.substr(cp - 0x100, 1);
+  if (cp >= 0x218 && cp < 0x218 + kCommaBelow.size()) return kCommaBelow.substr(cp - 0x218, 1);
+  return {};
+}
+
+constexpr std::array<std::string_view, 256> MakePlainTable() {
+  std::array<std::string_view, 256> t{};
+  const auto range = [&t](int from, int to, std::string_view plain) {
+    for (int c = from; c <= to; ++c) t[c] = plain;
+  };
+  range(0xC0, 0xC5, "A");
+  t[0xC6] = "AE";
+  t[0xC7] = "C";
+  range(0xC8, 0xCB, "E");
+  range(0xCC, 0xCF, "I");
+  t[0xD0] = "D";
+  t[0xD1] = "N";
+  range(0xD2, 0xD6, "O");  // 0xD7 is the multiplication sign
+  t[0xD8] = "O";
+  range(0xD9, 0xDC, "U");
+  t[0xDD] = "Y";
+  t[0xDE] = "TH";
+  t[0xDF] = "ss";
+  range(0xE0, 0xE5, "a");
+  t[0xE6] = "ae";
+  t[0xE7] = "c";
+  range(0xE8, 0xEB, "e");
+  range(0xEC, 0xEF, "i");
+  t[0xF0] = "d";
+  t[0xF1] = "n";
+  range(0xF2, 0xF6, "o");  // 0xF7 is the division sign
+  t[0xF8] = "o";
+  range(0xF9, 0xFC, "u");
+  t[0xFD] = "y";
+  t[0xFE] = "th";
+  t[0xFF] = "y";
+  t[0x8A] = "S";
+  t[0x8C] = "OE";
+  t[0x8E] = "Z";
+  t[0x9A] = "s";
+  t[0x9C] = "oe";
+  t[0x9E] = "z";
+  t[0x9F] = "Y";
+  return t;
+}
+constexpr std::array<std::string_view, 256> kPlain = MakePlainTable();
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
@@ -58,6 +117,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }  // namespace
 
 unsigned char UpperChar(unsigned char c) { return kUpper[c]; }
+
+std::string_view PlainLetters(unsigned char c) { return kPlain[c]; }
 
 std::string UpperText(std::string_view text) {
   std::string upper(text);
@@ -121,17 +182,35 @@ bool NextCodePoint(std::string_view utf8, std::size_t& i, char32_t& cp) {
 
 }  // namespace
 
-std::string Utf8ToCp1252(std::string_view utf8) {
+namespace {
+
+std::string Decoded(std::string_view utf8, bool plainLetters, bool* unmapped) {
   std::string out;
   out.reserve(utf8.size());
+  if (unmapped) *unmapped = false;
   std::size_t i = 0;
   while (i < utf8.size()) {
     char32_t cp = 0;
+    const bool whole = NextCodePoint(utf8, i, cp);
+    const int mapped = whole ? ToCp1252(cp) : -1;
+    if (mapped >= 0) {
+      out.push_back(static_cast<char>(mapped));
+      continue;
+    }
+    const std::string_view plain = whole && plainLetters ? PlainOfExtended(cp) : std::string_view();
     // A broken sequence becomes one "?".
-    const int mapped = NextCodePoint(utf8, i, cp) ? ToCp1252(cp) : -1;
-    out.push_back(mapped < 0 ? '?' : static_cast<char>(mapped));
+    if (plain.empty() && unmapped) *unmapped = true;
+    out.append(plain.empty() ? std::string_view("?") : plain);
   }
   return out;
+}
+
+}  // namespace
+
+std::string Utf8ToCp1252(std::string_view utf8) { return Decoded(utf8, false, nullptr); }
+
+std::string TypedToCp1252(std::string_view utf8, bool* unmapped) {
+  return Decoded(utf8, true, unmapped);
 }
 
 bool IsUtf8(std::string_view text) {

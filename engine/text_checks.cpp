@@ -1,6 +1,7 @@
 // Folding of accents and apostrophes, the character checks and the birth-date check.
 #include <cstddef>
 #include <limits>
+#include <optional>
 
 #include "engine/fiscal_code.h"
 #include "engine/text1252.h"
@@ -44,6 +45,9 @@ bool IsLetter(char ch) {
   return u >= 'A' && u <= 'Z';
 }
 
+// A letter with a diacritic, or a ligature: it stands for its plain letters.
+bool IsAccented(char ch) { return !PlainLetters(static_cast<unsigned char>(ch)).empty(); }
+
 int TwoDigits(char a, char b) {
   if (a < '0' || a > '9' || b < '0' || b > '9') return -1;
   return (a - '0') * 10 + (b - '0');
@@ -76,32 +80,38 @@ std::string FoldAccents(std::string_view text) {
 int16_t CountLetters(std::string_view text) {
   int count = 0;
   for (const char ch : text) {
+    const std::size_t plain = PlainLetters(static_cast<unsigned char>(ch)).size();
+    count += plain > 0 ? static_cast<int>(plain) : IsLetter(ch) ? 1 : 0;
     // Only "fewer than two" matters to anyone; saturate rather than wrap on huge texts.
-    if (IsLetter(ch) && count < std::numeric_limits<int16_t>::max()) ++count;
+    if (count > std::numeric_limits<int16_t>::max()) count = std::numeric_limits<int16_t>::max();
   }
   return static_cast<int16_t>(count);
 }
 
-bool NameInvalid(std::string_view text) {
+std::optional<char> RefusedInName(std::string_view text) {
   for (const char ch : text) {
-    if (!(IsLetter(ch) || ch == ' ' || IsApostrophe(ch) || ch == '`')) return true;
+    if (!(IsLetter(ch) || IsAccented(ch) || ch == ' ' || IsApostrophe(ch) || ch == '`')) return ch;
   }
-  return false;
+  return std::nullopt;
 }
 
-bool ComuneInvalid(std::string_view text) {
+bool NameInvalid(std::string_view text) { return RefusedInName(text).has_value(); }
+
+std::optional<char> RefusedInComune(std::string_view text) {
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n; ++i) {
     const char ch = text[i];
-    // The hyphen: official names hold it (BELLARIA-IGEA MARINA).
-    if (IsLetter(ch) || ch == ' ' || IsApostrophe(ch) || ch == '`' || ch == '.' || ch == '-') {
-      continue;
-    }
+    if (IsLetter(ch) || IsAccented(ch) || ch == ' ' || IsApostrophe(ch) || ch == '`') continue;
+    // What stored names hold besides letters: BELLARIA-IGEA MARINA, S. MARIA, MACQUARIE (ISOLE),
+    // MYANMAR/BIRMANIA.
+    if (ch == '.' || ch == '-' || ch == '(' || ch == ')' || ch == '/') continue;
     if (ch == '|' && i + 1 == n) continue;  // the exact-match marker may close the text
-    return true;
+    return ch;
   }
-  return false;
+  return std::nullopt;
 }
+
+bool ComuneInvalid(std::string_view text) { return RefusedInComune(text).has_value(); }
 
 bool DateInvalid(std::string& date, int fullYear) {
   const auto at = [&date](std::size_t pos) { return pos < date.size() ? date[pos] : ' '; };

@@ -37,8 +37,8 @@ const std::string& Folder() {
 }
 
 void CheckLines(const std::string& path, const zet::SearchResult& found) {
-  Check(found.lines.size() <= static_cast<std::size_t>(zet::kMaxListed));
-  for (const std::string& line : found.lines) {
+  Check(found.size() <= static_cast<std::size_t>(zet::kMaxListed));
+  for (const std::string& line : found.Lines()) {
     Check(line.size() == 66);
     const int16_t n = zet::RecordNumberOf(line);
     const zet::FetchResult fetched = zet::FetchComune(path, n);
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         CheckLines(path, fromFile);
         const zet::SearchResult inMemory =
             zet::SearchComune(*loaded.image, text, province, exact, letter);
-        Check(inMemory.lines == fromFile.lines);
+        Check(inMemory.Lines() == fromFile.Lines());
       }
     }
   }

@@ -20,8 +20,12 @@ std::string_view FieldName(calc::Field field) {
   return "campo";
 }
 
-std::string FaultLine(const calc::InputFault& fault) {
-  return std::string(FieldName(fault.field)) + ": " + MessageLine(fault.text);
+std::string FaultLine(const calc::InputFault& fault, std::string_view given) {
+  std::string line = std::string(FieldName(fault.field)) + ": " + MessageLine(fault.text);
+  if (!fault.character.empty()) {
+    line += ", carattere non ammesso: " + CharacterShown(given, fault.character);
+  }
+  return line;
 }
 
 std::string DateFaultLine(std::string_view cp1252, DateOrder order) {

@@ -10,7 +10,9 @@ namespace zet::lists {
 
 // "data di nascita: Data non valida (formato data gg/mm/aa)": the window's message for the
 // field, named as a list or the command line names it.
-std::string FaultLine(const calc::InputFault& fault);
+// A refused character is named: "cognome: Cognome non valido, carattere non ammesso: 2". given:
+// the field's text as the command line or the list gave it, to name the character as written.
+std::string FaultLine(const calc::InputFault& fault, std::string_view given = {});
 std::string_view FieldName(calc::Field field);
 // A birth date the validation refused, as the command line words it: the forms it reads, or
 // the day that does not exist ("il 29/02/1900 non esiste: il 1900 non è bisestile").

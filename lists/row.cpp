@@ -18,9 +18,13 @@ namespace {
 
 // The validation's message; a date's says which day does not exist, or the forms a list may
 // use.
-std::string Fault(const calc::InputFault& fault, std::string_view date, DateOrder order) {
-  if (fault.field == calc::Field::BirthDate) return DateFaultLine(ToCp1252(date), order);
-  return FaultLine(fault);
+std::string Fault(const calc::InputFault& fault,
+                  const std::array<std::string, kPersonFields>& fields, DateOrder order) {
+  if (fault.field == calc::Field::BirthDate) return DateFaultLine(ToCp1252(fields[kBirthDate]), order);
+  // The fields by the numbers the validation gives them, so a refused character is named as the
+  // list wrote it.
+  constexpr Column kOfField[] = {kSurname, kFirstName, kBirthDate, kComune, kProvince, kSex};
+  return FaultLine(fault, fields[kOfField[static_cast<int>(fault.field) - 1]]);
 }
 
 RowResult Error(std::string message) {
@@ -120,7 +124,7 @@ struct RowCore::Impl {
     typed.comune = std::string(TrimBlanks(record.Name)) + "|";
     typed.province = std::string(TrimBlanks(record.Prov));
     const calc::Validation valid = calc::Validate(typed);
-    if (valid.fault) return Error(Fault(*valid.fault, row.fields[kBirthDate], options.order));
+    if (valid.fault) return Error(Fault(*valid.fault, row.fields, options.order));
     (void)row;
     return Done(valid.query, CandidateLine(found.numbers[pick], record), nullptr);
   }
@@ -170,7 +174,7 @@ struct RowCore::Impl {
     }
 
     const calc::Validation valid = calc::Validate(typed);
-    if (valid.fault) return Error(Fault(*valid.fault, row.fields[kBirthDate], options.order));
+    if (valid.fault) return Error(Fault(*valid.fault, row.fields, options.order));
     ListPlace& place = places.Find(valid.query);
     std::vector<std::string> lines;
     const std::vector<std::string>* fit = &place.lines;
@@ -234,7 +238,7 @@ RowResult RowCore::Finish(const Row& row, const Candidate& candidate) {
                  "|";
   typed.province.clear();
   const calc::Validation valid = calc::Validate(typed);
-  if (valid.fault) return Error(Fault(*valid.fault, row.fields[kBirthDate], impl_->options.order));
+  if (valid.fault) return Error(Fault(*valid.fault, row.fields, impl_->options.order));
   RowResult r = impl_->Done(valid.query, candidate.line, nullptr);
   if (impl_->options.verify) r.verdict = VerifyVerdict(row.code, r.code);
   return r;

@@ -6,9 +6,15 @@
 
 namespace zet::lists {
 
-// UTF-8 to Windows-1252. A text that is not valid UTF-8 is taken as Windows-1252 already, as
-// older spreadsheets save lists.
+// UTF-8 to Windows-1252, a Latin letter without a Windows-1252 form as its plain letter (Ł as L).
+// A text that is not valid UTF-8 is taken as Windows-1252 already, as older spreadsheets save
+// lists.
 std::string ToCp1252(std::string_view text);
+
+// The character of `given` (a field as the command line or the list gave it) that became the
+// Windows-1252 character `refused`, as a person reads it: itself in UTF-8, or U+XXXX for one
+// that shows nothing (a control, a space of another width).
+std::string CharacterShown(std::string_view given, std::string_view refused);
 
 // A message of the engine (lines joined by the character 13, padded with blanks) as one UTF-8
 // line: "  Formato Data non ammesso.\r(formato ammesso: gg/mm/aa)" becomes

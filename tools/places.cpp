@@ -15,24 +15,6 @@
 namespace zet {
 namespace {
 
-// Latin letters that Windows-1252 lacks (U+0100..U+017F, and the comma-below letters of
-// U+0218..U+021B), each with the plain letter that stands for it: SOVODNJE OB SOČI is stored
-// as SOVODNJE OB SOCI.
-constexpr std::string_view kLatinExtendedA =
-    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOo"
-    "RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
-constexpr std::string_view kCommaBelow = "SsTt";
-
-std::optional<char> BaseLetterOf(std::string_view utf8) {
-  if (utf8.size() != 2) return std::nullopt;
-  const auto lead = static_cast<unsigned char>(utf8[0]);
-  const auto next = static_cast<unsigned char>(utf8[1]);
-  if ((lead & 0xE0) != 0xC0 || (next & 0xC0) != 0x80) return std::nullopt;
-  const unsigned cp = ((lead & 0x1Fu) << 6) | (next & 0x3Fu);
-  if (cp >= 0x100 && cp < 0x100 + kLatinExtendedA.size()) return kLatinExtendedA[cp - 0x100];
-  if (cp >= 0x218 && cp < 0x218 + kCommaBelow.size()) return kCommaBelow[cp - 0x218];
-  return std::nullopt;
-}
 
 struct CsvRow {
   int line = 0;
@@ -162,6 +144,7 @@ Place PlaceOf(const CsvRow& row, const Columns& columns) {
 
   Place place;
   place.line = row.line;
+  place.name = name;
   place.record.Code = code;
   place.record.Cap = cap;
   place.record.Prov = province.empty() ? "  " : province;
@@ -176,29 +159,12 @@ Place PlaceOf(const CsvRow& row, const Columns& columns) {
 }  // namespace
 
 std::string StoredName(std::string_view utf8Name) {
-  std::string text;
-  std::size_t i = 0;
-  while (i < utf8Name.size()) {
-    const auto lead = static_cast<unsigned char>(utf8Name[i]);
-    std::size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    len = std::min(len, utf8Name.size() - i);
-    const std::string_view character = utf8Name.substr(i, len);
-    i += len;
-    if (lead < 0x80) {
-      text += character;
-      continue;
-    }
-    std::string single = Utf8ToCp1252(character);
-    if (single == "?") {
-      if (const std::optional<char> base = BaseLetterOf(character)) single = std::string(1, *base);
-    }
-    if (single.size() != 1 || single == "?") {
-      throw std::invalid_argument(
-          Quoted(character) +
-          " is not UTF-8, or a character with neither a Windows-1252 form nor a "
-          "plain Latin letter to stand for it");
-    }
-    text += single;
+  bool unmapped = false;
+  const std::string text = TypedToCp1252(utf8Name, &unmapped);
+  if (unmapped) {
+    throw std::invalid_argument(
+        "it is not UTF-8, or holds a character with neither a Windows-1252 form nor a plain Latin "
+        "letter to stand for it");
   }
   return FoldAccents(UpperText(text));
 }

@@ -21,14 +21,15 @@ class PlaceListError : public std::runtime_error {
 
 struct Place {
   int line = 0;
+  std::string name;       // as the list writes it (UTF-8)
   ComuneRecord record;    // fields at their widths, Name as stored
   std::string validFrom;  // ISO date or empty
   std::string validTo;
 };
 
-// The name as the archive stores it: Windows-1252 (a character without a Windows-1252 form
-// becomes its base letter), upper case, folded. Throws std::invalid_argument for a character
-// that has neither form.
+// The name as the archive stores it: Windows-1252 (a Latin letter without a Windows-1252 form
+// becomes its plain letter, as typed text does), upper case, folded. Throws std::invalid_argument
+// for a character that has neither form.
 std::string StoredName(std::string_view utf8Name);
 
 // Every row of the UTF-8 list, checked, in the order of the file. Throws PlaceListError.

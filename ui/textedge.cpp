@@ -12,7 +12,7 @@ namespace zet::ui {
 
 QString FromCp1252(std::string_view bytes) { return QString::fromStdString(Cp1252ToUtf8(bytes)); }
 
-std::string ToCp1252(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
+std::string ToCp1252(const QString& text) { return TypedToCp1252(text.toStdString()); }
 
 int Twips(int twips) {
   double dpi = 96.0;

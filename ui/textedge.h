@@ -9,7 +9,9 @@ class QWidget;
 namespace zet::ui {
 
 QString FromCp1252(std::string_view bytes);
-std::string ToCp1252(const QString& text);  // a character without a Windows-1252 form becomes "?"
+// A Latin letter without a Windows-1252 form becomes its plain letter (Ł as L); any other
+// character without one becomes "?".
+std::string ToCp1252(const QString& text);
 
 // Twips to device-independent pixels at the screen's logical DPI (15 twips a pixel at 96 dpi).
 int Twips(int twips);

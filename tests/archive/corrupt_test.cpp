@@ -60,7 +60,7 @@ TEST(ChangedArchive, HeaderThatNoLongerFitsIsAnError) {
     for (const std::string text : {"A", "CUNEO", "Z"}) {
       const zet::SearchResult found = f.Find(text);
       EXPECT_TRUE(IsDamaged(found.error)) << what << ", " << text;
-      EXPECT_TRUE(found.lines.empty()) << what;
+      EXPECT_TRUE(found.empty()) << what;
     }
   }
 }
@@ -75,7 +75,7 @@ TEST(ChangedArchive, FileCutDuringTheSearchIsAnError) {
     const zet::ScopedReadFault cut(zet::FileCutAt(at));
     const zet::SearchResult found = f.Find("C");
     EXPECT_TRUE(IsDamaged(found.error)) << "cut at " << at;
-    EXPECT_TRUE(found.lines.empty()) << "cut at " << at;
+    EXPECT_TRUE(found.empty()) << "cut at " << at;
   }
 }
 
@@ -148,8 +148,8 @@ TEST(CorruptArchive, FuzzedArchives) {
         const zet::SearchResult found =
             zet::SearchComune(path, text, province, exact, static_cast<int16_t>(letter));
         ASSERT_FALSE(found.error);
-        ASSERT_LE(found.lines.size(), 1001u);
-        for (const std::string& line : found.lines) {
+        ASSERT_LE(found.size(), 1001u);
+        for (const std::string& line : found.Lines()) {
           ASSERT_EQ(line.size(), 66u);
           const int n = zet::RecordNumberOf(line);
           ASSERT_GE(n, 3);
@@ -190,7 +190,7 @@ TEST(ChangedArchive, VanishedOrUnreadableFileIsAnError) {
     ASSERT_TRUE(found.error) << expected;
     EXPECT_EQ(found.error->code, expected);
     EXPECT_EQ(found.error->description, zet::Utf8ToCp1252(std::strerror(expected)));
-    EXPECT_TRUE(found.lines.empty());
+    EXPECT_TRUE(found.empty());
 
     const zet::FetchResult fetched = zet::FetchComune(f.path(), 6);
     ASSERT_TRUE(fetched.error) << expected;

@@ -85,7 +85,7 @@ class Fixture {
                                  bool exact = false) const {
     SearchResult found = Find(text, province, exact);
     EXPECT_FALSE(found.error) << found.error->description;
-    return found.lines;
+    return found.Lines();
   }
   std::optional<ComuneRecord> Fetch(int number) const {
     FetchResult fetched = FetchComune(archive_.ArchivePath, number);

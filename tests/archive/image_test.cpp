@@ -30,7 +30,7 @@ void ExpectSameSearch(const Fixture& f, const ArchiveImage& image, const std::st
   ASSERT_FALSE(fromFile.error);
   const zet::SearchResult fromImage = zet::SearchComune(image, text, province, exact, letter);
   EXPECT_FALSE(fromImage.error);
-  EXPECT_EQ(fromImage.lines, fromFile.lines)
+  EXPECT_EQ(fromImage.Lines(), fromFile.Lines())
       << "text \"" << text << "\" province \"" << province << "\" exact " << exact;
 }
 

@@ -44,7 +44,7 @@ class RealArchive : public ::testing::Test {
     const zet::SearchResult found =
         zet::SearchComune(archive_->ArchivePath, text, province, exact, letter);
     EXPECT_FALSE(found.error);
-    return found.lines;
+    return found.Lines();
   }
 
   static ComuneRecord Fetch(const std::string& line) {
@@ -176,30 +176,45 @@ TEST_F(RealArchive, PrefixEndingInAnApostrophe) {
   }
 }
 
-// Every row of the list is found by an exact search of its stored name in its province, and
-// one of the lines is that very row.
+// Every row of the list is found by an exact search in its province, and one of the lines is
+// that very row: its name as stored; typed as the list writes it (through the edge that typed
+// text passes, and the validation); and typed in plain capitals, every diacritic left out.
 TEST_F(RealArchive, EveryPlaceOfTheListIsFound) {
   std::ifstream in(ZET_PLACES_CSV, std::ios::binary);
   std::ostringstream csv;
   csv << in.rdbuf();
   const std::vector<zet::Place> places = zet::ReadPlaces(csv.str());
-  ASSERT_EQ(places.size(), 11789u);
-  EXPECT_EQ(archive_->header.LetterIndex[26], 3 + 11789);
-  for (const zet::Place& place : places) {
-    const ComuneRecord& want = place.record;
-    const std::string name(zet::TrimBlanks(want.Name));
-    const std::string province(zet::TrimBlanks(want.Prov));
-    const std::vector<std::string> lines =
-        Search(name, province, true, static_cast<int16_t>(name[0] - 'A' + 1));
-    bool found = false;
+  ASSERT_EQ(places.size(), 11791u);
+  EXPECT_EQ(archive_->header.LetterIndex[26], 3 + 11791);
+  const auto holds = [](const std::vector<std::string>& lines, const ComuneRecord& want) {
     for (const std::string& line : lines) {
       const ComuneRecord got = Fetch(line);
       if (got.Code == want.Code && got.Prov == want.Prov && got.Cap == want.Cap &&
           got.Status == want.Status && got.Name == want.Name) {
-        found = true;
+        return true;
       }
     }
-    EXPECT_TRUE(found) << "line " << place.line << ": " << zet::Cp1252ToUtf8(name);
+    return false;
+  };
+  for (const zet::Place& place : places) {
+    const ComuneRecord& want = place.record;
+    const std::string name(zet::TrimBlanks(want.Name));
+    const std::string province(zet::TrimBlanks(want.Prov));
+    EXPECT_TRUE(holds(Search(name, province, true, static_cast<int16_t>(name[0] - 'A' + 1)), want))
+        << "line " << place.line << ": " << place.name;
+
+    const std::string typed = zet::TypedToCp1252(place.name);
+    std::string plain;
+    for (const char c : typed) {
+      const std::string_view letters = zet::PlainLetters(static_cast<unsigned char>(c));
+      for (const char p : letters.empty() ? std::string_view(&c, 1) : letters) {
+        plain.push_back(static_cast<char>(zet::UpperChar(static_cast<unsigned char>(p))));
+      }
+    }
+    EXPECT_TRUE(holds(Typed(typed + "|", province), want))
+        << "line " << place.line << ": " << place.name << "|";
+    EXPECT_TRUE(holds(Typed(plain + "|", province), want))
+        << "line " << place.line << ": " << zet::Cp1252ToUtf8(plain) << "|";
   }
 }
 

@@ -121,6 +121,77 @@ TEST(SearchComune, BlankAndHyphenFitEachOther) {
   }
 }
 
+// Names as the builder stores them (upper case, accented vowels folded into a mark, every other
+// letter with its diacritic) fit what people type without the diacritics, and with them.
+TEST(SearchComune, LettersWithADiacriticFitTheirPlainLetters) {
+  const Fixture f(zet::WriteArchive({
+      Rec("CA` D'ANDREA", "CR", "B006"),
+      Rec("CAB", "CR", "B007"),
+      Rec("CH\xC2TILLON", "AO", "C294"),
+      Rec("E'TROUBLES", "AO", "D444"),
+      Rec("FORLI`", "FC", "D704"),
+      Rec("FORLIMPOPOLI", "FC", "D705"),
+      Rec("ISOLE F\xC6R \xD8"
+          "ER",
+          "  ", "Z108"),
+      Rec("MACQUARIE (ISOLE)", "  ", "Z708"),
+      Rec("MYANMAR/BIRMANIA", "  ", "Z206"),
+      Rec("SANT'ANGELO", "PV", "I274"),
+      Rec("TRAMIN AN DER WEINSTRA\xDF"
+          "E",
+          "BZ", "L111"),
+  }));
+  const std::vector<Case> cases = {
+      {"CHATILLON", "", true, {"CH\xC2TILLON"}},
+      {"CH\xC2TILLON", "", true, {"CH\xC2TILLON"}},
+      {"CHAT", "", false, {"CH\xC2TILLON"}},
+      {"CH\xE2T", "", false, {"CH\xC2TILLON"}},  // a small letter with a diacritic, too
+      {"CHATILLONS", "", false, {}},
+      {"TRAMIN AN DER WEINSTRASSE",
+       "",
+       true,
+       {"TRAMIN AN DER WEINSTRA\xDF"
+        "E"}},
+      {"TRAMIN AN DER WEINSTRA\xDF"
+       "E",
+       "BZ",
+       true,
+       {"TRAMIN AN DER WEINSTRA\xDF"
+        "E"}},
+      {"TRAMIN AN DER WEINSTRAS",
+       "",
+       false,
+       {"TRAMIN AN DER WEINSTRA\xDF"
+        "E"}},
+      {"TRAMIN AN DER WEINSTRAS", "", true, {}},
+      {"ISOLE FAER OER",
+       "",
+       true,
+       {"ISOLE F\xC6R \xD8"
+        "ER"}},
+      {"MACQUARIE (ISOLE)", "", true, {"MACQUARIE (ISOLE)"}},
+      {"MYANMAR/BIRMANIA", "", true, {"MYANMAR/BIRMANIA"}},
+      // The mark after a vowel stands for its accent: it may be left out ...
+      {"FORLI", "", true, {"FORLI`"}},
+      {"FORLI`", "", true, {"FORLI`"}},
+      {"FORLI", "", false, {"FORLI`", "FORLIMPOPOLI"}},
+      {"ETROUBLES", "", true, {"E'TROUBLES"}},
+      {"CA D'ANDREA", "", true, {"CA` D'ANDREA"}},
+      // ... but typed, it still narrows the search; and an apostrophe after a consonant is no
+      // accent.
+      {"CA`", "", false, {"CA` D'ANDREA"}},
+      {"SANTANGELO", "", true, {}},
+      {"FORLI`MPOPOLI", "", false, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NamesOf(f.Lines(c.text, c.province, c.exact)), c.expected)
+        << "\"" << c.text << "\" (" << c.province << ")" << (c.exact ? " exact" : "");
+    for (const std::string& name : c.expected) {
+      EXPECT_TRUE(zet::NameFits(Rec(name).Name, c.text, c.exact)) << c.text;
+    }
+  }
+}
+
 TEST(SearchComune, LinesCarryNumberNameProvinceAndCap) {
   const Fixture f(Sample());
   // A: 3, C: 4-6, L: 7-8, R: 9-14; ROMANO CANAVESE is record 10.
@@ -136,11 +207,11 @@ TEST(SearchComune, InitialLetterChoosesTheGroup) {
   const Fixture f(Sample());
   for (const int16_t letter : {0, 27, -1}) {
     const zet::SearchResult found = zet::SearchComune(f.path(), "ROMA", "", false, letter);
-    EXPECT_TRUE(found.lines.empty()) << letter;
+    EXPECT_TRUE(found.empty()) << letter;
     EXPECT_FALSE(found.error) << letter;
   }
   // The text is looked for in the group the letter names, whatever its own first letter.
-  EXPECT_TRUE(zet::SearchComune(f.path(), "ROMA", "", false, 3).lines.empty());
+  EXPECT_TRUE(zet::SearchComune(f.path(), "ROMA", "", false, 3).empty());
 }
 
 // n records of P that fit "PAESE", between records that do not.

@@ -163,6 +163,15 @@ TEST_F(Verification, ComparisonNotPossible) {
   EXPECT_EQ(ComparisonReport(c),
             "Confronto con i dati: non possibile, Data non valida, formato data gg/mm/aa. "
             "(campo n\xB0 3)\n");
+  // A character the field may not hold is named; one that shows nothing by its code point.
+  c = Compare("RSSMRA80A01H501U", "RO_MA", "");
+  EXPECT_EQ(ComparisonReport(c),
+            "Confronto con i dati: non possibile, Comune non valido, carattere non ammesso: _ "
+            "(campo n\xB0 4)\n");
+  c = Compare("RSSMRA80A01H501U", "RO\tMA", "");
+  EXPECT_EQ(ComparisonReport(c),
+            "Confronto con i dati: non possibile, Comune non valido, carattere non ammesso: U+0009 "
+            "(campo n\xB0 4)\n");
   c = Compare("RSSMRA80A01H501U", "PARIGI", "");
   EXPECT_EQ(c.outcome, Compared::PlaceNotFound);
   EXPECT_EQ(ComparisonReport(c),

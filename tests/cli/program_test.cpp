@@ -106,6 +106,52 @@ TEST(ZetCf, CalcolaExitStatuses) {
        "",
        "provincia: Provincia non valida"},
       {{"calcola", "Rossi", "Mario", "01/01/80", "M", "4roma"}, 2, "", "comune: Comune non valido"},
+      // Letters with a diacritic are their plain letters; a character that is no letter is named.
+      {{"calcola", "M\xC3\xBCller", "J\xC3\xBCrgen", "01/01/80", "M", "roma|"},
+       0,
+       "MLLJGN80A01H501G\n",
+       ""},
+      {{"calcola",
+        "NU\xC3\x91"
+        "EZ",
+        "ZO\xC3\x8B", "01/01/80", "M", "roma|"},
+       0,
+       "NNZZOE80A01H501G\n",
+       ""},
+      {{"calcola", "\xC5\x81ukasiewicz", "Mario", "01/01/80", "M", "roma|"},
+       0,
+       "LKSMRA80A01H501I\n",
+       ""},
+      {{"calcola", "Rossi2", "Mario", "01/01/80", "M", "roma"},
+       2,
+       "",
+       "cognome: Cognome non valido, carattere non ammesso: 2\n"},
+      {{"calcola", "Rossi", "\xD0\x9C\xD0\xB0\xD1\x80\xD0\xB8\xD1\x8F", "01/01/80", "M", "roma"},
+       2,
+       "",
+       "nome: Nome non valido, carattere non ammesso: \xD0\x9C\n"},  // Cyrillic, named as written
+      {{"calcola", "Rossi", "Ma\trio", "01/01/80", "M", "roma"},
+       2,
+       "",
+       "nome: Nome non valido, carattere non ammesso: U+0009\n"},
+      {{"calcola", "Rossi", "Mario", "01/01/80", "M", "roma_"},
+       2,
+       "",
+       "comune: Comune non valido, carattere non ammesso: _\n"},
+      // Places whose stored names hold a diacritic, brackets or ß.
+      {{"calcola", "Rossi", "Mario", "01/01/80", "M", "CHATILLON"}, 0, "RSSMRA80A01C294Z\n", ""},
+      {{"calcola", "Rossi", "Mario", "01/01/80", "M", "CH\xC3\x82TILLON|"},
+       0,
+       "RSSMRA80A01C294Z\n",
+       ""},
+      {{"calcola", "Rossi", "Mario", "01/01/80", "M", "MACQUARIE (ISOLE)|"},
+       0,
+       "RSSMRA80A01Z708J\n",
+       ""},
+      {{"calcola", "Rossi", "Mario", "01/01/80", "M", "TRAMIN AN DER WEINSTRASSE|"},
+       0,
+       "RSSMRA80A01L111M\n",
+       ""},
       // Several places: their lines, as the list shows them; --scelta takes one.
       {{"calcola", "Rossi", "Mario", "01/01/80", "M", "castello", "CO"},
        3,
@@ -154,10 +200,10 @@ TEST(ZetCf, SeveralPlacesAreListedNumberedForTheChoice) {
   ASSERT_EQ(r.status, 3);
   const zet::OpenedArchive archive = zet::testing::RealArchive();
   const zet::SearchResult found = zet::SearchComune(archive.ArchivePath, "VIGNOLA", "", false, 22);
-  ASSERT_EQ(found.lines.size(), 3u);
+  ASSERT_EQ(found.size(), 3u);
   std::string lines;
-  for (std::size_t i = 0; i < found.lines.size(); ++i) {
-    std::string line = std::to_string(i + 1) + zet::Cp1252ToUtf8(found.lines[i].substr(5));
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    std::string line = std::to_string(i + 1) + zet::Cp1252ToUtf8(found.Line(i).substr(5));
     while (line.back() == ' ') line.pop_back();
     lines += line + "\n";
   }

@@ -75,6 +75,51 @@ TEST(Utf8ToCp1252, EverythingElseBecomesAQuestionMark) {
   for (const auto& c : cases) EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
 }
 
+TEST(TypedToCp1252, LatinLettersWithoutAFormBecomeTheirPlainLetters) {
+  const std::vector<Conversion> cases = {
+      {"\xC5\x81\xC3\x93"
+       "D\xC5\xB9",
+       "L\xD3"
+       "DZ"},  // ŁÓDŹ: Ó is in 1252
+      {"SO\xC4\x8C"
+       "I",
+       "SOCI"},                                      // Č
+      {"\xC5\x90\xC5\x91\xC4\xB1\xC4\xB0", "OoiI"},  // Ő ő ı İ
+      {"\xC4\xB2SSEL \xC4\xB3", "IJSSEL ij"},        // Ĳ ĳ: two letters
+      {"\xC8\x98\xC8\x99\xC8\x9A\xC8\x9B", "SsTt"},  // comma below
+      {"\xE1\xBA\x9E", "SS"},                        // capital sharp s
+      {"\xC5\xA0\xC3\x9C\xC3\x9F", "\x8A\xDC\xDF"},  // Š Ü ß keep their form
+  };
+  for (const auto& c : cases) {
+    bool unmapped = true;
+    EXPECT_EQ(zet::TypedToCp1252(c.utf8, &unmapped), c.cp1252) << c.utf8;
+    EXPECT_FALSE(unmapped) << c.utf8;
+  }
+  // Anything else is still "?", and said so.
+  for (const std::string utf8 : {"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", "A\xC3", "\xC6\x80"}) {
+    bool unmapped = false;
+    EXPECT_NE(zet::TypedToCp1252(utf8, &unmapped).find('?'), std::string::npos) << utf8;
+    EXPECT_TRUE(unmapped) << utf8;
+  }
+}
+
+TEST(PlainLetters, EveryLetterWithADiacriticAndNothingElse) {
+  for (int c = 0; c < 256; ++c) {
+    const std::string_view plain = zet::PlainLetters(static_cast<unsigned char>(c));
+    const bool letter =
+        (c >= 0xC0 && c != 0xD7 && c != 0xF7) ||
+        std::string_view("\x8A\x8C\x8E\x9A\x9C\x9E\x9F").find(static_cast<char>(c)) !=
+            std::string_view::npos;
+    EXPECT_EQ(!plain.empty(), letter) << c;
+    for (const char p : plain) EXPECT_TRUE((p >= 'A' && p <= 'Z') || (p >= 'a' && p <= 'z')) << c;
+  }
+  const std::vector<std::pair<unsigned char, std::string_view>> pairs = {
+      {0xDC, "U"},  {0xF1, "n"},  {0xC7, "C"}, {0xD8, "O"}, {0xC6, "AE"},
+      {0xDF, "ss"}, {0x8C, "OE"}, {0x8A, "S"}, {0x9E, "z"}, {0xDE, "TH"},
+  };
+  for (const auto& [c, plain] : pairs) EXPECT_EQ(zet::PlainLetters(c), plain) << int(c);
+}
+
 TEST(Cp1252ToUtf8, KnownCharacters) {
   const std::vector<Conversion> cases = {
       {"ROSSI", "ROSSI"},

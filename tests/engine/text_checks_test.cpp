@@ -53,8 +53,16 @@ struct CountCase {
 
 TEST(CountLetters, Cases) {
   const std::vector<CountCase> cases = {
-      {"", 0},     {"D'ANNA", 5},       {" '` ''", 0},  {"rossi", 5},
-      {"A1B2", 2}, {"\xC4\xE4\xDF", 0}, {"DE LUCA", 6},
+      {"", 0},
+      {"D'ANNA", 5},
+      {" '` ''", 0},
+      {"rossi", 5},
+      {"A1B2", 2},
+      {"DE LUCA", 6},
+      // A letter with a diacritic counts as its plain letters; sharp s and the ligatures as two.
+      {"\xC4\xE4\xDF", 4},
+      {"\xC6\x9C", 4},
+      {"\xD7\xF7\xB5\xAA", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(zet::CountLetters(c.text), c.letters) << c.text;
 }
@@ -73,10 +81,19 @@ TEST(NameInvalid, Cases) {
       {"CANTU`", false},
       {"ROSSI2", true},
       {"DE-LUCA", true},
-      {"M\xC4NNER", true},
+      {"M\xC4NNER", false},
+      {"NU\xD1"
+       "EZ ZO\xCB",
+       false},
+      {"STRA\xDF"
+       "ER",
+       false},
+      {"\xC6\xD8\xDE\x8A\x8C\x8E\x9F\xFF", false},
       {"S. PIETRO", true},
       {"ROSSI|", true},
-      {"\xD2", true},
+      {"\xD7", true},
+      {"\xB5", true},
+      {"ROSSI (MARIO)", true},
       {"A\tB", true},
       {"D\x92"
        "ANNA",
@@ -117,7 +134,15 @@ TEST(ComuneInvalid, Cases) {
       {"ROMA_", true},
       {"ROMA1", true},
       {"0", true},
-      {"M\xDCNCHEN", true},
+      // Everything the stored names hold.
+      {"M\xDCNCHEN", false},
+      {"MACQUARIE (ISOLE)|", false},
+      {"MYANMAR/BIRMANIA", false},
+      {"TRAMIN AN DER WEINSTRA\xDF"
+       "E",
+       false},
+      {"CH\xC2TILLON", false},
+      {"ROMA\xD7", true},
   };
   for (const auto& c : cases) EXPECT_EQ(zet::ComuneInvalid(c.text), c.invalid) << c.text;
 }

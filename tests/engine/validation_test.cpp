@@ -64,6 +64,9 @@ TEST(ValidateInput, ComuneAndExactMatchMarker) {
       {"ANTRODOCO", "ANTRODOCO", false, 1},
       {"Bellaria-Igea Marina|", "Bellaria-Igea Marina", true, 2},
       {"PR\xC9-SAINT-DIDIER", "PRE'-SAINT-DIDIER", false, 16},
+      // Kept as typed for the search to fold; the group is the plain letter's.
+      {"\xD6TZTAL|", "\xD6TZTAL", true, 15},
+      {"MACQUARIE (ISOLE)|", "MACQUARIE (ISOLE)", true, 13},
   };
   for (const auto& c : cases) {
     Fields f;
@@ -92,7 +95,7 @@ const std::vector<ErrorCase>& ErrorCases() {
       {Cgn, "D'", 1, "    Cognome troppo corto."},
       {Cgn, "  ", 1, "    Manca il Cognome."},
       {Cgn, "ROSSI2", 1, "   Cognome non valido"},
-      {Cgn, "M\xC4NNER", 1, "   Cognome non valido"},
+      {Cgn, "M\xD7NNER", 1, "   Cognome non valido"},
       {Cgn, "DE-LUCA", 1, "   Cognome non valido"},
       {Nom, "M", 2, "    Nome troppo corto."},
       {Nom, "", 2, "    Manca il Nome"},
@@ -105,7 +108,7 @@ const std::vector<ErrorCase>& ErrorCases() {
       {Comu, "|", 4, "    Manca il Comune."},
       {Comu, "'ROMA", 4, "    Comune non esiste"},
       {Comu, "-ROMA", 4, "    Comune non esiste"},
-      {Comu, "\xC4RBA", 4, "    Comune non valido"},
+      {Comu, "\xD7RBA", 4, "    Comune non valido"},
       {Comu, "1ROMA", 4, "    Comune non valido"},
       {Comu, "RO|MA", 4, "    Comune non valido"},
       {Prov, "R", 5, "  Provincia non valida"},

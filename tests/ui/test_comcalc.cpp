@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -498,6 +499,67 @@ class TestComCalc : public QObject {
       QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.value(0).text));
       QCOMPARE(ui().TxtZet->text().mid(14, 4), QString(code));
     }
+  }
+
+  // Names and places with letters the keyboard gives with a diacritic, typed key by key into
+  // the fields and searched in the real archive.
+  void foreignLettersOnTheRealArchive_data() {
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("surname");  // as written back
+    QTest::addColumn<QString>("comune");   // as the fetched place writes it
+    const auto row = [](const char* tag, const char* cgn, const char* nom, const char* comu,
+                        const char* code, const char* surname, const char* comune) {
+      QTest::newRow(tag) << QStringList{QString::fromUtf8(cgn),
+                                        QString::fromUtf8(nom),
+                                        "01/01/80",
+                                        "M",
+                                        QString::fromUtf8(comu),
+                                        ""}
+                         << code << QString::fromUtf8(surname) << QString::fromUtf8(comune);
+    };
+    row("MÜLLER JÜRGEN", "MÜLLER", "JÜRGEN", "ROMA|", "MLL JGN 80A01 H501 G", "MÜLLER", "ROMA");
+    row("NUÑEZ ZOË", "Nuñez", "Zoë", "roma|", "NNZ ZOE 80A01 H501 G", "Nuñez", "ROMA");
+    // A letter outside Windows-1252 reaches the engine as its plain letter.
+    row("ŁUKASIEWICZ", "ŁUKASIEWICZ", "MARIO", "ROMA|", "LKS MRA 80A01 H501 I", "LUKASIEWICZ",
+        "ROMA");
+    row("CHATILLON", "ROSSI", "MARIO", "CHATILLON", "RSS MRA 80A01 C294 Z", "ROSSI", "CHÂTILLON");
+    row("CHÂTILLON|", "ROSSI", "MARIO", "CHÂTILLON|", "RSS MRA 80A01 C294 Z", "ROSSI", "CHÂTILLON");
+    row("MACQUARIE (ISOLE)|", "ROSSI", "MARIO", "MACQUARIE (ISOLE)|", "RSS MRA 80A01 Z708 J",
+        "ROSSI", "MACQUARIE (ISOLE)");
+    row("TRAMIN AN DER WEINSTRASSE|", "ROSSI", "MARIO", "TRAMIN AN DER WEINSTRASSE|",
+        "RSS MRA 80A01 L111 M", "ROSSI", "TRAMIN AN DER WEINSTRAßE");
+  }
+  void foreignLettersOnTheRealArchive() {
+    QFETCH(QStringList, typed);
+    QFETCH(QString, code);
+    QFETCH(QString, surname);
+    QFETCH(QString, comune);
+    const OpenResult opened = OpenArchive(ZET_PROGRAM_DIR);
+    QVERIFY2(opened.archive.has_value(), opened.failure.ArchivePath.c_str());
+    w_ = std::make_unique<FrmZet>(*opened.archive);
+    w_->show();
+    QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+    const MainControls c = ui();
+    ZetField* const fields[] = {c.TxtCgn, c.TxtNom, c.TxtNas, c.TxtSex, c.TxtComu, c.TxtProv};
+    for (int i = 0; i < 6; ++i) {
+      fields[i]->setFocus(Qt::OtherFocusReason);
+      for (const QChar ch : typed[i]) {
+        // A key stroke that gives the character, as a keyboard with it sends it.
+        const int key =
+            ch.toUpper().unicode() < 0x80 ? int(ch.toUpper().unicode()) : int(Qt::Key_unknown);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(fields[i], &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(fields[i], &release);
+      }
+      QCOMPARE(fields[i]->text(), typed[i]);  // every letter typed stands in its box
+    }
+    calc();
+    QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.value(0).text));
+    QCOMPARE(c.TxtZet->text(), code);
+    QCOMPARE(c.TxtCgn->text(), surname);
+    QCOMPARE(c.TxtComu->text(), comune);
   }
 
   // The system ends the program while the command waits in a modal display: when the display

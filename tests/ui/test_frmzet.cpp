@@ -640,7 +640,10 @@ class TestZetField : public QObject {
                               << QList<int>{0xE8};
     QTest::newRow("euro") << QString::fromUtf8("€") << int(Qt::Key_unknown) << 0
                           << QList<int>{0x80};
-    QTest::newRow("outside 1252") << QString::fromUtf8("Ł") << int(Qt::Key_unknown) << 0
+    // A Latin letter outside Windows-1252 is its plain letter; anything else outside it is "?".
+    QTest::newRow("Latin outside 1252")
+        << QString::fromUtf8("Ł") << int(Qt::Key_unknown) << 0 << QList<int>{'L'};
+    QTest::newRow("outside 1252") << QString::fromUtf8("Ж") << int(Qt::Key_unknown) << 0
                                   << QList<int>{'?'};
     QTest::newRow("backspace") << "\b" << int(Qt::Key_Backspace) << 0 << QList<int>{8};
     QTest::newRow("enter") << "\r" << int(Qt::Key_Return) << 0 << QList<int>{13};
