@@ -4,11 +4,17 @@
 
 namespace zet::calc {
 
+void TypeBirthDate(Typed& typed, std::string_view text, DateOrder order) {
+  const std::optional<BirthDate> date = ReadDate(text, order);
+  typed.birthDate = date ? WindowForm(*date) : std::string(text);
+  typed.birthYear = date && date->fullYear ? date->year : 0;
+}
+
 Validation Validate(const Typed& typed) {
   InputState state;
   Validation outcome;
   if (ValidateInput(typed.surname, typed.firstName, typed.birthDate, typed.sex, typed.comune,
-                    typed.province, state) != 0) {
+                    typed.province, state, typed.birthYear) != 0) {
     outcome.fault = InputFault{static_cast<Field>(state.ErrField), state.ErrText};
     return outcome;
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "engine/date_forms.h"
 #include "engine/fiscal_code.h"
 
 namespace zet::calc {
@@ -35,7 +36,13 @@ struct Typed {
   std::string sex;
   std::string comune;    // may end with "|": that exact name only
   std::string province;  // empty, or two letters
+  int birthYear = 0;  // the year with its century, when it was given: February 29th checked on it
 };
+
+// A birth date in any of the forms of engine/date_forms.h, for the validation: the window's
+// form gg/mm/aa and the full year when four digits were given. A text of no form is kept as it
+// is, for the validation to refuse with its own message.
+void TypeBirthDate(Typed& typed, std::string_view text, DateOrder order = DateOrder::DayFirst);
 
 // The last failing check of a validation.
 struct InputFault {

@@ -1,25 +1,18 @@
-// zet-cf: ZET's codes from the command line and for whole lists.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// zet-cf: ZET's codes from the command line and for whole lists. Each command lives in its own
+// file (cli/command_*.cpp); here the program is built, and the command's status returned.
 #include <CLI/CLI.hpp>
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <iostream>
+#include <sstream>
 #include <string>
-#include <vector>
 
-#include "cli/archive_file.h"
-#include "cli/commands.h"
+#include "cli/command.h"
+#include "lists/output_file.h"
 
 namespace {
 
 using zet::cli::Exit;
 
-// Italian first; CLI11's own words, which name the argument, after it.
+// Italian first; CLI11's own words, which name the argument, after it (cut short: they may
+// quote an argument of any length).
 int UsageError(const CLI::App& app, const CLI::ParseError& e) {
   std::string what = "uso errato";
   if (dynamic_cast<const CLI::RequiredError*>(&e)) {
@@ -32,8 +25,11 @@ int UsageError(const CLI::App& app, const CLI::ParseError& e) {
       dynamic_cast<const CLI::ValidationError*>(&e)) {
     what = "valore non valido";
   }
-  std::cerr << "zet-cf: " << what << " (" << e.what() << ")\n"
-            << "Per l'uso: zet-cf --help, zet-cf COMANDO --help\n";
+  std::string detail = e.what();
+  if (detail.size() > 200) detail = detail.substr(0, 200) + "...";
+  zet::cli::Fail(what + " (" + detail + ")");
+  [[maybe_unused]] const int ignored =
+      zet::lists::WriteAll(2, "Per l'uso: zet-cf --help, zet-cf COMANDO --help\n");
   return Exit::kUsage;
 }
 
@@ -63,108 +59,34 @@ int main(int argc, char** argv) {
   app.require_subcommand(1, 1);
   app.fallthrough();
 
-  std::string archivePath;
-  app.add_option("--archivio", archivePath,
+  zet::cli::Program program;
+  app.add_option("--archivio", program.archivePath,
                  "l'archivio da usare (di norma COMUNI.ZET nella cartella del programma)")
       ->type_name("FILE");
+  zet::cli::AddCalcola(app, program);
+  zet::cli::AddVerifica(app, program);
+  zet::cli::AddOmocodici(app, program);
+  zet::cli::AddLotto(app, program);
+  for (CLI::App* command : app.get_subcommands({})) command->get_help_ptr()->group("Opzioni");
 
-  zet::cli::CalcolaArgs calcola;
-  CLI::App* cmdCalcola = app.add_subcommand(
-      "calcola", "calcola il codice di una persona, con le regole e i messaggi della finestra");
-  cmdCalcola->group("Comandi");
-  cmdCalcola->add_option("COGNOME", calcola.surname, "cognome")->type_name("")->required();
-  cmdCalcola->add_option("NOME", calcola.firstName, "nome")->type_name("")->required();
-  cmdCalcola->add_option("DATA", calcola.date, "data di nascita: gg/mm/aa o gg/mm/aaaa")
-      ->type_name("")
-      ->required();
-  cmdCalcola->add_option("SESSO", calcola.sex, "M o F")->type_name("")->required();
-  cmdCalcola
-      ->add_option("COMUNE", calcola.comune,
-                   "comune o stato estero, intero o l'inizio; con | alla fine solo quel "
-                   "nome esatto")
-      ->type_name("")
-      ->required();
-  cmdCalcola->add_option("PROVINCIA", calcola.province, "sigla della provincia (facoltativa)")
-      ->type_name("");
-  cmdCalcola->add_flag("--gruppi", calcola.groups,
-                       "stampa il codice in cinque gruppi, come la finestra");
-  cmdCalcola
-      ->add_option("--scelta", calcola.choice,
-                   "se pi\xC3\xB9 luoghi corrispondono, prende la riga N del loro elenco")
-      ->type_name("N");
-  cmdCalcola->footer(
-      "Uscita: 0 codice stampato; 2 dato non valido; 3 pi\xC3\xB9 luoghi corrispondono (elencati "
-      "sull'errore standard: scegliere con --scelta N); 4 nessun luogo, o pi\xC3\xB9 di 1000; 5 "
-      "archivio non leggibile; 64 uso errato.");
-
-  zet::cli::VerificaArgs verifica;
-  CLI::App* cmdVerifica = app.add_subcommand(
-      "verifica", "verifica dei codici fiscali: validit\xC3\xA0, dati che contengono, omocodia");
-  cmdVerifica->group("Comandi");
-  cmdVerifica
-      ->add_option("CODICE", verifica.codes,
-                   "codici da verificare; senza, uno per riga dall'ingresso standard")
-      ->type_name("");
-  cmdVerifica->add_flag("--json", verifica.json, "un oggetto JSON per riga");
-  cmdVerifica->footer(
-      "Uscita: 0 tutti i codici validi; 1 qualcuno non valido; 5 archivio non "
-      "leggibile; 64 uso errato.");
-
-  zet::cli::OmocodiciArgs omocodici;
-  CLI::App* cmdOmocodici = app.add_subcommand(
-      "omocodici", "le varianti per omocodia di un codice, nell'ordine dell'Agenzia delle Entrate");
-  cmdOmocodici->group("Comandi");
-  cmdOmocodici->add_option("CODICE", omocodici.code, "un codice fiscale valido")
-      ->type_name("")
-      ->required();
-  cmdOmocodici->add_flag("--tutti", omocodici.all,
-                         "tutte le 127 varianti, non solo le prime sette");
-  cmdOmocodici->footer("Uscita: 0 varianti stampate; 2 codice non valido; 64 uso errato.");
-
-  zet::cli::LottoArgs lotto;
-  CLI::App* cmdLotto = app.add_subcommand(
-      "lotto", "il codice di ogni persona di una lista CSV (o la verifica dei codici che ha)");
-  cmdLotto->group("Comandi");
-  cmdLotto->add_option("ENTRATA", lotto.input, "la lista CSV (di norma l'ingresso standard)")
-      ->type_name("FILE");
-  cmdLotto->add_option("-o", lotto.output, "dove scrivere la lista (di norma l'uscita standard)")
-      ->type_name("FILE");
-  cmdLotto->add_flag("--verifica", lotto.verify,
-                     "la lista ha gi\xC3\xA0 codice_fiscale: lo confronta con il codice calcolato");
-  cmdLotto->footer(
-      "Colonne, in qualunque ordine: cognome, nome, data_nascita (o data), sesso, comune (o "
-      "comune_nascita), provincia (facoltativa); separate da , o da ; come nell'intestazione. "
-      "Aggiunge codice_fiscale (con --verifica: codice_calcolato ed esito_verifica), esito "
-      "(ok, errore, ambiguo, non_trovato) e messaggio. Un comune uguale a un solo nome "
-      "dell'archivio \xC3\xA8 quel luogo anche senza |.\n"
-      "Uscita: 0 tutte le righe ok; 1 qualche riga no; 2 lista rifiutata; 5 archivio non "
-      "leggibile; 64 uso errato.");
-
-  for (CLI::App* command : {cmdCalcola, cmdVerifica, cmdOmocodici, cmdLotto}) {
-    command->get_help_ptr()->group("Opzioni");
-  }
-
+  zet::cli::Output out;
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    std::ostringstream help;
+    const int status = app.exit(e, help);
+    out.Write(help.str());
+    return out.End(status);
   } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
+    std::ostringstream help;
+    const int status = app.exit(e, help);
+    out.Write(help.str());
+    return out.End(status);
   } catch (const CLI::CallForVersion&) {
-    std::cout << "zet-cf " ZET_VERSION "\n";
-    return 0;
+    out.Line("zet-cf " ZET_VERSION);
+    return out.End(Exit::kOk);
   } catch (const CLI::ParseError& e) {
     return UsageError(app, e);
   }
-
-  if (*cmdOmocodici) return zet::cli::Omocodici(omocodici);
-
-  zet::cli::LoadedArchive archive = zet::cli::LoadFor(archivePath);
-  if (!archive.image) {
-    std::cerr << "zet-cf: " << archive.failure << "\n";
-    return Exit::kArchive;
-  }
-  if (*cmdCalcola) return zet::cli::Calcola(*archive.image, calcola);
-  if (*cmdVerifica) return zet::cli::Verifica(*archive.image, verifica);
-  return zet::cli::Lotto(*archive.image, lotto);
+  return program.status;
 }

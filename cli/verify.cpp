@@ -60,19 +60,4 @@ std::string CheckJson(const ArchiveImage& archive, std::string_view text, bool& 
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string VerifyVerdict(std::string_view given, std::string_view computed) {
-  const CodeCheck check = CheckCode(ToCp1252(given));
-  if (!check.valid) return "non valido: " + Cp1252ToUtf8(check.error);
-  if (computed.empty()) return "non confrontabile: nessun codice calcolato";
-  const CodeComparison compared = CompareCode(check, computed);
-  if (compared.identical) return "coincide";
-  if (compared.omocodicVariant) return "omocodico";
-  std::string differ;
-  for (const GroupComparison& g : compared.groups) {
-    if (g.agrees) continue;
-    differ += (differ.empty() ? "" : ", ") + std::string(GroupName(g.group));
-  }
-  return "diverso: " + differ;
-}
-
 }  // namespace zet::cli

@@ -13,8 +13,4 @@ std::string CheckLine(const ArchiveImage& archive, std::string_view text, bool& 
 // The same as one JSON object.
 std::string CheckJson(const ArchiveImage& archive, std::string_view text, bool& valid);
 
-// A list's code against the code computed for its row (empty when the row has none):
-// "coincide", "omocodico", "diverso: giorno e sesso, luogo", "non valido: ...".
-std::string VerifyVerdict(std::string_view given, std::string_view computed);
-
 }  // namespace zet::cli

@@ -67,7 +67,9 @@ int16_t CountLetters(std::string_view text);
 bool NameInvalid(std::string_view text);
 bool ComuneInvalid(std::string_view text);
 // Replaces date by its normalised form dd/mm/yy in every case; true when the date is invalid.
-bool DateInvalid(std::string& date);
+// fullYear: the year with its century, when the user gave it (its last two digits are the
+// date's); February 29th is then checked against it. 0: only the two digits are known.
+bool DateInvalid(std::string& date, int fullYear = 0);
 
 // What ValidateInput leaves for the calculation.
 struct InputState {
@@ -78,10 +80,10 @@ struct InputState {
   std::string ErrText;
 };
 
-// Overwrites all of state; returns state.ErrField.
+// Overwrites all of state; returns state.ErrField. fullYear: as for DateInvalid.
 int16_t ValidateInput(std::string_view cgn, std::string_view nom, std::string_view nas,
                       std::string_view sex, std::string_view comu, std::string_view prov,
-                      InputState& state);
+                      InputState& state, int fullYear = 0);
 
 // The error box of a failed validation: the message and the number of its field.
 MessageBoxData ReportInputError(int16_t errField, std::string_view errText);

@@ -25,7 +25,7 @@ constexpr std::string_view kSexInvalid = "  Il Sesso non \xE8 M o F";
 
 int16_t ValidateInput(std::string_view cgn, std::string_view nom, std::string_view nas,
                       std::string_view sex, std::string_view comu, std::string_view prov,
-                      InputState& state) {
+                      InputState& state, int fullYear) {
   state = InputState{};
   PersonInput& p = state.person;
 
@@ -57,7 +57,7 @@ int16_t ValidateInput(std::string_view cgn, std::string_view nom, std::string_vi
   if (NameInvalid(p.firstName)) fail(2, kNameInvalid);
 
   if (p.birthDate.size() != 8) fail(3, kDateFormat);
-  if (DateInvalid(p.birthDate)) fail(3, kDateInvalid);
+  if (DateInvalid(p.birthDate, fullYear)) fail(3, kDateInvalid);
 
   if (p.comune.empty()) fail(4, kComuneMissing);
   if (!p.comune.empty()) {

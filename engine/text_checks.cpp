@@ -103,7 +103,7 @@ bool ComuneInvalid(std::string_view text) {
   return false;
 }
 
-bool DateInvalid(std::string& date) {
+bool DateInvalid(std::string& date, int fullYear) {
   const auto at = [&date](std::size_t pos) { return pos < date.size() ? date[pos] : ' '; };
   const char d[2] = {at(0), at(1)};
   const char m[2] = {at(3), at(4)};
@@ -117,9 +117,12 @@ bool DateInvalid(std::string& date) {
   if (!invalid) {
     invalid = month == 0 || month > 12 || day == 0;
     if (!invalid) {
-      // Only the two digits are known, and people born on 29/02/2000 need their code too:
-      // every year divisible by 4, 00 included, has a 29 February.
-      invalid = day > DaysInMonth(month, year % 4 == 0);
+      // With only the two digits known, people born on 29/02/2000 need their code too: every
+      // year divisible by 4, 00 included, has a 29 February. A full year settles it.
+      const bool leap = fullYear != 0
+                            ? fullYear % 4 == 0 && (fullYear % 100 != 0 || fullYear % 400 == 0)
+                            : year % 4 == 0;
+      invalid = day > DaysInMonth(month, leap);
     }
   }
 

@@ -16,12 +16,20 @@ packages=(
   xvfb openbox x11-utils xdotool xclip imagemagick poppler-utils cups printer-driver-cups-pdf
   # tests: what a screen reader hears, through the accessibility bus on a session bus of their own
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
+  # tests: what a blind user hears, from the real Orca screen reader, its speech synthesised by
+  # espeak-ng through speech-dispatcher; dbus-x11 gives it a session bus on the virtual desktop
+  orca speech-dispatcher espeak-ng dbus-x11
+  # lists: workbooks (.xlsx, .ods) read and written back, the zip through libzip, the XML
+  # through pugixml; their tests make and read fixtures with real writers and readers
+  libzip-dev libpugixml-dev python3-openpyxl python3-odf libreoffice-calc-nogui
   # the list benchmark: its generated list and its timing
   python3 time util-linux
   # fuzzing: clang with its libFuzzer runtime
   clang libclang-rt-14-dev
   # the Debian package, and what checks it: Debian's checker, the manual pages, AppStream
   dpkg-dev file desktop-file-utils lintian man-db groff-base appstream
+  # the package test: which programs the desktop offers in "Apri con" for a list (gio mime)
+  libglib2.0-bin
 )
 
 missing=()

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Remakes the README's pictures of the program: docs/main-window.png (a computed code),
 # docs/verify-dialog.png (a code checked against the person in the window) and
-# docs/selection-dialog.png (the list of fitting places), on a virtual desktop.
+# docs/selection-dialog.png (the list of fitting places), and docs/list-window.png (a list with
+# its rows to settle, one settled), on a virtual desktop.
 # Builds the program into build/ first (ZET_BUILD_DIR names another build folder).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZET_BUILD_DIR:-$root/build}
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target zet comuni_archive
+cmake --build "$build" --target zet zet-cf comuni_archive
 
 . "$root/tests/e2e/lib.sh"
 mkdir -p "$root/docs"
@@ -47,4 +48,9 @@ e2e_wait_gone '^ Zet - Comuni selezionati'
 
 e2e_key alt+F4
 e2e_wait_exit "$E2E_PID"
-echo "Written: docs/main-window.png docs/verify-dialog.png docs/selection-dialog.png"
+# The list window, as its end-to-end test leaves it after settling the ambiguous row.
+bash "$root/tests/e2e/test_lista.sh" "$build/bin/zet" "$root/tests/ui/data/lista.xlsx" \
+  "$root/docs/list-window.png"
+
+echo "Written: docs/main-window.png docs/verify-dialog.png docs/selection-dialog.png" \
+  "docs/list-window.png"

@@ -10,6 +10,7 @@
 #include "archive/writer.h"
 #include "engine/fiscal_code.h"
 #include "engine/text1252.h"
+#include "lists/csv.h"
 
 namespace zet {
 namespace {
@@ -38,61 +39,37 @@ struct CsvRow {
   std::vector<std::string> fields;
 };
 
-// Comma-separated, fields optionally in double quotes (a quote inside doubled), LF or CRLF.
-// Empty lines are skipped.
+// Comma-separated, fields optionally in double quotes (a quote inside doubled), LF or CRLF,
+// read by the program's one CSV reader in its strict form. Empty lines are skipped.
 std::vector<CsvRow> ParseCsv(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  std::size_t at = 0;
+  lists::CsvReader reader(
+      [&](char* buffer, std::size_t size) {
+        const std::size_t n = std::min(size, text.size() - at);
+        text.copy(buffer, n, at);
+        at += n;
+        return n;
+      },
+      ',');
   std::vector<CsvRow> rows;
+  std::vector<std::string> fields;
   int line = 1;
-  std::size_t i = 0;
-  const auto atLineEnd = [&] {
-    return i >= text.size() || text[i] == '\n' || text.substr(i).starts_with("\r\n");
-  };
-  while (i < text.size()) {
-    if (atLineEnd()) {  // an empty line
-      i += text[i] == '\r' ? 2 : 1;
-      ++line;
-      continue;
+  bool more = reader.ReadHeader(fields);
+  while (more) {
+    switch (reader.fault()) {
+      case lists::CsvFault::None: break;
+      case lists::CsvFault::UnclosedQuote:
+        throw PlaceListError(line, "a quoted field is never closed");
+      case lists::CsvFault::TextAfterQuote:
+        throw PlaceListError(line, "text follows a closing quote");
+      case lists::CsvFault::QuoteInField:
+        throw PlaceListError(line, "a quote inside an unquoted field");
+      case lists::CsvFault::BareCarriageReturn:
+        throw PlaceListError(line, "a carriage return without a line feed");
     }
-    CsvRow row{line, {}};
-    for (;;) {
-      std::string field;
-      if (i < text.size() && text[i] == '"') {
-        ++i;
-        for (;;) {
-          if (i >= text.size()) throw PlaceListError(row.line, "a quoted field is never closed");
-          const char c = text[i++];
-          if (c == '"') {
-            if (i < text.size() && text[i] == '"') {
-              field += '"';
-              ++i;
-              continue;
-            }
-            break;
-          }
-          if (c == '\n') ++line;
-          field += c;
-        }
-        if (!atLineEnd() && text[i] != ',') {
-          throw PlaceListError(line, "text follows a closing quote");
-        }
-      } else {
-        while (!atLineEnd() && text[i] != ',') {
-          if (text[i] == '"') throw PlaceListError(line, "a quote inside an unquoted field");
-          if (text[i] == '\r') throw PlaceListError(line, "a carriage return without a line feed");
-          field += text[i++];
-        }
-      }
-      row.fields.push_back(std::move(field));
-      if (i < text.size() && text[i] == ',') {
-        ++i;
-        continue;
-      }
-      if (i < text.size()) i += text[i] == '\r' ? 2 : 1;
-      ++line;
-      break;
-    }
-    rows.push_back(std::move(row));
+    if (!reader.emptyLine()) rows.push_back({line, fields});
+    line = static_cast<int>(reader.linesDone()) + 1;
+    more = reader.ReadRecord(fields);
   }
   return rows;
 }

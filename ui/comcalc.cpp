@@ -7,6 +7,7 @@
 #include "calc/calculation.h"
 #include "engine/fiscal_code.h"
 #include "engine/text1252.h"
+#include "ui/accessibility.h"
 #include "ui/archivebox.h"
 #include "ui/field.h"
 #include "ui/frmrpl.h"
@@ -133,6 +134,8 @@ void FrmZet::ShowPlace(const calc::Result& result) {
   Client->setEnabled(true);
   TxtCgn->setFocus(Qt::OtherFocusReason);
   TxtCgn->selectAll();
+  // Orca speaks only what happens where the focus is: the result is said aloud.
+  Announce(this, SpokenResult(Frame1->title(), TxtZet->text(), FrmCap->title(), LblCap->text()));
   Dirty = false;
   SetBusy(false);
 }

@@ -13,6 +13,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace zet::ui {
 
@@ -31,10 +32,18 @@ class FrmVer : public QDialog {
   void CmdConf_Click();
   void CmdCopy_Click();
   void UpdateReport();
+  void SayVerdict();
 
   OpenedArchive archive_;
   std::function<calc::Typed()> person_;
   bool comparing_ = false;  // once asked, the comparison follows every edit of the code
+
+  // What a screen reader is told: the verdict once the code has stopped changing, and only when
+  // it differs from the one last said; the comparison's closing sentence when it is asked for.
+  QTimer* verdictPause_ = nullptr;
+  QString verdict_;
+  QString verdictSaid_;
+  QString comparisonSummary_;
 
   // Tests find them by these object names.
   ZetField* TxtCod = nullptr;        // the code

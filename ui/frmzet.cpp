@@ -3,11 +3,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -16,6 +19,7 @@
 #include "engine/text1252.h"
 #include "ui/accessibility.h"
 #include "ui/field.h"
+#include "ui/frmlista.h"
 #include "ui/frmrpl.h"
 #include "ui/frmver.h"
 #include "ui/icon.h"
@@ -93,6 +97,7 @@ void SelectAll(QLineEdit* field) { field->setSelection(0, static_cast<int>(field
 
 FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* parent)
     : QWidget(parent), archive_(archive), printTarget_(printTarget) {
+  InstallAccessibleInterfaces();  // before the fields exist: Qt keeps the first interface it makes
   InstallFontSubstitutes();
   setWindowTitle(QStringLiteral("ZET - Codice Fiscale per le persone fisiche"));
   setWindowIcon(ZetIcon());
@@ -201,6 +206,10 @@ FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* par
   auto* verifyKey = new QShortcut(QKeySequence(Qt::Key_F2), this);
   verifyKey->setContext(Qt::WindowShortcut);
   connect(verifyKey, &QShortcut::activated, this, &FrmZet::ShowVerify);
+  // Lists: F3 anywhere in the window, and an entry in the same menu.
+  auto* listKey = new QShortcut(QKeySequence(Qt::Key_F3), this);
+  listKey->setContext(Qt::WindowShortcut);
+  connect(listKey, &QShortcut::activated, this, &FrmZet::ShowList);
   TxtZet->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(TxtZet, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu* menu = TxtZet->createStandardContextMenu();
@@ -209,6 +218,10 @@ FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* par
     QAction* verify = menu->addAction(QStringLiteral("&Verifica un codice...\tF2"));
     verify->setObjectName(QStringLiteral("verify-code"));
     connect(verify, &QAction::triggered, this, &FrmZet::ShowVerify);
+    QAction* list = menu->addAction(QStringLiteral("Calcola una &lista...\tF3"));
+    list->setObjectName(QStringLiteral("open-list"));
+    // Queued: the file dialog must not open inside the menu's own event handling.
+    connect(list, &QAction::triggered, this, &FrmZet::ShowList, Qt::QueuedConnection);
     menu->popup(TxtZet->mapToGlobal(at));
   });
 
@@ -225,6 +238,31 @@ FrmVer* FrmZet::ShowVerify() {
   dialog->show();
   dialog->activateWindow();
   return dialog;
+}
+
+FrmLista* FrmZet::ShowList() {
+  if (!Client->isEnabled() || QApplication::activeModalWidget()) return nullptr;
+  QFileDialog dialog(this, QStringLiteral("Zet - Apri una lista"));
+  dialog.setObjectName(QStringLiteral("DlgApri"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters({QStringLiteral("Liste di persone (*.xlsx *.ods *.csv)"),
+                         QStringLiteral("Tutti i file (*)")});
+  dialog.setDirectory(QDir::homePath());
+  const QPointer<FrmZet> self(this);
+  const int answer = dialog.exec();
+  if (!self || ProgramEnding() || answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return nullptr;
+  return OpenList(dialog.selectedFiles().first());
+}
+
+FrmLista* FrmZet::OpenList(const QString& path) {
+  auto* list = new FrmLista(archive_, path, this);
+  list->show();
+  list->raise();
+  list->activateWindow();
+  return list;
 }
 
 FrmZet::~FrmZet() {
@@ -322,6 +360,15 @@ SheetData FrmZet::Sheet() const {
 }
 
 void FrmZet::closeEvent(QCloseEvent* event) {
+  // Closing the program would lose a list's settlements: each open list asks first.
+  if (!ProgramEnding()) {
+    for (FrmLista* list : findChildren<FrmLista*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (!list->close()) {
+        event->ignore();
+        return;
+      }
+    }
+  }
   event->accept();
   EndProgram(0);
 }

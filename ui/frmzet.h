@@ -21,6 +21,7 @@ namespace zet::ui {
 class ZetField;
 class FrmRpl;
 class FrmVer;
+class FrmLista;
 struct SheetData;
 
 class FrmZet : public QWidget {
@@ -47,6 +48,12 @@ class FrmZet : public QWidget {
   // Opens "Verifica codice fiscale" (F2, or the result box's menu) over the idle window and
   // returns it; null while a dialog or a box is up.
   FrmVer* ShowVerify();
+
+  // F3 (or the result box's menu) over the idle window: a file dialog for a list, then the list
+  // window on the chosen file. Null when nothing was chosen, or while a dialog or a box is up.
+  FrmLista* ShowList();
+  // The list window on `path`, computing at once (the start-up's --lista too).
+  FrmLista* OpenList(const QString& path);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -23,11 +23,12 @@ namespace zet::ui {
 
 namespace {
 
-// The text after the program's name, as typed: taken before QApplication removes its options.
-QString ArgumentText(int argc, char** argv) {
+// The arguments after the program's name, as typed: taken before QApplication removes its
+// options.
+QStringList Arguments(int argc, char** argv) {
   QStringList parts;
   for (int i = 1; i < argc; ++i) parts << QString::fromLocal8Bit(argv[i]);
-  return parts.join(QLatin1Char(' '));
+  return parts;
 }
 
 // The frame is known only once the window manager has framed the window.
@@ -78,8 +79,14 @@ MessageBoxData InstanceBox() {
 
 void ShowInfo(QWidget* parent) { MessageBox::showLast(parent, AboutBox()); }
 
+QString ListArgument(const QStringList& arguments) {
+  const qsizetype at = arguments.indexOf(QStringLiteral("--lista"));
+  if (at < 0 || at + 1 >= arguments.size()) return {};
+  return arguments[at + 1];
+}
+
 Startup FormLoad(const QString& argumentText, const QString& programFolder,
-                 SingleInstance& instance) {
+                 SingleInstance& instance, const QString& listPath) {
   Startup result;
   if (argumentText.contains(QStringLiteral("/?"))) {
     ShowInfo(nullptr);
@@ -111,12 +118,13 @@ Startup FormLoad(const QString& argumentText, const QString& programFolder,
   window->activateWindow();
   window->raise();
   window->Ready();
+  if (!listPath.isEmpty()) window->OpenList(listPath);
   result.window = std::move(window);
   return result;
 }
 
 int ZetMain(int argc, char** argv) {
-  const QString arguments = ArgumentText(argc, argv);
+  const QStringList arguments = Arguments(argc, argv);
   QApplication app(argc, argv);
   BeginProgram();
   EndOnSessionSignals();
@@ -128,7 +136,8 @@ int ZetMain(int argc, char** argv) {
   InstallHelpKey(app);
 
   SingleInstance instance;
-  Startup started = FormLoad(arguments, ProgramFolder(), instance);
+  Startup started = FormLoad(arguments.join(QLatin1Char(' ')), ProgramFolder(), instance,
+                              ListArgument(arguments));
   // A signal during the start-up closed its box, or the window before the event loop runs.
   if (ProgramEnding()) return 0;
   if (!started.window) return started.status;

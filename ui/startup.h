@@ -20,13 +20,17 @@ QString ProgramFolder();
 
 // The load of the main window, apart from the application object so that tests can run it
 // with their own argument text, folder and lock. Either the window, shown, centred and ready,
-// or the exit status after the box that ended the start-up (0 after "/?").
+// or the exit status after the box that ended the start-up (0 after "/?"). With `listPath`, the
+// list window opens on that file over the main window.
 struct Startup {
   std::unique_ptr<FrmZet> window;
   int status = 0;
 };
 Startup FormLoad(const QString& argumentText, const QString& programFolder,
-                 SingleInstance& instance);
+                 SingleInstance& instance, const QString& listPath = QString());
+
+// The file after "--lista" among the arguments; empty when there is none.
+QString ListArgument(const QStringList& arguments);
 
 MessageBoxData AboutBox();
 MessageBoxData InstanceBox();

@@ -1,189 +1,205 @@
-// Whole lists: every row back, in order, with the window's code or a clear reason.
+// zet-cf lotto run as a user runs it, where lists get lost: refusals, read and write errors,
+// signals, two runs at once, the archive and the list itself as outputs; workbooks in and out.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "cli/csv.h"
-#include "cli/lotto.h"
-#include "window_core.h"
+#include "archive/fixture.h"
 
 namespace {
 
+using zet::testing::TempDir;
+using zet::testing::WriteFile;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Quote(const std::string& arg) {
+  std::string q = "'";
+  for (const char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
 struct Ran {
-  zet::cli::LottoOutcome outcome;
-  std::string output;
-  std::vector<std::vector<std::string>> rows;  // the output read back, header first
+  int status = -1;
+  std::string out, err;
 };
 
-const zet::ArchiveImage& Image() {
-  static const zet::ArchiveImage image = [] {
-    zet::LoadResult loaded = zet::LoadArchive(std::string(ZET_PROGRAM_DIR) + "/COMUNI.ZET");
-    if (!loaded.image) throw std::runtime_error("no archive");
-    zet::FillCheckTable();
-    return std::move(*loaded.image);
-  }();
-  return image;
+// A shell line with $ZETCF standing for the program; its output and messages.
+Ran Shell(const TempDir& dir, const std::string& line) {
+  const std::string command = "ZETCF=" + Quote(ZET_CF) + " bash -c " + Quote(line) + " >" +
+                              Quote(dir / "stdout") + " 2>" + Quote(dir / "stderr");
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir / "stdout"),
+          ReadFile(dir / "stderr")};
 }
 
-zet::cli::ReadFn Source(const std::string& text) {
-  return [text, at = std::size_t{0}](char* buffer, std::size_t size) mutable {
-    const std::size_t n = std::min(size, text.size() - at);
-    text.copy(buffer, n, at);
-    at += n;
-    return n;
-  };
-}
+const std::string kList =
+    "cognome;nome;data;sesso;comune;provincia\n"
+    "Rossi;Mario;01/01/1980;M;Roma;RM\n"
+    ";;;;;\n"
+    "Bianchi;Anna;21/04/1980;F;Milano;MI\n";
 
-Ran RunList(const std::string& list, bool verify = false) {
-  Ran ran;
-  zet::cli::LottoOptions options;
-  options.verify = verify;
-  ran.outcome = zet::cli::RunLotto(
-      Image(), Source(list), [&ran](std::string_view bytes) { ran.output.append(bytes); }, options);
-  zet::cli::CsvReader reader(Source(ran.output));
-  std::vector<std::string> fields;
-  if (reader.ReadHeader(fields)) {
-    ran.rows.push_back(fields);
-    while (reader.ReadRecord(fields)) ran.rows.push_back(fields);
+// Names of the files in dir, for a test that looks for a temporary one left behind.
+std::vector<std::string> Names(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(e.path().filename().string());
   }
-  return ran;
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
-// As a spreadsheet saves it: BOM, ";", CRLF, columns in its own order with one of its own,
-// quoted fields holding ";", accented names, and bad rows among good ones.
-const std::string kSheet =
-    "\xEF\xBB\xBF"
-    "Nome;Cognome;Data di nascita;Sesso;Comune;Provincia;Note\r\n"
-    "Mario;Rossi;01/01/1980;M;Roma;RM;\"assunto; reparto A\"\r\n"
-    "Nicol\xC3\xB2;Cant\xC3\xB9;21/04/80;m;Forl\xC3\xAC;;\r\n"
-    "Anna;D\xE2\x80\x99"
-    "Angelo;1980-02-30;F;Roma;;\"\"\"urgente\"\"\"\r\n"
-    ";;;;;;\r\n"
-    "Luca;Bianchi;1/4/1975;M;San Teodoro;;\r\n"
-    "Luca;Bianchi;1/4/1975;M;Qwerty;;\r\n"
-    "Paola;Verdi;12.12.1999;X;Milano;;\r\n"
-    "Giulia;Neri;05/06/1990;F;\"Sant'Angelo Lodigiano\";LO;\r\n"
-    "Ugo;Li;05/06/1990;M;Roma;;\r\n";
-
-TEST(Lotto, SpreadsheetListComesBackWholeAndInOrder) {
-  const zet::OpenedArchive window = zet::testing::RealArchive();
-  const Ran ran = RunList(kSheet);
-  EXPECT_EQ(ran.outcome.status, 1);
-  EXPECT_TRUE(ran.outcome.refusal.empty());
-  EXPECT_EQ(ran.outcome.rows, 9u);
-  EXPECT_TRUE(
-      ran.output.starts_with("\xEF\xBB\xBF"
-                             "Nome;Cognome;"))
-      << "BOM and ; kept";
-  EXPECT_NE(ran.output.find("\r\n"), std::string::npos);
-  ASSERT_EQ(ran.rows.size(), 10u);
-  EXPECT_EQ(ran.rows[0], (std::vector<std::string>{"Nome", "Cognome", "Data di nascita", "Sesso",
-                                                   "Comune", "Provincia", "Note", "codice_fiscale",
-                                                   "esito", "messaggio"}));
-  struct Expect {
-    std::string outcome;
-    std::string message;  // a part of it
-    // What the window is given for the same person (Windows-1252), when the row has a code.
-    std::string windowDate;
-    std::string windowComune;
-  };
-  const std::vector<Expect> expected = {
-      {"ok", "ROMA (RM)", "01/01/80", "ROMA|"},
-      {"ok", "FORLI` (FC)", "21/04/80", "Forl\xEC|"},
-      {"errore", "data di nascita: Data non valida", "", ""},
-      {"errore", "riga vuota", "", ""},
-      {"ambiguo", "SAN TEODORO (ME), SAN TEODORO (SS)", "", ""},
-      {"non_trovato", "comune non trovato", "", ""},
-      {"errore", "sesso: Il Sesso non \xC3\xA8 M o F", "", ""},
-      {"ok", "SANT'ANGELO LODIGIANO (LO)", "05/06/90", "SANT'ANGELO LODIGIANO"},
-      {"ok", "ROMA (RM)", "05/06/90", "ROMA|"},
-  };
-  zet::cli::CsvReader input(Source(kSheet));
-  std::vector<std::string> in;
-  ASSERT_TRUE(input.ReadHeader(in));
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    ASSERT_TRUE(input.ReadRecord(in));
-    const std::vector<std::string>& out = ran.rows[i + 1];
-    ASSERT_EQ(out.size(), 10u) << "row " << i + 1;
-    // The row's own fields come back unchanged.
-    for (std::size_t k = 0; k < 7; ++k) EXPECT_EQ(out[k], k < in.size() ? in[k] : "") << i + 1;
-    EXPECT_EQ(out[8], expected[i].outcome) << "row " << i + 1 << ": " << out[9];
-    EXPECT_NE(out[9].find(expected[i].message), std::string::npos) << out[9];
-    if (expected[i].outcome == "ok") {
-      const std::optional<std::string> code =
-          zet::testing::WindowCode(window, zet::Utf8ToCp1252(in[1]), zet::Utf8ToCp1252(in[0]),
-                                   expected[i].windowDate, in[3], expected[i].windowComune, in[5]);
-      ASSERT_TRUE(code) << "row " << i + 1;
-      EXPECT_EQ(out[7], *code) << "row " << i + 1;
-    } else {
-      EXPECT_EQ(out[7], "") << "row " << i + 1;
-    }
-  }
-  EXPECT_EQ(ran.rows[1][7], "RSSMRA80A01H501U");
-  EXPECT_EQ(ran.rows[2][7], "CNTNCL80D21D704O");
-  EXPECT_EQ(ran.rows[9][7], "LIXGUO90H05H501O");
+TEST(Lotto, BlankRowsAreNoErrorsAndTheSummaryCountsThem) {
+  const TempDir dir;
+  WriteFile(dir / "list.csv", kList);
+  const Ran r = Shell(dir, "\"$ZETCF\" lotto " + Quote(dir / "list.csv"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(";;;;;;;;\n"), std::string::npos) << "the blank row is kept" << r.out;
+  EXPECT_EQ(r.err, "zet-cf: 3 righe: 2 ok, 0 errore, 0 ambiguo, 0 non_trovato, 1 vuote\n");
 }
 
-TEST(Lotto, RefusesWhatIsNoList) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", "vuota"},
-      {"cognome;nome;data;sesso\nRossi;Mario;01/01/80;M\n", "manca la colonna comune"},
-      {"nome,data,sesso,comune\n", "manca la colonna cognome"},
-      {"cognome,nome,sesso,comune\n", "manca la colonna data_nascita"},
-      {"cognome,nome,data,comune\n", "manca la colonna sesso"},
-      {std::string("cognome,nome,data,sesso,comune") + '\0' + "\x01\n", "non \xC3\xA8 un CSV"},
-      {"\x89PNG\r\n\x1A\n", "manca la colonna cognome"},
-      {"cognome,nome,data,sesso,comune,codice_fiscale\n", "--verifica"},
+// What must never happen to an existing output or to the files in use.
+TEST(Lotto, NothingIsLost) {
+  const TempDir dir;
+  WriteFile(dir / "list.csv", kList);
+  WriteFile(dir / "out.csv", "kept\n");
+  std::filesystem::copy_file(std::string(ZET_PROGRAM_DIR) + "/COMUNI.ZET", dir / "COMUNI.ZET");
+  const std::string archive = ReadFile(dir / "COMUNI.ZET");
+  struct Case {
+    std::string what, line, err;
   };
-  for (const auto& [list, message] : cases) {
-    const Ran ran = RunList(list);
-    EXPECT_EQ(ran.outcome.status, 2) << list;
-    EXPECT_NE(ran.outcome.refusal.find(message), std::string::npos) << ran.outcome.refusal;
-    EXPECT_TRUE(ran.output.empty());
-  }
-  EXPECT_NE(RunList("cognome,nome,data,sesso,comune\n", true)
-                .outcome.refusal.find("manca la colonna codice_fiscale"),
-            std::string::npos);
-}
-
-TEST(Lotto, OddRowsAreKeptAndTold) {
-  const Ran ran = RunList(
-      "COGNOME, Nome ,DATA_NASCITA,sesso,comune_nascita\n"
-      "Rossi,Mario,01/01/80,M,Roma\n"
-      "\n"
-      "   ,  , , ,\n"
-      "Rossi,Mario\n"
-      "Rossi,Mario,01/01/80,M,Roma,extra,more\n"
-      "Rossi,Mario,01/01/80,M,\"Roma\n");
-  EXPECT_EQ(ran.outcome.status, 1);
-  ASSERT_EQ(ran.rows.size(), 7u);
-  const std::vector<std::vector<std::string>> expected = {
-      {"Rossi", "Mario", "01/01/80", "M", "Roma", "RSSMRA80A01H501U", "ok", "ROMA (RM)"},
-      {"", "", "", "", "", "", "errore", "riga vuota"},
-      {"   ", "  ", " ", " ", "", "", "errore", "riga vuota"},
-      // Every check runs; the last failing one is told, as in the window.
-      {"Rossi", "Mario", "", "", "", "", "errore", "sesso: Il Sesso non \xC3\xA8 M o F"},
-      {"Rossi", "Mario", "01/01/80", "M", "Roma", "", "errore",
-       "la riga ha 7 campi, l'intestazione 5", "extra", "more"},
-      {"Rossi", "Mario", "01/01/80", "M", "Roma\n", "", "errore", "virgolette non chiuse"},
+  const std::vector<Case> cases = {
+      {"a refused list", "echo cognome | \"$ZETCF\" lotto -o " + Quote(dir / "out.csv"),
+       "mancano le colonne nome"},
+      {"the list itself", "\"$ZETCF\" lotto " + Quote(dir / "out.csv") + " -o " + Quote(dir / "out.csv"),
+       "la lista stessa"},
+      {"the archive in use",
+       "\"$ZETCF\" --archivio " + Quote(dir / "COMUNI.ZET") + " lotto " + Quote(dir / "list.csv") +
+           " -o " + Quote(dir / "COMUNI.ZET"),
+       "l'archivio dei comuni in uso"},
+      {"a folder as the list", "\"$ZETCF\" lotto " + Quote(dir.path()) + " -o " + Quote(dir / "out.csv"),
+       "cartella"},
+      {"a folder on standard input",
+       "\"$ZETCF\" lotto -o " + Quote(dir / "out.csv") + " < " + Quote(dir.path()),
+       "lettura di ingresso standard non riuscita alla riga 1"},
+      {"a full disk", "\"$ZETCF\" lotto " + Quote(dir / "list.csv") + " -o /dev/full", "disco pieno"},
+      {"a full disk on standard output",
+       "\"$ZETCF\" lotto " + Quote(dir / "list.csv") + " > /dev/full", "disco pieno"},
   };
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    std::vector<std::string> row = ran.rows[i + 1];
-    ASSERT_EQ(row.size(), expected[i].size()) << i + 1;
-    EXPECT_TRUE(row[7].starts_with(expected[i][7])) << row[7];
-    row[7] = expected[i][7];
-    EXPECT_EQ(row, expected[i]) << "row " << i + 1;
+  for (const Case& c : cases) {
+    const Ran r = Shell(dir, c.line);
+    EXPECT_EQ(r.status, 2) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(ReadFile(dir / "out.csv"), "kept\n") << c.what;
+    EXPECT_EQ(ReadFile(dir / "COMUNI.ZET"), archive) << c.what;
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"COMUNI.ZET", "list.csv", "out.csv",
+                                                    "stderr", "stdout"}))
+        << c.what << ": nothing left beside them";
   }
 }
 
-TEST(Lotto, CommaListStaysCommaWithLfLineEnds) {
-  const Ran ran =
-      RunList("cognome,nome,data,sesso,comune,provincia\nRossi,Mario,01/01/80,M,roma,rm\n");
-  EXPECT_EQ(ran.outcome.status, 0);
-  EXPECT_EQ(ran.output,
-            "cognome,nome,data,sesso,comune,provincia,codice_fiscale,esito,messaggio\n"
-            "Rossi,Mario,01/01/80,M,roma,rm,RSSMRA80A01H501U,ok,ROMA (RM)\n");
+// SIGINT or SIGTERM part-way: the old output stays, no half list, no temporary file.
+TEST(Lotto, ASignalLeavesTheOldOutput) {
+  for (const char* signal : {"INT", "TERM"}) {
+    const TempDir dir;
+    WriteFile(dir / "out.csv", "kept\n");
+    // The list arrives through a pipe kept open; once its output file exists beside the
+    // target, the signal. Job control, so that the run takes SIGINT as from a terminal.
+    const std::string fifo = dir / "pipe";
+    const Ran r = Shell(dir, "set -m; mkfifo " + Quote(fifo) + "; \"$ZETCF\" lotto -o " +
+                                 Quote(dir / "out.csv") + " < " + Quote(fifo) + " & pid=$!; " +
+                                 "exec 3>" + Quote(fifo) + "; " +
+                                 "printf 'cognome;nome;data;sesso;comune\\nRossi;Mario;01/01/80;M;Roma\\n' >&3; " +
+                                 "for i in $(seq 200); do ls -a " + Quote(dir.path()) +
+                                 " | grep -q '^\\.out\\.csv\\.' && break; sleep 0.05; done; " +
+                                 "kill -" + signal + " $pid; wait $pid; s=$?; exec 3>&-; rm " +
+                                 Quote(fifo) + "; echo $s");
+    EXPECT_NE(r.out, "0\n") << signal;
+    EXPECT_EQ(ReadFile(dir / "out.csv"), "kept\n") << signal;
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"out.csv", "stderr", "stdout"})) << signal;
+  }
+}
+
+// Two runs onto one file: the file is one run's whole output, never a mix.
+TEST(Lotto, TwoRunsNeverMix) {
+  const TempDir dir;
+  std::string list = "cognome,nome,data,sesso,comune,provincia\n";
+  for (int i = 0; i < 30000; ++i) list += "Rossi,Mario,01/01/1980,M,Roma,RM\n";
+  WriteFile(dir / "list.csv", list);
+  const std::string run = "\"$ZETCF\" lotto " + Quote(dir / "list.csv") + " -o " + Quote(dir / "out.csv");
+  ASSERT_EQ(Shell(dir, run).status, 0);
+  const std::string whole = ReadFile(dir / "out.csv");
+  const Ran r = Shell(dir, run + " & " + run + " & wait");
+  EXPECT_EQ(ReadFile(dir / "out.csv"), whole);
+}
+
+TEST(Lotto, MonthFirstListIsRefusedUnlessSaid) {
+  const TempDir dir;
+  WriteFile(dir / "list.csv",
+            "cognome,nome,Nato il,sesso,comune,provincia\n"
+            "Rossi,Mario,04/21/1980,M,Roma,RM\n"
+            "Rossi,Anna,03/05/1980,F,Roma,RM\n");
+  const Ran refused = Shell(dir, "\"$ZETCF\" lotto " + Quote(dir / "list.csv"));
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("la colonna Nato il ha le date nell'ordine mese/giorno/anno"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("--mese-prima"), std::string::npos);
+  EXPECT_EQ(refused.out, "") << "nothing written for a refused list";
+  const Ran taken = Shell(dir, "\"$ZETCF\" lotto --mese-prima " + Quote(dir / "list.csv"));
+  EXPECT_EQ(taken.status, 0) << taken.err;
+  EXPECT_NE(taken.out.find("RSSMRA80D21H501"), std::string::npos);
+  EXPECT_NE(taken.out.find("RSSNNA80C45H501"), std::string::npos) << "3 March, not 5 April";
+}
+
+TEST(Lotto, WorkbooksInAndOut) {
+  const TempDir dir;
+  const std::string data = ZET_LISTS_DATA;
+  const Ran xlsx = Shell(dir, "\"$ZETCF\" lotto " + Quote(data + "/paghe.xlsx") + " -o " +
+                                  Quote(dir / "paghe con codici.xlsx"));
+  EXPECT_EQ(xlsx.status, 1) << xlsx.err;
+  EXPECT_NE(xlsx.err.find("147 righe: 140 ok, 0 errore, 1 ambiguo, 4 non_trovato, 2 vuote"),
+            std::string::npos)
+      << xlsx.err;
+  EXPECT_TRUE(ReadFile(dir / "paghe con codici.xlsx").starts_with("PK"));
+  const Ran csv = Shell(dir, "\"$ZETCF\" lotto --foglio Assistiti " + Quote(data + "/caf.ods"));
+  EXPECT_EQ(csv.status, 1);
+  EXPECT_TRUE(csv.out.starts_with("Cognome,Nome,Nato il,Sesso,Luogo di nascita,Provincia,"
+                                  "Codice fiscale,Telefono,esito,messaggio\r\n"))
+      << csv.out.substr(0, 200);
+  const Ran wrongKind = Shell(dir, "\"$ZETCF\" lotto " + Quote(data + "/caf.ods") + " -o " +
+                                       Quote(dir / "caf.xlsx"));
+  EXPECT_EQ(wrongKind.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir / "caf.xlsx"));
+  const Ran noSheet =
+      Shell(dir, "\"$ZETCF\" lotto --foglio Stipendi " + Quote(data + "/paghe.xlsx"));
+  EXPECT_EQ(noSheet.status, 2);
+  EXPECT_NE(noSheet.err.find("Stipendi"), std::string::npos);
+}
+
+// On a terminal no control character of a list arrives raw; in a file the list is as it was.
+TEST(Lotto, ATerminalGetsNoRawControlCharacter) {
+  const TempDir dir;
+  WriteFile(dir / "list.csv",
+            "cognome;nome;data;sesso;comune;provincia;note\n"
+            "Rossi;Mario;01/01/1980;M;Roma;RM;\"\x1B]0;titolo\x07\"\n");
+  const Ran shown = Shell(dir, "script -qec " + Quote("\"$ZETCF\" lotto " + Quote(dir / "list.csv")) +
+                                   " /dev/null");
+  EXPECT_EQ(shown.out.find('\x1B'), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("\\x1B]0;titolo\\x07"), std::string::npos) << shown.out;
+  const Ran filed = Shell(dir, "\"$ZETCF\" lotto " + Quote(dir / "list.csv"));
+  EXPECT_NE(filed.out.find("\x1B]0;titolo\x07"), std::string::npos);
 }
 
 }  // namespace

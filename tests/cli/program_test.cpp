@@ -76,10 +76,27 @@ TEST(ZetCf, CalcolaExitStatuses) {
        2,
        "",
        "zet-cf: cognome: Cognome troppo corto."},
+      // Birth dates in the forms people write; February 29th against the full year.
       {{"calcola", "Rossi", "Mario", "31/04/80", "M", "roma"},
        2,
        "",
-       "data di nascita: Data non valida, formato data gg/mm/aa"},
+       "data di nascita: Data non valida: il 31/04/80 non esiste"},
+      {{"calcola", "Rossi", "Mario", "29/02/1900", "M", "roma|"},
+       2,
+       "",
+       "data di nascita: Data non valida: il 29/02/1900 non esiste, il 1900 non \xC3\xA8 "
+       "bisestile"},
+      {{"calcola", "Rossi", "Mario", "2100-02-29", "M", "roma|"}, 2, "", "il 2100 non"},
+      {{"calcola", "Rossi", "Mario", "29/02/2000", "M", "roma|"}, 0, "RSSMRA00B29H501Y\n", ""},
+      {{"calcola", "Rossi", "Mario", "21 aprile 1980", "M", "roma|"}, 0, "RSSMRA80D21H501C\n", ""},
+      {{"calcola", "Rossi", "Mario", "1980-04-21 00:00:00", "M", "roma|"},
+       0,
+       "RSSMRA80D21H501C\n",
+       ""},
+      {{"calcola", "Rossi", "Mario", "21/4/1980 ore 12", "M", "roma|"},
+       2,
+       "",
+       "data di nascita: forma non riconosciuta (forme ammesse: gg/mm/aaaa o gg/mm/aa"},
       {{"calcola", "Rossi", "Mario", "01/01/80", "X", "roma"},
        2,
        "",
@@ -131,16 +148,106 @@ TEST(ZetCf, CalcolaExitStatuses) {
   }
 }
 
-TEST(ZetCf, SeveralPlacesAreListedAsTheWindowListsThem) {
-  const Ran r = ZetCf({"calcola", "Rossi", "Mario", "01/01/80", "M", "castello", "CO"});
+// The window's lines, numbered as --scelta takes them instead of by their records.
+TEST(ZetCf, SeveralPlacesAreListedNumberedForTheChoice) {
+  const Ran r = ZetCf({"calcola", "Rossi", "Mario", "01/01/80", "M", "vignola"});
   ASSERT_EQ(r.status, 3);
   const zet::OpenedArchive archive = zet::testing::RealArchive();
-  const zet::SearchResult found =
-      zet::SearchComune(archive.ArchivePath, "CASTELLO", "CO", false, 3);
-  ASSERT_GE(found.lines.size(), 2u);
+  const zet::SearchResult found = zet::SearchComune(archive.ArchivePath, "VIGNOLA", "", false, 22);
+  ASSERT_EQ(found.lines.size(), 3u);
   std::string lines;
-  for (const std::string& line : found.lines) lines += zet::Cp1252ToUtf8(line) + "\n";
+  for (std::size_t i = 0; i < found.lines.size(); ++i) {
+    std::string line = std::to_string(i + 1) + zet::Cp1252ToUtf8(found.lines[i].substr(5));
+    while (line.back() == ' ') line.pop_back();
+    lines += line + "\n";
+  }
   EXPECT_TRUE(r.err.starts_with(lines)) << r.err;
+  EXPECT_TRUE(lines.starts_with("1 VIGNOLA ")) << lines;
+
+  const Ran second = ZetCf({"calcola", "--scelta", "2", "Rossi", "Mario", "01/01/80", "M", "vignola"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  const std::optional<std::string> code = zet::testing::WindowCode(
+      archive, "Rossi", "Mario", "01/01/80", "M", "vignola|", "TN");  // the second line
+  ASSERT_TRUE(code);
+  EXPECT_EQ(second.out, *code + "\n");
+
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"-1", "--scelta -1: serve il numero di una riga dell'elenco, da 1 in su"},
+      {"0x10", "--scelta 0x10: serve il numero di una riga dell'elenco, da 1 in su"},
+      {"0", "--scelta 0: serve il numero di una riga dell'elenco, da 1 in su"},
+      {"4", "--scelta 4: le righe vanno da 1 a 3"},
+      {"99999999999999999999", "le righe vanno da 1 a 3"},
+  };
+  for (const auto& [choice, message] : refused) {
+    const Ran r = ZetCf({"calcola", "--scelta", choice, "Rossi", "Mario", "01/01/80", "M", "vignola"});
+    EXPECT_EQ(r.status, 64) << choice;
+    EXPECT_EQ(r.out, "") << choice;
+    EXPECT_NE(r.err.find(message), std::string::npos) << choice << ": " << r.err;
+  }
+}
+
+// Every command's standard output onto a full disk: the reason and status 2, never a silent 0.
+TEST(ZetCf, AFailedWriteToStandardOutputIsAnError) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"calcola", "Rossi", "Mario", "01/01/80", "M", "roma|"},
+           {"verifica", "RSSMRA80A01H501U"},
+           {"verifica", "--json", "RSSMRA80A01H501U"},
+           {"omocodici", "RSSMRA80A01H501U"},
+           {"--help"},
+           {"calcola", "--help"},
+           {"--version"}}) {
+    std::string command = Quote(ZET_CF);
+    for (const std::string& a : args) command += " " + Quote(a);
+    const TempDir dir;
+    command += " </dev/null >/dev/full 2>" + Quote(dir / "err");
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << command;
+    EXPECT_EQ(WEXITSTATUS(raw), 2) << command;
+    EXPECT_EQ(ReadFile(dir / "err"),
+              "zet-cf: scrittura sull'uscita standard non riuscita: disco pieno\n")
+        << command;
+  }
+}
+
+// Texts from outside never reach a terminal raw, and none is of any length.
+TEST(ZetCf, ControlCharactersShownEscapedAndEndlessArgumentsRefused) {
+  const Ran escape = ZetCf({"verifica", "\x1B]0;preso\x07RSSMRA80A01H501U\x9B"});
+  EXPECT_EQ(escape.status, 1);
+  EXPECT_EQ(escape.out.find('\x1B'), std::string::npos) << escape.out;
+  EXPECT_EQ(escape.out.find('\x07'), std::string::npos) << escape.out;
+  EXPECT_TRUE(escape.out.starts_with("\\x1B]0;PRESO\\x07RSSMRA80A01H501U")) << escape.out;
+  const Ran fromInput = ZetCf({"verifica"}, "\x1B[2J\n");
+  EXPECT_TRUE(fromInput.out.starts_with("\\x1B[2J non valido")) << fromInput.out;
+  const Ran omocodici = ZetCf({"omocodici", "\x1B[31mX"});
+  EXPECT_EQ(omocodici.status, 2);
+  EXPECT_EQ(omocodici.err.find('\x1B'), std::string::npos) << omocodici.err;
+
+  const std::string endless(1001, 'A');
+  const Ran surname = ZetCf({"calcola", endless, "Mario", "01/01/80", "M", "roma|"});
+  EXPECT_EQ(surname.status, 2);
+  EXPECT_EQ(surname.err, "zet-cf: cognome: pi\xC3\xB9 di 1000 caratteri\n");
+  const Ran comune = ZetCf({"calcola", "Rossi", "Mario", "01/01/80", "M", endless});
+  EXPECT_EQ(comune.err, "zet-cf: comune: pi\xC3\xB9 di 1000 caratteri\n");
+  // Blanks do not hide a length: a code padded past it is refused, not trimmed.
+  const Ran code = ZetCf({"verifica", "RSSMRA80A01H501U" + std::string(1000, ' ')});
+  EXPECT_EQ(code.status, 1);
+  EXPECT_EQ(code.out, "RSSMRA80A01H501U    ... non valido: pi\xC3\xB9 di 1000 caratteri\n");
+  const Ran line = ZetCf({"verifica"}, std::string(5000000, 'A') + "\nRSSMRA80A01H501U\n");
+  EXPECT_EQ(line.status, 1);
+  EXPECT_EQ(line.out,
+            "AAAAAAAAAAAAAAAAAAAA... non valido: pi\xC3\xB9 di 1000 caratteri\n"
+            "RSSMRA80A01H501U valido; sesso M; nascita 01/01/80 (1980); luogo H501 ROMA (RM)\n");
+}
+
+TEST(ZetCf, VerificaOfAnUnreadableInputSaysSo) {
+  const TempDir dir;
+  const std::string command =
+      Quote(ZET_CF) + " verifica <" + Quote(dir.path()) + " 2>" + Quote(dir / "err") + " >/dev/null";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 2);
+  EXPECT_EQ(ReadFile(dir / "err"),
+            "zet-cf: lettura dell'ingresso standard non riuscita: \xC3\xA8 una cartella\n");
 }
 
 TEST(ZetCf, HelpIsItalianForEveryCommand) {
@@ -163,7 +270,11 @@ TEST(ZetCf, LottoFromFileToFileAndThroughPipes) {
   zet::testing::WriteFile(dir / "list.csv", list);
   const Ran toFile = ZetCf({"lotto", dir / "list.csv", "-o", dir / "out.csv"});
   EXPECT_EQ(toFile.status, 0) << toFile.err;
-  EXPECT_EQ(toFile.err, "") << "no progress line when not on a terminal";
+  // No progress line when not on a terminal: the missing province column, then the summary.
+  EXPECT_EQ(toFile.err,
+            "zet-cf: attenzione: la lista non ha la colonna provincia: un comune trovato per il "
+            "solo nome potrebbe essere di un'altra provincia\n"
+            "zet-cf: 1 righe: 1 ok, 0 errore, 0 ambiguo, 0 non_trovato, 0 vuote\n");
   const std::string expected =
       "cognome;nome;data;sesso;comune;codice_fiscale;esito;messaggio\n"
       "Rossi;Mario;01/01/80;M;Roma;RSSMRA80A01H501U;ok;ROMA (RM)\n";
@@ -176,7 +287,7 @@ TEST(ZetCf, LottoFromFileToFileAndThroughPipes) {
   EXPECT_EQ(bad.status, 1);
   const Ran refused = ZetCf({"lotto"}, "cognome;nome\n");
   EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.err.find("manca la colonna data_nascita"), std::string::npos);
+  EXPECT_NE(refused.err.find("mancano le colonne data di nascita, sesso, comune"), std::string::npos);
   const Ran missing = ZetCf({"lotto", dir / "none.csv"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("il file non esiste"), std::string::npos);
@@ -252,11 +363,13 @@ TEST(ZetCf, VerificaAndOmocodici) {
             "\"sesso\":\"M\",\"giorno\":1,\"mese\":1,\"anno\":80,\"luogo\":{\"codice\":\"H501\","
             "\"nomi\":[{\"nome\":\"ROMA\",\"provincia\":\"RM\",\"stato\":\"in vigore\"}]}}\n");
 
-  // Codes from standard input, one a line; blank lines skipped; one invalid makes status 1.
-  // An omocodic code's place is looked up with its digits restored.
+  // Codes from standard input, one a line; blank lines skipped; one invalid makes status 1,
+  // wherever it stands. An omocodic code's place is looked up with its digits restored.
   const Ran lines =
       ZetCf({"verifica"}, "rss mra 80a01 h501 u\r\n\nRSSMRA80A01H501X\nRSSMRA80A01H50MM\n");
   EXPECT_EQ(lines.status, 1);
+  EXPECT_EQ(ZetCf({"verifica", "RSSMRA80A01H501X", "RSSMRA80A01H501U"}).status, 1);
+  EXPECT_EQ(ZetCf({"verifica"}, "RSSMRA80A01H501X\nRSSMRA80A01H501U\n").status, 1);
   EXPECT_EQ(lines.out,
             "RSSMRA80A01H501U valido; sesso M; nascita 01/01/80 (1980); luogo H501 ROMA (RM)\n"
             "RSSMRA80A01H501X non valido: Carattere di controllo errato: \"X\" invece di \"U\".\n"
@@ -296,7 +409,8 @@ TEST(ZetCf, LottoVerificaTellsHowEachCodeStands) {
   while (std::getline(out, line)) verdicts.push_back(line.substr(line.rfind(';') + 1));
   EXPECT_EQ(verdicts, (std::vector<std::string>{
                           "esito_verifica", "coincide", "omocodico",
-                          "diverso: giorno e sesso, carattere di controllo",
+                          // quoted: a "," in a ";" list
+                          "\"diverso: giorno e sesso, carattere di controllo\"",
                           "\"non valido: Carattere di controllo errato: \"\"X\"\" invece di "
                           "\"\"U\"\".\"",
                           "non confrontabile: nessun codice calcolato"}));

@@ -1,4 +1,4 @@
-// Dates as lists and people write them, engine messages on one line, text from lists.
+// Engine messages on one line, text from lists.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,32 +7,6 @@
 #include "cli/text.h"
 
 namespace {
-
-TEST(WindowDate, FormsOfListsBecomeTheWindowsForm) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"21/04/80", "21/04/80"},  // the window's form stays as it is
-      {"21.04-80", "21.04-80"},  // any separators, as the window takes them
-      {"21/04/1980", "21/04/80"},
-      {"21.04.1980", "21/04/80"},
-      {"1980-04-21", "21/04/80"},
-      {"1/4/1980", "01/04/80"},
-      {"1/4/80", "01/04/80"},
-      {"21/4/80", "21/04/80"},
-      {"2000-2-29", "29/02/00"},
-      {" 21/04/1980 ", "21/04/80"},
-      // Anything else is left for the window's check and its message.
-      {"21041980", "21041980"},
-      {"21/04/198", "21/04/198"},
-      {"1980/04/21", "1980/04/21"},
-      {"21/04/19800", "21/04/19800"},
-      {"", ""},
-      {"aa/bb/cc", "aa/bb/cc"},
-      {"121/4/80", "121/4/80"},
-  };
-  for (const auto& [typed, expected] : cases) {
-    EXPECT_EQ(zet::cli::WindowDate(typed), expected) << typed;
-  }
-}
 
 TEST(MessageLine, JoinsTheLinesOfAMessage) {
   EXPECT_EQ(zet::cli::MessageLine("  Formato Data non ammesso.\r(formato ammesso: gg/mm/aa)"),
@@ -52,6 +26,22 @@ TEST(ToCp1252, Utf8OrAlreadyWindows1252) {
   // A list saved as Windows-1252 is not valid UTF-8: its bytes are taken as they are.
   EXPECT_EQ(zet::cli::ToCp1252("Nicol\xF2"), "Nicol\xF2");
   EXPECT_EQ(zet::cli::ToCp1252("Cant\xC3"), "Cant\xC3");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Shown, NothingFromOutsideReachesATerminalRaw) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"ROSSI \xC3\xA8 Cant\xC3\xB9", "ROSSI \xC3\xA8 Cant\xC3\xB9"},  // letters stay
+      {"\x1B]0;titolo\x07", "\\x1B]0;titolo\\x07"},
+      {"a\tb\r\nc\x7F", "a\\x09b\\x0D\\x0Ac\\x7F"},
+      {"\xC2\x9B" "2J", "\\x9B2J"},     // the one-character CSI of C1
+      {"\xFF\xC3", "\\xFF\\xC3"},        // bytes that are no UTF-8
+      {"\xE2\x82\xAC", "\xE2\x82\xAC"},  // the euro sign, three bytes
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(zet::cli::Shown(text), shown) << shown;
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ expected="./usr/bin/zet -> ../lib/zet/zet
 ./usr/lib/zet/COMUNI.ZET
 ./usr/lib/zet/COMUNI-LICENZA.txt
 ./usr/lib/zet/ZET.HLP
+./usr/lib/zet/ZET-LISTA.png
 ./usr/lib/zet/zet
 ./usr/lib/zet/zet-cf
 ./usr/share/applications/zet.desktop
@@ -81,7 +82,8 @@ prog=$root/usr/lib/zet
 file -b "$prog/zet" | grep -q '^ELF 64-bit' || e2e_fail "usr/lib/zet/zet: $(file -b "$prog/zet")"
 cmp -s "$prog/COMUNI.ZET" "$build/bin/COMUNI.ZET" || e2e_fail "COMUNI.ZET differs from the build's"
 cmp -s "$prog/ZET.HLP" "$build/bin/ZET.HLP" || e2e_fail "ZET.HLP differs from the build's"
-for f in COMUNI.ZET ZET.HLP; do
+file -b "$prog/ZET-LISTA.png" | grep -q '^PNG image data' || e2e_fail "the help's picture is not a PNG"
+for f in COMUNI.ZET ZET.HLP ZET-LISTA.png; do
   [ "$(stat -c %a "$prog/$f")" = 644 ] || e2e_fail "$f has mode $(stat -c %a "$prog/$f")"
 done
 [ "$(readlink -f "$root/usr/bin/zet")" = "$(readlink -f "$prog/zet")" ] ||
@@ -95,8 +97,21 @@ cf=$(env PATH="$root/usr/bin:$PATH" zet-cf calcola Rossi Mario 01/01/80 M "roma|
 # The menu entry and its icon.
 desktop=$root/usr/share/applications/zet.desktop
 desktop-file-validate "$desktop" || e2e_fail "zet.desktop is not valid"
-for line in 'Name=ZET' 'Exec=zet' 'Icon=zet' 'Type=Application'; do
+for line in 'Name=ZET' 'Exec=zet --lista %f' 'Icon=zet' 'Type=Application'; do
   grep -qx "$line" "$desktop" || e2e_fail "zet.desktop lacks '$line'"
+done
+# "Apri con" offers ZET for the three kinds of list, as the desktop's own tool reads the entry
+# (it lists only programs it finds on the PATH).
+apps=$E2E_SCRATCH/apps
+mkdir -p "$apps/applications"
+cp "$desktop" "$apps/applications/"
+update-desktop-database "$apps/applications" || e2e_fail "update-desktop-database failed"
+for type in application/vnd.openxmlformats-officedocument.spreadsheetml.sheet \
+  application/vnd.oasis.opendocument.spreadsheet text/csv; do
+  offered=$(env PATH="$root/usr/bin:$PATH" XDG_DATA_DIRS="$apps:/usr/share" \
+    XDG_DATA_HOME="$apps/none" XDG_CONFIG_HOME="$apps/none" gio mime "$type" 2>&1) ||
+    e2e_fail "gio mime $type: $offered"
+  grep -qx $'\tzet.desktop' <<<"$offered" || e2e_fail "ZET is not offered for $type: $offered"
 done
 grep -Eq '^Categories=(.*;)?Office;' "$desktop" || e2e_fail "zet.desktop is not in the Office menu"
 grep -Eq '^GenericName=.' "$desktop" || e2e_fail "zet.desktop has no GenericName"

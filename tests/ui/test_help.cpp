@@ -215,7 +215,8 @@ class TestHelp : public QObject {
         "Cognome",  "Nome",        "Nascita",   "gg/mm/aa", "Sesso",   "Comune di nascita",
         "Prov.",    "\"|\"",       "ROMA|",     "INVIO",    "Calcola", "Ricerca del Comune",
         "Conferma", "doppio clic", "Stampa",    "Soppr.",   "Rinom.",  "Estero",
-        "CAP",      "F1",          "COMUNI.ZET"};
+        "CAP",      "F1",          "COMUNI.ZET", "F3",      "Zet - Lista", "Ctrl+S",
+        "ambiguo",  "non trovato", "Interrompi", ".xlsx",   ".ods",    ".csv"};
     for (const char* topic : topics) QVERIFY2(text.contains(QString::fromUtf8(topic)), topic);
     QVERIFY2(!text.contains("<p>") && !text.contains("<b>"), "markup shown as text");
 

@@ -283,6 +283,22 @@ class TestStartup : public QObject {
     QVERIFY(!Dirty(w));
   }
 
+  // The desktop's "Apri con" runs zet --lista %f; from the menu %f is nothing.
+  void listArgument() {
+    const struct {
+      QStringList arguments;
+      QString list;
+    } cases[] = {
+        {{}, {}},
+        {{"--lista", "/home/a/personale con codici.xlsx"}, "/home/a/personale con codici.xlsx"},
+        {{"--lista"}, {}},
+        {{"/?", "--lista", "x.ods"}, "x.ods"},
+        {{"lista.csv"}, {}},
+    };
+    for (const auto& c : cases)
+      QCOMPARE(ListArgument(c.arguments), c.list);
+  }
+
   void programFolder() {
     const QString expected =
         QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath() + "/";

@@ -1,19 +1,21 @@
 // Lists as spreadsheets write them, read record by record; written back so they read the same.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "cli/csv.h"
+#include "lists/csv.h"
 
 namespace {
 
-using zet::cli::CsvReader;
-using zet::cli::CsvWriter;
+using zet::lists::CsvReader;
+using zet::lists::CsvWriter;
 using Records = std::vector<std::vector<std::string>>;
 
 // A reader over text, handing it out in pieces of `piece` bytes to cross block ends anywhere.
-zet::cli::ReadFn Source(const std::string& text, std::size_t piece = 1 << 16) {
+zet::lists::ReadFn Source(const std::string& text, std::size_t piece = 1 << 16) {
   return [text, piece, at = std::size_t{0}](char* buffer, std::size_t size) mutable {
     const std::size_t n = std::min({size, piece, text.size() - at});
     text.copy(buffer, n, at);
@@ -72,6 +74,14 @@ TEST(Csv, ReadsWhatSpreadsheetsWrite) {
        ';',
        {{"a", "b", "c"}, {"", "", ""}, {"1", "", ""}}},
       {"an empty line is a record", "a,b\n\n1,2\n", ',', {{"a", "b"}, {""}, {"1", "2"}}},
+      {"an empty CRLF line is one record",
+       "a;b\r\n1;2\r\n\r\n3;4\r\n",
+       ';',
+       {{"a", "b"}, {"1", "2"}, {""}, {"3", "4"}}},
+      {"a quoted header field holding the other separator",
+       "\"a,b\";c;d\n1;2;3\n",
+       ';',
+       {{"a,b", "c", "d"}, {"1", "2", "3"}}},
       {"text after a closing quote is kept", "a,b\n\"x\"y,2\n", ',', {{"a", "b"}, {"xy", "2"}}},
       {"no separator at all", "cognome\nRossi\n", ',', {{"cognome"}, {"Rossi"}}},
   };
@@ -130,6 +140,8 @@ TEST(Csv, WrittenFieldsReadBackTheSame) {
   }
 }
 
+// Either separator is quoted: a reader that takes the separator from the header line must
+// never count the other one there.
 TEST(Csv, QuotesOnlyWhatNeedsIt) {
   std::string out;
   {
@@ -137,7 +149,86 @@ TEST(Csv, QuotesOnlyWhatNeedsIt) {
     for (const char* field : {"plain", "a,b", "a;b", "say \"x\"", "end "}) writer.Field(field);
     writer.EndRecord();
   }
-  EXPECT_EQ(out, "plain;a,b;\"a;b\";\"say \"\"x\"\"\";\"end \"\r\n");
+  EXPECT_EQ(out, "plain;\"a,b\";\"a;b\";\"say \"\"x\"\"\";\"end \"\r\n");
+}
+
+// The archive builder's reading: every quoting fault named, on the line it starts.
+TEST(Csv, StrictReaderNamesEachFault) {
+  using zet::lists::CsvFault;
+  const std::vector<std::tuple<std::string, CsvFault, std::uint64_t>> cases = {
+      {"a,b\n1,2\n", CsvFault::None, 0},
+      {"a,b\n\"x\ny\",2\n3,\"open\n", CsvFault::UnclosedQuote, 4},
+      {"a,b\n1,\"x\"y\n", CsvFault::TextAfterQuote, 2},
+      {"a,b\n1,x\"y\n", CsvFault::QuoteInField, 2},
+      {"a,b\n1,2\r3,4\n", CsvFault::BareCarriageReturn, 2},
+      {"a;b\n1;2\n", CsvFault::None, 0},  // the separator is not guessed: one field
+  };
+  for (const auto& [text, fault, line] : cases) {
+    CsvReader reader(Source(text, 2), ',');
+    std::vector<std::string> fields;
+    ASSERT_TRUE(reader.ReadHeader(fields));
+    EXPECT_EQ(reader.separator(), ',');
+    CsvFault found = reader.fault();
+    std::uint64_t at = 0, next = reader.linesDone() + 1;
+    while (found == CsvFault::None && reader.ReadRecord(fields)) {
+      found = reader.fault();
+      if (found != CsvFault::None) at = next;
+      next = reader.linesDone() + 1;
+    }
+    EXPECT_EQ(found, fault) << text;
+    EXPECT_EQ(at, line) << text;
+  }
+}
+
+// A stray quote in the header line: the header stops growing at its bound, whatever follows.
+TEST(Csv, StrayQuoteInHeaderStopsAtTheBound) {
+  std::string text = "cognome;\"nome;data\n";
+  while (text.size() < 3 * zet::lists::kLongestHeader) text += "Rossi;Mario;01/01/80\n";
+  std::size_t handed = 0;
+  CsvReader reader([&](char* buffer, std::size_t size) {
+    const std::size_t n = std::min({size, std::size_t{4096}, text.size() - handed});
+    text.copy(buffer, n, handed);
+    handed += n;
+    return n;
+  });
+  std::vector<std::string> fields;
+  EXPECT_FALSE(reader.ReadHeader(fields));
+  EXPECT_TRUE(reader.headerTooLong());
+  EXPECT_LT(handed, 2 * zet::lists::kLongestHeader) << "read no further than the bound";
+}
+
+// Any list the writer writes, the reader reads back the same: fields of separators, quotes,
+// line ends, blanks and accents, with either separator and either line end.
+TEST(Csv, RandomListsReadBackAsWritten) {
+  const std::vector<std::string> pieces = {"a", "Rossi", ",", ";", "\"", "\n", "\r\n", "\r",
+                                           " ", "\xC3\xA8", "\xE8", ""};
+  std::mt19937 random(20);
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t width = 1 + random() % 6;
+    Records records(1 + random() % 8);
+    for (auto& record : records) {
+      for (std::size_t i = 0; i < width; ++i) {
+        std::string field;
+        for (std::size_t k = random() % 5; k > 0; --k) field += pieces[random() % pieces.size()];
+        record.push_back(field);
+      }
+    }
+    const char separator = random() % 2 ? ',' : ';';
+    const std::string lineEnd = random() % 2 ? "\r\n" : "\n";
+    std::string out;
+    {
+      CsvWriter writer([&out](std::string_view bytes) { out.append(bytes); }, separator, lineEnd);
+      for (const auto& record : records) {
+        for (const std::string& field : record) writer.Field(field);
+        writer.EndRecord();
+      }
+    }
+    const Read back = ReadAll(out, 1 + random() % 7);
+    if (width > 1) {
+      EXPECT_EQ(back.separator, separator) << out;
+    }
+    EXPECT_EQ(back.records, records) << out;
+  }
 }
 
 }  // namespace

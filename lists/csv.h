@@ -1,5 +1,7 @@
 // Lists as spreadsheets save them: RFC 4180 quoting, UTF-8 with or without a byte order mark,
-// fields separated by "," or ";" as the header line shows.
+// fields separated by "," or ";" as the header line shows. The one CSV reader of the program:
+// lists are read leniently, as spreadsheets read them; the archive builder reads its list of
+// places strictly, every quoting fault named.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,19 +10,35 @@
 #include <string_view>
 #include <vector>
 
-namespace zet::cli {
+namespace zet::lists {
 
 // Fills buffer with up to size bytes; 0 at the end of the input.
 using ReadFn = std::function<std::size_t(char* buffer, std::size_t size)>;
 // Writes all of the bytes.
 using WriteFn = std::function<void(std::string_view bytes)>;
 
+// What is wrong with a record's quoting. A lenient reader keeps what follows a closing quote
+// and a quote inside a field as text, as spreadsheets do; a strict one reports them.
+enum class CsvFault {
+  None,
+  UnclosedQuote,       // a quoted field runs to the end of the input
+  TextAfterQuote,      // "ab"c
+  QuoteInField,        // ab"c
+  BareCarriageReturn,  // a CR not followed by LF, outside quotes
+};
+
+// The longest header line read; past it the input is no list (a stray quote, a binary file).
+inline constexpr std::size_t kLongestHeader = 1 << 20;
+
 class CsvReader {
  public:
   explicit CsvReader(ReadFn read);
+  // Strict: the separator is fixed, and fault() reports every quoting fault.
+  CsvReader(ReadFn read, char separator);
 
-  // The first line. The separator is the one of "," and ";" it holds more of outside quotes
-  // ("," when it holds neither). False on an empty input.
+  // The first line, read by the same parser as the records in one pass. The separator is the
+  // one of "," and ";" it holds more of outside quotes ("," when it holds neither). False on an
+  // empty input, or a header longer than kLongestHeader (headerTooLong()).
   bool ReadHeader(std::vector<std::string>& fields);
   // One record: false at the end of the input. Lines end in LF, CRLF or CR; a quoted field
   // may hold separators, line ends and doubled quotes.
@@ -28,7 +46,13 @@ class CsvReader {
 
   char separator() const { return separator_; }
   // The record just read had a quote left open at the end of the input.
-  bool unclosedQuote() const { return unclosedQuote_; }
+  bool unclosedQuote() const { return fault_ == CsvFault::UnclosedQuote; }
+  // The first quoting fault of the record just read (a lenient reader: only UnclosedQuote).
+  CsvFault fault() const { return fault_; }
+  bool headerTooLong() const { return headerTooLong_; }
+  // Line ends read so far, those inside quoted fields included: the next record starts on
+  // line linesDone() + 1.
+  std::uint64_t linesDone() const { return lines_; }
   // The record just read was an empty line.
   bool emptyLine() const { return emptyLine_; }
   std::uint64_t bytesRead() const { return consumed_; }
@@ -40,7 +64,9 @@ class CsvReader {
   int Next();  // a byte, or -1 at the end
   int Peek();
   bool Fill();
-  bool Append();  // reads more after what is buffered
+  void Flag(CsvFault fault) {
+    if (fault_ == CsvFault::None) fault_ = fault;
+  }
 
   ReadFn read_;
   std::vector<char> buffer_;
@@ -49,14 +75,17 @@ class CsvReader {
   std::uint64_t consumed_ = 0;
   bool eof_ = false;
   char separator_ = ',';
-  bool unclosedQuote_ = false;
+  bool strict_ = false;
+  CsvFault fault_ = CsvFault::None;
+  bool headerTooLong_ = false;
+  std::uint64_t lines_ = 0;
   bool emptyLine_ = false;
   bool bom_ = false;
   bool crlf_ = false;
 };
 
 // Writes records with the given separator and line end, quoting a field only when it
-// holds the separator, a quote, a line end, or a blank at either end.
+// holds either separator, a quote, a line end, or a blank at either end.
 class CsvWriter {
  public:
   CsvWriter(WriteFn write, char separator, std::string_view lineEnd = "\r\n")
@@ -78,4 +107,4 @@ class CsvWriter {
   bool first_ = true;
 };
 
-}  // namespace zet::cli
+}  // namespace zet::lists

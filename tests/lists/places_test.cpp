@@ -7,8 +7,8 @@
 
 #include "archive/fixture.h"
 #include "calc/calculation.h"
-#include "cli/places.h"
-#include "cli/text.h"
+#include "lists/places.h"
+#include "lists/text.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ zet::ArchiveImage Image(const std::string& path) {
 }
 
 zet::calc::Query QueryOf(const std::string& comune, const std::string& province) {
-  zet::calc::Typed typed{"ROSSI", "MARIO", "01/01/80", "M", zet::cli::ToCp1252(comune), province};
+  zet::calc::Typed typed{"ROSSI", "MARIO", "01/01/80", "M", zet::lists::ToCp1252(comune), province};
   const zet::calc::Validation valid = zet::calc::Validate(typed);
   if (valid.fault) throw std::runtime_error("refused: " + comune);
   return valid.query;
@@ -68,7 +68,7 @@ TEST(ListSearch, AnEqualNameIsThatPlace) {
       {"Roma|", "", Found::One, {"ROMA"}},
   };
   for (const Case& c : cases) {
-    const zet::calc::Search search = zet::cli::ListSearch(image, QueryOf(c.comune, c.province));
+    const zet::calc::Search search = zet::lists::ListSearch(image, QueryOf(c.comune, c.province));
     EXPECT_EQ(search.found, c.found) << c.comune << " " << c.province;
     EXPECT_EQ(NamesOf(search.lines), c.names) << c.comune << " " << c.province;
   }
@@ -82,16 +82,16 @@ TEST(PlaceCache, SameAsListSearch) {
                                            "Qwerty",  "A",     "Cambogia",    "Torino|"};
   const std::vector<std::string> provinces = {"", "RM", "ME", "BZ", "MI"};
   for (const std::size_t capacity : {std::size_t{3}, std::size_t{1} << 16}) {
-    zet::cli::PlaceCache cache(image, capacity);
+    zet::lists::PlaceCache cache(image, capacity);
     std::mt19937 random(7);
     for (int k = 0; k < 300; ++k) {
       const zet::calc::Query query =
           QueryOf(comuni[random() % comuni.size()], provinces[random() % provinces.size()]);
-      const zet::calc::Search search = zet::cli::ListSearch(image, query);
-      const zet::cli::ListPlace& place = cache.Find(query);
+      const zet::calc::Search search = zet::lists::ListSearch(image, query);
+      const zet::lists::ListPlace& place = cache.Find(query);
       ASSERT_EQ(place.found, search.found) << query.searchText;
       ASSERT_EQ(place.count, static_cast<int>(search.lines.size()));
-      const std::size_t named = std::min(search.lines.size(), zet::cli::kNamedPlaces);
+      const std::size_t named = std::min(search.lines.size(), zet::lists::kNamedPlaces);
       ASSERT_EQ(place.lines,
                 std::vector<std::string>(search.lines.begin(),
                                          search.lines.begin() + static_cast<long>(named)));

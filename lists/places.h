@@ -8,7 +8,7 @@
 #include "archive/archive.h"
 #include "calc/calculation.h"
 
-namespace zet::cli {
+namespace zet::lists {
 
 // A list has no dialog to ask in: a comune equal to one stored name (within the province, when
 // one is given) is that place even without "|"; otherwise the window's search decides. When
@@ -22,7 +22,8 @@ struct ListPlace {
   std::vector<std::string> lines;  // the line of a single place; the first few of several
   std::string told;                // what a row is told of a single place, once worded
 };
-inline constexpr std::size_t kNamedPlaces = 5;
+// The lines kept of several places: enough to offer them as candidates.
+inline constexpr std::size_t kNamedPlaces = 50;
 
 // ListSearch remembered by comune, province and "|": lists repeat their places. Bounded, so
 // that memory does not grow with the list.
@@ -42,4 +43,4 @@ class PlaceCache {
 // "ROMA (RM)" of a list line; a state has no province to show.
 std::string PlaceOfLine(std::string_view line);
 
-}  // namespace zet::cli
+}  // namespace zet::lists

@@ -1,12 +1,11 @@
-#include "cli/csv.h"
+#include "lists/csv.h"
 
 #include <algorithm>
 
-namespace zet::cli {
+namespace zet::lists {
 namespace {
 
 constexpr std::size_t kBlock = 1 << 16;
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -34,49 +33,66 @@ int CsvReader::Next() {
   return c;
 }
 
-bool CsvReader::Append() {
-  if (eof_) return false;
-  if (pos_ > 0) {
-    std::copy(buffer_.begin() + static_cast<long>(pos_), buffer_.begin() + static_cast<long>(end_),
-              buffer_.begin());
-    end_ -= pos_;
-    pos_ = 0;
-  }
-  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-  const std::size_t got = read_(buffer_.data() + end_, buffer_.size() - end_);
-  if (got == 0) eof_ = true;
-  end_ += got;
-  return got > 0;
+CsvReader::CsvReader(ReadFn read, char separator) : CsvReader(std::move(read)) {
+  separator_ = separator;
+  strict_ = true;
 }
 
 bool CsvReader::ReadHeader(std::vector<std::string>& fields) {
-  // Have the whole first line at hand, however the input arrives.
-  std::size_t commas = 0, semicolons = 0;
-  for (;;) {
-    commas = semicolons = 0;
-    bool quoted = false, ended = false;
-    for (std::size_t i = pos_; i < end_ && !ended; ++i) {
-      const char c = buffer_[i];
-      if (c == '"') quoted = !quoted;
-      if (quoted) continue;
-      if (c == '\n' || c == '\r') {
-        ended = i + 1 < end_ || eof_;  // a CR may still have its LF coming
-        crlf_ = c == '\r' && i + 1 < end_ && buffer_[i + 1] == '\n';
-        if (ended) break;
-      }
-      if (c == ',') ++commas;
-      if (c == ';') ++semicolons;
+  // The raw line first, byte by byte through the buffer: one pass however the input arrives.
+  std::string raw;
+  std::size_t commas = 0, semicolons = 0, inner = 0;
+  bool quoted = false;
+  int c;
+  while ((c = Next()) >= 0) {
+    if (raw.empty() && c == 0xEF && Peek() == 0xBB) {
+      raw.push_back(static_cast<char>(c));
+      continue;
     }
-    if (ended || !Append()) break;
+    if (raw == "\xEF" && c == 0xBB && Peek() == 0xBF) {
+      Next();
+      raw.clear();
+      bom_ = true;
+      continue;
+    }
+    if (c == '"') quoted = !quoted;
+    if (!quoted && (c == '\n' || c == '\r')) {
+      crlf_ = c == '\r' && Peek() == '\n';
+      if (crlf_) Next();
+      break;
+    }
+    if (quoted && c == '\n') ++inner;
+    if (!quoted && c == ',') ++commas;
+    if (!quoted && c == ';') ++semicolons;
+    raw.push_back(static_cast<char>(c));
+    if (raw.size() > kLongestHeader) {
+      headerTooLong_ = true;
+      fields.clear();
+      return false;
+    }
   }
-  // The mark is taken off only at the very start.
-  if (std::string_view(buffer_.data() + pos_, end_ - pos_).starts_with(kBom)) {
-    pos_ += kBom.size();
-    consumed_ += kBom.size();
-    bom_ = true;
+  if (c < 0 && raw.empty() && !bom_) {
+    fields.clear();
+    return false;
   }
-  separator_ = semicolons > commas ? ';' : ',';
-  return ReadRecord(fields);
+  if (!strict_) separator_ = semicolons > commas ? ';' : ',';
+  // The same parser as every record, over the line alone.
+  std::size_t at = 0;
+  CsvReader line(
+      [&raw, &at](char* buffer, std::size_t size) {
+        const std::size_t n = std::min(size, raw.size() - at);
+        raw.copy(buffer, n, at);
+        at += n;
+        return n;
+      },
+      separator_);
+  line.strict_ = strict_;
+  if (!line.ReadRecord(fields)) fields.assign(1, std::string());
+  fault_ = line.fault_;
+  if (quoted) fault_ = CsvFault::UnclosedQuote;
+  emptyLine_ = raw.empty();
+  lines_ = 1 + inner;
+  return true;
 }
 
 bool CsvReader::ReadRecord(std::vector<std::string>& fields) {
@@ -88,7 +104,7 @@ bool CsvReader::ReadRecord(std::vector<std::string>& fields) {
     field.clear();
     return field;
   };
-  unclosedQuote_ = false;
+  fault_ = CsvFault::None;
   emptyLine_ = false;
   int c = Next();
   if (c < 0) {
@@ -96,7 +112,12 @@ bool CsvReader::ReadRecord(std::vector<std::string>& fields) {
     return false;
   }
   if (c == '\n' || c == '\r') {
-    if (c == '\r' && Peek() == '\n') Next();
+    if (c == '\r' && Peek() == '\n') {
+      Next();
+    } else if (c == '\r' && strict_) {
+      Flag(CsvFault::BareCarriageReturn);
+    }
+    ++lines_;
     emptyLine_ = true;
     nextField();
     fields.resize(count);
@@ -111,7 +132,7 @@ bool CsvReader::ReadRecord(std::vector<std::string>& fields) {
       for (;;) {
         c = Next();
         if (c < 0) {
-          unclosedQuote_ = true;
+          Flag(CsvFault::UnclosedQuote);
           break;
         }
         if (c == '"') {
@@ -121,11 +142,14 @@ bool CsvReader::ReadRecord(std::vector<std::string>& fields) {
             continue;
           }
           c = Next();
+          if (strict_ && c >= 0 && plain(static_cast<char>(c))) Flag(CsvFault::TextAfterQuote);
           break;
         }
+        if (c == '\n' || (c == '\r' && Peek() != '\n')) ++lines_;
         field.push_back(static_cast<char>(c));
       }
     }
+    const std::size_t runStart = field.size();
     while (c >= 0 && plain(static_cast<char>(c))) {
       field.push_back(static_cast<char>(c));
       // The rest of the run as it lies in the buffer, at once.
@@ -136,12 +160,21 @@ bool CsvReader::ReadRecord(std::vector<std::string>& fields) {
       pos_ = i;
       c = Next();
     }
+    if (strict_ && fault_ == CsvFault::None &&
+        std::string_view(field).substr(runStart).find('"') != std::string_view::npos) {
+      Flag(CsvFault::QuoteInField);
+    }
     if (c == separator_) {
       c = Next();
       if (c >= 0 && c != '\n' && c != '\r') continue;
       nextField();  // a separator closing the line leaves one more empty field
     }
-    if (c == '\r' && Peek() == '\n') Next();
+    if (c == '\r' && Peek() == '\n') {
+      Next();
+    } else if (c == '\r' && strict_) {
+      Flag(CsvFault::BareCarriageReturn);
+    }
+    if (c >= 0) ++lines_;
     fields.resize(count);
     return true;
   }
@@ -152,7 +185,8 @@ void CsvWriter::Field(std::string_view text) {
   first_ = false;
   bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
   for (const char c : text) {
-    if (c == separator_ || c == '"' || c == '\n' || c == '\r') {
+    // Either separator: a reader guessing it from a header never miscounts.
+    if (c == ',' || c == ';' || c == '"' || c == '\n' || c == '\r') {
       quote = true;
       break;
     }
@@ -181,4 +215,4 @@ void CsvWriter::Flush() {
   out_.clear();
 }
 
-}  // namespace zet::cli
+}  // namespace zet::lists

@@ -1,10 +1,10 @@
-#include "cli/places.h"
+#include "lists/places.h"
 
 #include <algorithm>
 
 #include "engine/text1252.h"
 
-namespace zet::cli {
+namespace zet::lists {
 
 calc::Search ListSearch(const ArchiveImage& archive, const calc::Query& query) {
   if (!query.exactMatch) {
@@ -43,4 +43,4 @@ std::string PlaceOfLine(std::string_view line) {
   return Cp1252ToUtf8(place);
 }
 
-}  // namespace zet::cli
+}  // namespace zet::lists

@@ -1,0 +1,286 @@
+// zet-cf lotto: a whole list of people at once. The list core (lists/) reads, computes and
+// writes; this file wires the options to it and words what became of the list.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/text.h"
+#include "lists/document.h"
+#include "lists/output_file.h"
+#include "lists/stream.h"
+
+namespace zet::cli {
+namespace {
+
+struct Args {
+  std::string input, output, sheet;
+  std::string archivePath;  // the archive in use, that -o must not replace
+  bool verify = false;
+  bool monthFirst = false;
+};
+
+void Say(const std::string& line) { Fail(line); }
+
+// "12000 righe, 530000 righe/s, 42%" over itself on a terminal, at most five times a second.
+class Progress {
+ public:
+  explicit Progress(std::uint64_t totalBytes)
+      : total_(totalBytes), start_(Clock::now()), last_(start_) {}
+  void Show(std::uint64_t rows, std::uint64_t bytes, bool last) {
+    const Clock::time_point now = Clock::now();
+    if (!last && now - last_ < std::chrono::milliseconds(200)) return;
+    last_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    std::fprintf(stderr, "\r%llu righe, %.0f righe/s", static_cast<unsigned long long>(rows),
+                 seconds > 0 ? static_cast<double>(rows) / seconds : 0.0);
+    if (total_ > 0) std::fprintf(stderr, ", %d%%", static_cast<int>(bytes * 100 / total_));
+    std::fprintf(stderr, last ? "\n" : "   ");
+    std::fflush(stderr);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::uint64_t total_;
+  Clock::time_point start_, last_;
+};
+
+// Where the list goes: the file named (through a file beside it, renamed when whole) or
+// standard output, every write checked.
+// A list shown on a terminal: each line with its control characters escaped (a field's ESC
+// would otherwise move the cursor or retitle the terminal), its line ends kept. The list is
+// written record by record, so a piece never ends inside a line's character.
+std::string ForTerminal(std::string_view bytes) {
+  std::string out;
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find('\n');
+    std::string_view line = bytes.substr(0, end);
+    const bool crlf = end != std::string_view::npos && line.ends_with('\r');
+    if (crlf) line.remove_suffix(1);
+    out += Shown(line);
+    if (end == std::string_view::npos) break;
+    out += crlf ? "\r\n" : "\n";
+    bytes.remove_prefix(end + 1);
+  }
+  return out;
+}
+
+int WriteOut(std::string_view bytes) {
+  static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  return terminal ? lists::WriteAll(STDOUT_FILENO, ForTerminal(bytes))
+                  : lists::WriteAll(STDOUT_FILENO, bytes);
+}
+
+class Sink {
+ public:
+  explicit Sink(const std::string& path) {
+    if (!path.empty()) file_.emplace(path);
+  }
+  bool Open() { return !file_ || file_->Open(); }
+  void Write(std::string_view bytes) {
+    if (failed_) return;
+    if (file_) {
+      failed_ = !file_->Write(bytes);
+    } else if (const int code = WriteOut(bytes); code != 0) {
+      failed_ = true;
+      error_ = lists::FileError{lists::FileError::Step::Write, "uscita standard", code};
+    }
+  }
+  bool Commit() {
+    if (failed_) return false;
+    if (file_) return file_->Commit();
+    return true;
+  }
+  std::string Failure() const {
+    if (file_ && file_->error()) return lists::Describe(*file_->error());
+    return error_ ? lists::Describe(*error_) : std::string("scrittura non riuscita");
+  }
+
+ private:
+  std::optional<lists::OutputFile> file_;
+  std::optional<lists::FileError> error_;
+  bool failed_ = false;
+};
+
+int Refused(const std::string& why, bool monthFirst) {
+  Say(monthFirst ? why + ": se \xC3\xA8 cos\xC3\xAC, usare --mese-prima" : why);
+  return Exit::kInput;
+}
+
+void Report(const std::vector<std::string>& warnings) {
+  for (const std::string& w : warnings) Say("attenzione: " + w);
+}
+
+int Workbook(const Args& args, const ArchiveImage& archive) {
+  lists::OpenOutcome opened =
+      lists::Document::Open(args.input, {args.sheet, args.monthFirst, args.verify});
+  if (!opened.document) return Refused(opened.refusal, opened.monthFirstFound);
+  lists::Document& list = *opened.document;
+  Report(list.warnings());
+  const bool shown = ::isatty(STDERR_FILENO);
+  Progress progress(0);
+  list.ComputeAll(archive, [&](std::size_t done, std::size_t total) {
+    if (shown) progress.Show(done, total, done == total);
+  });
+  if (args.output.empty()) {
+    // No file named: the list as CSV on standard output.
+    std::string failure;
+    const std::string csv = list.Bytes(lists::Kind::Csv, failure);
+    if (const int code = WriteOut(csv); code != 0) {
+      Say(lists::Describe({lists::FileError::Step::Write, "uscita standard", code}));
+      return Exit::kInput;
+    }
+  } else if (const lists::SaveOutcome saved = list.Save(args.output); !saved.saved) {
+    Say(saved.failure);
+    return Exit::kInput;
+  }
+  const lists::Summary summary = list.summary();
+  Say(lists::SummaryLine(summary));
+  return summary.Status();
+}
+
+int Lotto(const ArchiveImage& archive, const Args& args) {
+  lists::RemoveOutputsOnSignals();
+  const std::optional<lists::Kind> in = args.input.empty() ? std::optional(lists::Kind::Csv)
+                                                           : lists::KindOf(args.input);
+  const std::optional<lists::Kind> out = args.output.empty() ? std::optional(lists::Kind::Csv)
+                                                             : lists::KindOf(args.output);
+  const bool workbook = in && *in != lists::Kind::Csv;
+  if (!args.sheet.empty() && !workbook) {
+    return Refused("--foglio vale solo per una cartella di lavoro (.xlsx o .ods)", false);
+  }
+  if (out && *out != lists::Kind::Csv && out != in) {
+    return Refused(args.output + ": una lista si scrive come CSV o come la cartella di lavoro "
+                                 "da cui viene (.xlsx in .xlsx, .ods in .ods)",
+                   false);
+  }
+
+  lists::FileDescriptor owned;
+  int fd = STDIN_FILENO;
+  if (!args.input.empty() && !workbook) {
+    lists::Opened opened = lists::OpenToRead(args.input);
+    if (opened.error) return Refused(lists::Describe(*opened.error), false);
+    owned = std::move(opened.fd);
+    fd = owned.get();
+  }
+  if (!args.output.empty()) {
+    const std::vector<lists::FileInUse> inUse = {
+        {args.input, args.input.empty() || workbook ? fd : owned.get(), "la lista stessa"},
+        {args.archivePath, -1, "l'archivio dei comuni in uso"}};
+    std::vector<lists::FileInUse> checked;
+    for (const lists::FileInUse& f : inUse) {
+      if (f.fd >= 0 || !f.path.empty()) checked.push_back(f);
+    }
+    if (workbook) checked.front().fd = -1;
+    if (const std::string refusal = lists::RefuseOverwrite(args.output, checked);
+        !refusal.empty()) {
+      return Refused(refusal, false);
+    }
+  }
+  if (workbook) return Workbook(args, archive);
+
+  struct stat st {};
+  const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  Progress progress(sized ? static_cast<std::uint64_t>(st.st_size) : 0);
+  lists::StreamOptions options;
+  options.verify = args.verify;
+  options.monthFirst = args.monthFirst;
+  if (::isatty(STDERR_FILENO)) {
+    options.progress = [&progress](std::uint64_t rows, std::uint64_t bytes) {
+      progress.Show(rows, bytes, false);
+    };
+  }
+  Sink sink(args.output);
+  if (!sink.Open()) {
+    Say(sink.Failure());
+    return Exit::kInput;
+  }
+  int readError = 0;
+  const lists::StreamOutcome outcome = lists::StreamList(
+      archive,
+      [fd, &readError](char* buffer, std::size_t size) -> std::size_t {
+        if (readError != 0) return 0;
+        const ssize_t n = lists::ReadSome(fd, buffer, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        readError = errno;
+        return 0;
+      },
+      [&sink](std::string_view bytes) { sink.Write(bytes); }, options);
+  if (options.progress && outcome.refusal.empty() && readError == 0) {
+    progress.Show(outcome.summary.rows, sized ? static_cast<std::uint64_t>(st.st_size) : 0, true);
+  }
+  if (readError != 0) {
+    const std::string name = args.input.empty() ? "ingresso standard" : args.input;
+    Say("lettura di " + name + " non riuscita alla riga " + std::to_string(outcome.lines + 1) +
+        ": " + lists::Reason(readError));
+    return Exit::kInput;
+  }
+  if (!outcome.refusal.empty()) return Refused(outcome.refusal, outcome.monthFirstFound);
+  Report(outcome.warnings);
+  if (!sink.Commit()) {
+    Say(sink.Failure());
+    return Exit::kInput;
+  }
+  Say(lists::SummaryLine(outcome.summary));
+  return outcome.summary.Status();
+}
+
+}  // namespace
+
+void AddLotto(CLI::App& app, Program& program) {
+  const auto args = std::make_shared<Args>();
+  CLI::App* command = app.add_subcommand(
+      "lotto",
+      "il codice di ogni persona di una lista: CSV, .xlsx o .ods (o la verifica dei codici che ha)");
+  command->group("Comandi");
+  command
+      ->add_option("ENTRATA", args->input,
+                   "la lista: CSV, .xlsx o .ods (di norma un CSV dall'ingresso standard)")
+      ->type_name("FILE");
+  command
+      ->add_option("-o", args->output,
+                   "dove scrivere la lista: CSV, o una cartella di lavoro dello stesso tipo "
+                   "(di norma un CSV sull'uscita standard)")
+      ->type_name("FILE");
+  command
+      ->add_option("--foglio", args->sheet, "il foglio della cartella di lavoro (di norma il primo)")
+      ->type_name("NOME");
+  command->add_flag("--verifica", args->verify,
+                    "la lista ha gi\xC3\xA0 i codici fiscali: li confronta con quelli calcolati");
+  command->add_flag("--mese-prima", args->monthFirst,
+                    "le date scritte come testo sono mese/giorno/anno (04/25/1980)");
+  command->footer(
+      "Colonne, in qualunque ordine, senza badare a maiuscole, accenti, spazi e punteggiatura: "
+      "cognome; nome; data di nascita (o data nascita, nato il, nata il, nato/a il, data); "
+      "sesso (o sesso (m/f), m/f, genere); comune (o comune di nascita, luogo di nascita, nato "
+      "a, nata a, nato/a a); provincia (facoltativa: prov., sigla provincia, provincia di "
+      "nascita; EE o estero per chi \xC3\xA8 nato all'estero); codice luogo (facoltativa: H501, "
+      "Z404 nomina il luogo senza cercarlo); codice fiscale (o cf, c.f.: se vuota viene "
+      "riempita). Un CSV \xC3\xA8 separato da , o da ; come l'intestazione. Date: celle data, "
+      "gg/mm/aaaa, gg/mm/aa, aaaa-mm-gg, anche con l'ora, 21 aprile 1980, 21-apr-80; l'ordine "
+      "di giorno e mese si legge dall'intera colonna.\n"
+      "Aggiunge dopo l'ultima colonna codice_fiscale (con --verifica: codice_calcolato ed "
+      "esito_verifica), esito (ok, errore, ambiguo, non_trovato) e messaggio: per un luogo non "
+      "trovato fino a tre suggerimenti (forse: ...), per uno ambiguo i luoghi con il loro "
+      "codice. Le righe vuote restano e non sono errori. Il file scritto sostituisce quello di "
+      "prima solo quando \xC3\xA8 completo. Alla fine una riga di riepilogo sull'errore "
+      "standard.\n"
+      "Uscita: 0 tutte le righe non vuote ok; 1 qualche riga no; 2 lista rifiutata, o lettura "
+      "o scrittura non riuscita; 5 archivio non leggibile; 64 uso errato.");
+
+  command->callback([&program, args] {
+    const ArchiveImage* archive = program.Archive();
+    if (archive == nullptr) return;
+    args->archivePath = program.archivePath.empty()
+                            ? ProgramFolder() + std::string(kArchiveName)
+                            : program.archivePath;
+    program.status = Lotto(*archive, *args);
+  });
+}
+
+}  // namespace zet::cli

@@ -1,0 +1,381 @@
+#include "lists/document.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "engine/text1252.h"
+#include "lists/csv.h"
+#include "lists/output_file.h"
+#include "lists/table.h"
+#include "lists/workbook.h"
+
+namespace zet::lists {
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// Every record of a CSV text, and how it was written.
+struct CsvText {
+  std::vector<std::vector<std::string>> records;  // header first
+  std::vector<std::uint64_t> lines;               // each record's first line in the file
+  std::vector<std::string> faults;                // each record's own fault
+  char separator = ',';
+  std::string lineEnd = "\r\n";
+  bool bom = false;
+  bool cp1252 = false;  // not UTF-8: read as Windows-1252, written back so
+};
+
+CsvText ReadCsv(const std::string& bytes) {
+  CsvText csv;
+  csv.cp1252 = !IsUtf8(bytes);
+  std::size_t at = 0;
+  CsvReader reader([&](char* buffer, std::size_t size) {
+    const std::size_t n = std::min(size, bytes.size() - at);
+    bytes.copy(buffer, n, at);
+    at += n;
+    return n;
+  });
+  std::vector<std::string> fields;
+  std::uint64_t line = 1;
+  if (!reader.ReadHeader(fields)) return csv;
+  csv.separator = reader.separator();
+  csv.lineEnd = std::string(reader.lineEnd());
+  csv.bom = reader.hadBom();
+  do {
+    if (csv.cp1252) {
+      for (std::string& f : fields) f = Cp1252ToUtf8(f);
+    }
+    csv.records.push_back(fields);
+    csv.lines.push_back(line);
+    csv.faults.emplace_back(reader.unclosedQuote()
+                                ? "virgolette non chiuse: la riga arriva alla fine del file"
+                                : "");
+    line = reader.linesDone() + 1;
+  } while (reader.ReadRecord(fields));
+  return csv;
+}
+
+}  // namespace
+
+std::optional<Kind> KindOf(std::string_view path) {
+  const std::string lower = Lower(path);
+  if (lower.ends_with(".csv") || lower.ends_with(".txt")) return Kind::Csv;
+  if (lower.ends_with(".xlsx")) return Kind::Xlsx;
+  if (lower.ends_with(".ods")) return Kind::Ods;
+  return std::nullopt;
+}
+
+int Summary::Status() const {
+  return ok + blank == rows && differing == 0 ? 0 : 1;
+}
+
+std::string SummaryLine(const Summary& s) {
+  std::string line = std::to_string(s.rows) + " righe: " + std::to_string(s.ok) + " ok, " +
+                     std::to_string(s.errore) + " errore, " + std::to_string(s.ambiguo) +
+                     " ambiguo, " + std::to_string(s.nonTrovato) + " non_trovato, ";
+  if (s.avviso > 0) line += std::to_string(s.avviso) + " avviso, ";
+  line += std::to_string(s.blank) + " vuote";
+  if (s.differing > 0) line += "; " + std::to_string(s.differing) + " codici non coincidono";
+  if (s.pending > 0) line += "; " + std::to_string(s.pending) + " da calcolare";
+  return line;
+}
+
+struct Document::Impl {
+  Kind kind = Kind::Csv;
+  OpenOptions options;
+  Header header;
+  Shape shape;
+  std::vector<Row> rows;
+  std::vector<RowResult> results;
+  std::vector<std::vector<Cell>> cells;  // each row's cells as read, for a CSV written back
+  CsvText csv;                            // a CSV's form
+  std::unique_ptr<Workbook> book;
+  std::size_t headerRow = 0;  // in the sheet's rows
+  std::size_t usedColumns = 0;
+
+  std::unique_ptr<RowCore> core;
+  const ArchiveImage* coreArchive = nullptr;
+
+  RowCore& CoreFor(const ArchiveImage& archive) {
+    if (!core || coreArchive != &archive) {
+      core = std::make_unique<RowCore>(archive, RowOptions{shape.order, options.verify});
+      coreArchive = &archive;
+    }
+    return *core;
+  }
+
+  // The rows from a table whose first row is the header.
+  std::string Build(std::vector<std::vector<Cell>> table, const std::vector<std::uint64_t>& lines,
+                    const std::vector<std::string>& faults) {
+    if (table.empty()) return "la lista \xC3\xA8 vuota: manca anche l'intestazione";
+    for (const Cell& c : table.front()) header.names.push_back(c.text);
+    shape = ShapeOf(header.names, options.verify);
+    std::vector<std::vector<Cell>> body(std::make_move_iterator(table.begin() + 1),
+                                        std::make_move_iterator(table.end()));
+    ReadColumns(shape, body, header.names, {options.monthFirst, options.verify});
+    if (!shape.refusal.empty()) return shape.refusal;
+    header.at = shape.at;
+    for (const std::vector<Cell>& r : table) usedColumns = std::max(usedColumns, r.size());
+    rows.reserve(body.size());
+    for (std::size_t i = 0; i < body.size(); ++i) {
+      Row row = RowOf(body[i], shape, lines[i + 1]);
+      if (!row.blank && row.fault.empty() && i + 1 < faults.size() && !faults[i + 1].empty()) {
+        row.fault = faults[i + 1];
+      }
+      rows.push_back(std::move(row));
+    }
+    results.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].blank) results[i].outcome = Outcome::Vuota;
+    }
+    cells = std::move(body);
+    return {};
+  }
+
+  std::string CsvBytes() const {
+    std::string out;
+    const bool cp = kind == Kind::Csv && csv.cp1252;
+    const char separator = kind == Kind::Csv ? csv.separator : ',';
+    const std::string lineEnd = kind == Kind::Csv ? csv.lineEnd : "\r\n";
+    {
+      CsvWriter writer([&out](std::string_view b) { out.append(b); }, separator, lineEnd);
+      if (kind == Kind::Csv && csv.bom) writer.Raw("\xEF\xBB\xBF");
+      const auto put = [&](std::string_view text) {
+        writer.Field(cp ? Utf8ToCp1252(text) : std::string(text));
+      };
+      for (const std::string& n : header.names) put(n);
+      for (const std::string& n : AddedNames(shape, options.verify)) put(n);
+      writer.EndRecord();
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::vector<Cell>& r = cells[i];
+        const std::vector<std::string> added = AddedValues(shape, options.verify, results[i]);
+        for (std::size_t c = 0; c < shape.width; ++c) {
+          if (shape.fillInPlace && static_cast<int>(c) == shape.at[kCode]) {
+            put(results[i].code);
+          } else {
+            put(c < r.size() ? std::string_view(r[c].text) : std::string_view());
+          }
+        }
+        for (const std::string& v : added) put(v);
+        for (std::size_t c = shape.width; c < r.size(); ++c) put(r[c].text);
+        writer.EndRecord();
+      }
+    }
+    return out;
+  }
+
+  std::string WorkbookBytes(std::string& failure) const {
+    const std::vector<std::string> names = AddedNames(shape, options.verify);
+    const std::size_t first = usedColumns;
+    for (std::size_t k = 0; k < names.size(); ++k) book->Put(headerRow, first + k, names[k]);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].blank) continue;
+      const std::size_t sheetRow = headerRow + 1 + i;
+      const std::vector<std::string> values = AddedValues(shape, options.verify, results[i]);
+      if (shape.fillInPlace) {
+        book->Put(sheetRow, static_cast<std::size_t>(shape.at[kCode]), results[i].code);
+      }
+      for (std::size_t k = 0; k < values.size(); ++k) book->Put(sheetRow, first + k, values[k]);
+    }
+    return book->Save(failure);
+  }
+};
+
+Document::Document(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Document::~Document() = default;
+
+OpenOutcome Document::Open(const std::string& path, const OpenOptions& options) {
+  OpenOutcome outcome;
+  Opened in = OpenToRead(path);
+  if (in.error) {
+    outcome.refusal = Describe(*in.error);
+    return outcome;
+  }
+  std::string bytes;
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t n = ReadSome(in.fd.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      outcome.refusal = Describe(FileError{FileError::Step::Read, path, errno});
+      return outcome;
+    }
+    if (n == 0) break;
+    bytes.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  return FromBytes(std::move(bytes), path, options);
+}
+
+OpenOutcome Document::FromBytes(std::string bytes, std::string_view name,
+                                const OpenOptions& options) {
+  OpenOutcome outcome;
+  auto impl = std::make_unique<Impl>();
+  impl->options = options;
+  impl->kind = KindOf(name).value_or(Kind::Csv);
+  std::vector<std::vector<Cell>> table;
+  std::vector<std::uint64_t> lines;
+  std::vector<std::string> faults;
+  if (impl->kind == Kind::Csv) {
+    if (bytes.starts_with("PK\x03\x04")) {
+      outcome.refusal = std::string(name) + ": \xC3\xA8 un file compresso, non un CSV";
+      return outcome;
+    }
+    if (bytes.find('\0') != std::string::npos) {
+      outcome.refusal = "il file non \xC3\xA8 un CSV (contiene byte nulli)";
+      return outcome;
+    }
+    impl->csv = ReadCsv(bytes);
+    for (std::vector<std::string>& record : impl->csv.records) {
+      std::vector<Cell> row;
+      row.reserve(record.size());
+      for (std::string& f : record) row.push_back({CellType::Text, std::move(f)});
+      table.push_back(std::move(row));
+    }
+    impl->csv.records.clear();
+    lines = impl->csv.lines;
+    faults = impl->csv.faults;
+  } else {
+    WorkbookOpen opened = OpenWorkbook(std::move(bytes), impl->kind == Kind::Ods, options.sheet);
+    if (!opened.book) {
+      outcome.refusal = std::string(name) + ": " + opened.failure;
+      return outcome;
+    }
+    impl->book = std::move(opened.book);
+    std::vector<std::vector<Cell>> sheet = impl->book->TakeRows();
+    // The header is the first row with anything in it.
+    std::size_t first = 0;
+    while (first < sheet.size() && std::all_of(sheet[first].begin(), sheet[first].end(),
+                                               [](const Cell& c) { return c.text.empty(); })) {
+      ++first;
+    }
+    impl->headerRow = first;
+    table.reserve(sheet.size() - first);
+    for (std::size_t i = first; i < sheet.size(); ++i) {
+      table.push_back(std::move(sheet[i]));
+      lines.push_back(i + 1);
+    }
+    // Empty rows at the end of a sheet are no rows of the list.
+    while (table.size() > 1 && std::all_of(table.back().begin(), table.back().end(),
+                                           [](const Cell& c) { return c.text.empty(); })) {
+      table.pop_back();
+      lines.pop_back();
+    }
+  }
+  if (std::string refusal = impl->Build(std::move(table), lines, faults); !refusal.empty()) {
+    outcome.refusal = std::move(refusal);
+    outcome.monthFirstFound = impl->shape.monthFirstFound;
+    return outcome;
+  }
+  outcome.document.reset(new Document(std::move(impl)));
+  return outcome;
+}
+
+Kind Document::kind() const { return impl_->kind; }
+const Header& Document::header() const { return impl_->header; }
+const std::vector<std::string>& Document::warnings() const { return impl_->shape.warnings; }
+std::size_t Document::size() const { return impl_->rows.size(); }
+const Row& Document::row(std::size_t index) const { return impl_->rows.at(index); }
+const RowResult& Document::result(std::size_t index) const { return impl_->results.at(index); }
+
+Summary Document::summary() const {
+  Summary s;
+  s.rows = impl_->rows.size();
+  for (const RowResult& r : impl_->results) {
+    switch (r.outcome) {
+      case Outcome::Pending: ++s.pending; break;
+      case Outcome::Ok: ++s.ok; break;
+      case Outcome::Errore: ++s.errore; break;
+      case Outcome::Ambiguo: ++s.ambiguo; break;
+      case Outcome::NonTrovato: ++s.nonTrovato; break;
+      case Outcome::Avviso: ++s.avviso; break;
+      case Outcome::Vuota: ++s.blank; break;
+    }
+    if (impl_->options.verify && r.outcome != Outcome::Vuota && r.outcome != Outcome::Pending &&
+        r.verdict != "coincide") {
+      ++s.differing;
+    }
+  }
+  return s;
+}
+
+bool Document::ComputeAll(const ArchiveImage& archive, const ProgressFn& progress,
+                          const std::atomic<bool>* cancel) {
+  RowCore& core = impl_->CoreFor(archive);
+  const std::size_t total = impl_->rows.size();
+  for (std::size_t i = 0; i < total; ++i) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+      if (progress) progress(i, total);
+      return false;
+    }
+    if (!impl_->results[i].settled) impl_->results[i] = core.Compute(impl_->rows[i]);
+    if (progress && (i + 1) % 256 == 0) progress(i + 1, total);
+  }
+  if (progress) progress(total, total);
+  return true;
+}
+
+const RowResult& Document::Recompute(std::size_t index, const ArchiveImage& archive,
+                                     const Row& edited) {
+  Row& row = impl_->rows.at(index);
+  row.fields = edited.fields;
+  row.placeCode = edited.placeCode;
+  row.blank = false;
+  row.fault.clear();
+  // The edited values go back into the cells, so a saved list holds them.
+  std::vector<Cell>& cells = impl_->cells.at(index);
+  const auto put = [&](int column, const std::string& text) {
+    if (column < 0) return;
+    const auto c = static_cast<std::size_t>(column);
+    if (cells.size() <= c) cells.resize(c + 1);
+    if (cells[c].text == text) return;
+    cells[c] = {CellType::Text, text};
+    if (impl_->book) impl_->book->Put(impl_->headerRow + 1 + index, c, text);
+  };
+  for (int c = 0; c < kPersonFields; ++c) put(impl_->shape.at[c], row.fields[static_cast<std::size_t>(c)]);
+  put(impl_->shape.at[kPlaceCode], row.placeCode);
+  RowResult& result = impl_->results.at(index);
+  result = impl_->CoreFor(archive).Compute(row);
+  result.settled = true;
+  return result;
+}
+
+const RowResult& Document::Settle(std::size_t index, const ArchiveImage& archive,
+                                  std::size_t candidate) {
+  RowResult& result = impl_->results.at(index);
+  const Candidate chosen = result.candidates.at(candidate);
+  result = impl_->CoreFor(archive).Finish(impl_->rows.at(index), chosen);
+  result.settled = true;
+  return result;
+}
+
+std::string Document::Bytes(Kind as, std::string& failure) const {
+  if (as == Kind::Csv) return impl_->CsvBytes();
+  if (as == impl_->kind) return impl_->WorkbookBytes(failure);
+  failure = std::string("questa lista si pu\xC3\xB2 salvare come ") +
+            (impl_->kind == Kind::Xlsx ? ".xlsx" : ".ods") + " o come CSV";
+  return {};
+}
+
+SaveOutcome Document::Save(const std::string& path, std::optional<Kind> as) const {
+  SaveOutcome outcome;
+  const std::string bytes = Bytes(as ? *as : KindOf(path).value_or(Kind::Csv), outcome.failure);
+  if (!outcome.failure.empty()) return outcome;
+  OutputFile out(path);
+  if (!out.Open() || !out.Write(bytes) || !out.Commit()) {
+    outcome.failure = Describe(*out.error());
+    return outcome;
+  }
+  outcome.saved = true;
+  return outcome;
+}
+
+}  // namespace zet::lists

@@ -1,0 +1,229 @@
+#include "lists/stream.h"
+
+#include <deque>
+
+#include "engine/text1252.h"
+#include "engine/date_forms.h"
+#include "lists/header.h"
+#include "lists/table.h"
+
+namespace zet::lists {
+namespace {
+
+// Rows wait while the date order or the encoding is unknown; past this many bytes the encoding
+// is taken as UTF-8, past the larger bound the order as day-first.
+constexpr std::size_t kEncodingWait = 1 << 20;
+constexpr std::size_t kOrderWait = 64 << 20;
+
+bool Ascii(const std::vector<std::string>& fields) {
+  for (const std::string& f : fields) {
+    for (const char c : f) {
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+  }
+  return true;
+}
+
+class Stream {
+ public:
+  Stream(const ArchiveImage& archive, ReadFn read, WriteFn write, const StreamOptions& options)
+      : archive_(archive), reader_(std::move(read)), write_(std::move(write)), options_(options) {}
+
+  StreamOutcome Run() {
+    std::vector<std::string> header;
+    if (!reader_.ReadHeader(header)) {
+      out_.refusal = reader_.headerTooLong()
+                         ? "la prima riga supera 1 MB: non \xC3\xA8 l'intestazione di una lista"
+                         : "la lista \xC3\xA8 vuota: manca anche l'intestazione";
+      return Finish();
+    }
+    for (const std::string& name : header) {
+      if (name.find('\0') != std::string::npos) {
+        out_.refusal = "il file non \xC3\xA8 un CSV (contiene byte nulli)";
+        return Finish();
+      }
+    }
+    shape_ = ShapeOf(header, options_.verify);
+    if (!shape_.refusal.empty()) {
+      out_.refusal = shape_.refusal;
+      return Finish();
+    }
+    if (shape_.at[kCode] >= 0 && !options_.verify) shape_.fillInPlace = true;
+    if (options_.monthFirst) {
+      order_ = DateOrder::MonthFirst;
+      orderKnown_ = true;
+      shape_.warnings.push_back("date della colonna " +
+                                header[static_cast<std::size_t>(shape_.at[kBirthDate])] +
+                                " lette come mese/giorno/anno");
+    }
+    header_ = header;
+    dateColumn_ = header[static_cast<std::size_t>(shape_.at[kBirthDate])];
+    if (!Ascii(header)) Decide(header);
+
+    std::vector<std::string> fields;
+    Row row;
+    std::uint64_t line = reader_.linesDone() + 1;
+    while (reader_.ReadRecord(fields)) {
+      RowOf(fields, shape_, line, row);
+      if (row.fault.empty() && reader_.unclosedQuote()) {
+        row.fault = "virgolette non chiuse: la riga arriva alla fine del file";
+      }
+      line = reader_.linesDone() + 1;
+      if (!row.blank && shape_.fillInPlace && !row.code.empty()) {
+        out_.refusal =
+            "la lista ha gi\xC3\xA0 la colonna codice fiscale, con dei codici: per controllarli "
+            "usare --verifica";
+        return Finish();
+      }
+      if (!orderKnown_ && !row.blank) Hint(row.fields[kBirthDate]);
+      if (!encodingKnown_ && !Ascii(fields)) Decide(fields);
+      if (!core_) core_ = std::make_unique<RowCore>(archive_, RowOptions{order_, options_.verify});
+      RowResult result = core_->Compute(row);
+      Count(result);
+      if (Waiting()) {
+        waitingBytes_ += 64;
+        for (const std::string& f : fields) waitingBytes_ += f.size();
+        waiting_.push_back({fields, std::move(result)});
+        if (!encodingKnown_ && waitingBytes_ > kEncodingWait) encodingKnown_ = true;
+        if (!orderKnown_ && waitingBytes_ > kOrderWait && monthFirst_ == 0) orderKnown_ = true;
+        if (!Waiting()) Release();
+      } else {
+        Release();
+        Write(fields, result);
+      }
+      ++out_.summary.rows;
+      if (options_.progress && out_.summary.rows % 4096 == 0) {
+        options_.progress(out_.summary.rows, reader_.bytesRead());
+      }
+    }
+    out_.lines = reader_.linesDone();
+    if (!orderKnown_ && monthFirst_ > 0) {
+      out_.refusal = "la colonna " + dateColumn_ +
+                     " ha le date nell'ordine mese/giorno/anno (come 04/25/1980), non "
+                     "giorno/mese/anno";
+      out_.monthFirstFound = true;
+      return Finish();
+    }
+    orderKnown_ = encodingKnown_ = true;
+    Release();
+    if (!writer_) Start();
+    writer_->Flush();
+    if (options_.progress) options_.progress(out_.summary.rows, reader_.bytesRead());
+    return Finish();
+  }
+
+ private:
+  struct Waiting {
+    std::vector<std::string> fields;
+    RowResult result;
+  };
+
+  bool Waiting() const { return !orderKnown_ || !encodingKnown_; }
+
+  StreamOutcome Finish() {
+    out_.warnings = shape_.warnings;
+    out_.lines = reader_.linesDone();
+    return std::move(out_);
+  }
+
+  void Hint(std::string_view date) {
+    switch (HintOf(date)) {
+      case OrderHint::DayFirstOnly: orderKnown_ = true; break;
+      case OrderHint::MonthFirstOnly: ++monthFirst_; break;
+      case OrderHint::Both:
+      case OrderHint::Neither: break;
+    }
+  }
+
+  void Decide(const std::vector<std::string>& fields) {
+    encodingKnown_ = true;
+    for (const std::string& f : fields) {
+      if (!IsUtf8(f)) {
+        cp1252_ = true;
+        return;
+      }
+    }
+  }
+
+  void Count(const RowResult& r) {
+    Summary& s = out_.summary;
+    switch (r.outcome) {
+      case Outcome::Pending: ++s.pending; break;
+      case Outcome::Ok: ++s.ok; break;
+      case Outcome::Errore: ++s.errore; break;
+      case Outcome::Ambiguo: ++s.ambiguo; break;
+      case Outcome::NonTrovato: ++s.nonTrovato; break;
+      case Outcome::Avviso: ++s.avviso; break;
+      case Outcome::Vuota: ++s.blank; break;
+    }
+    if (options_.verify && r.outcome != Outcome::Vuota && r.verdict != "coincide") ++s.differing;
+  }
+
+  void Put(std::string_view text) {
+    if (cp1252_) {
+      writer_->Field(IsUtf8(text) ? Utf8ToCp1252(text) : std::string(text));
+    } else {
+      writer_->Field(text);
+    }
+  }
+
+  void Start() {
+    writer_ = std::make_unique<CsvWriter>(write_, reader_.separator(), reader_.lineEnd());
+    if (reader_.hadBom()) writer_->Raw("\xEF\xBB\xBF");
+    for (const std::string& name : header_) writer_->Field(name);
+    for (const std::string& name : AddedNames(shape_, options_.verify)) Put(name);
+    writer_->EndRecord();
+  }
+
+  void Write(const std::vector<std::string>& fields, const RowResult& r) {
+    if (!writer_) Start();
+    const std::size_t width = shape_.width;
+    for (std::size_t i = 0; i < width; ++i) {
+      if (shape_.fillInPlace && static_cast<int>(i) == shape_.at[kCode]) {
+        writer_->Field(r.code);
+      } else {
+        writer_->Field(i < fields.size() ? std::string_view(fields[i]) : std::string_view());
+      }
+    }
+    if (options_.verify || !shape_.fillInPlace) writer_->Field(r.code);
+    writer_->Field(OutcomeWord(r.outcome));
+    Put(r.message);
+    if (options_.verify) Put(r.verdict);
+    for (std::size_t i = width; i < fields.size(); ++i) writer_->Field(fields[i]);
+    writer_->EndRecord();
+  }
+
+  void Release() {
+    // Rows computed before the order showed were computed day-first, which is what it is.
+    for (const struct Waiting& w : waiting_) Write(w.fields, w.result);
+    waiting_.clear();
+    waitingBytes_ = 0;
+  }
+
+  const ArchiveImage& archive_;
+  CsvReader reader_;
+  WriteFn write_;
+  StreamOptions options_;
+  Shape shape_;
+  std::vector<std::string> header_;
+  std::string dateColumn_;
+  std::unique_ptr<RowCore> core_;
+  std::unique_ptr<CsvWriter> writer_;
+  std::deque<struct Waiting> waiting_;
+  std::size_t waitingBytes_ = 0;
+  DateOrder order_ = DateOrder::DayFirst;
+  bool orderKnown_ = false;
+  bool encodingKnown_ = false;
+  bool cp1252_ = false;
+  std::size_t monthFirst_ = 0;
+  StreamOutcome out_;
+};
+
+}  // namespace
+
+StreamOutcome StreamList(const ArchiveImage& archive, ReadFn read, WriteFn write,
+                         const StreamOptions& options) {
+  return Stream(archive, std::move(read), std::move(write), options).Run();
+}
+
+}  // namespace zet::lists

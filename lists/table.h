@@ -1,0 +1,48 @@
+// What a CSV file and a workbook's sheet have in common once read: a header and rows of cells,
+// turned into the list's rows by one set of rules (columns, the code column, the date order).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "lists/row.h"
+#include "lists/workbook.h"
+
+namespace zet::lists {
+
+inline constexpr std::size_t kLongestField = 1000;
+
+struct TableOptions {
+  bool monthFirst = false;
+  bool verify = false;
+};
+
+struct Shape {
+  ColumnMap at{};
+  std::size_t width = 0;     // the header's fields
+  bool fillInPlace = false;  // the code column is there and empty: the codes go into it
+  DateOrder order = DateOrder::DayFirst;
+  std::vector<std::string> warnings;
+  std::string refusal;           // set: the list cannot be computed
+  bool monthFirstFound = false;  // refused because the dates are month-first
+};
+
+// The header's columns, and what the list as a whole says: refused when a needed column is
+// missing (all named), when the code column is filled without verify, when the date column is
+// month-first without monthFirst. header: the first row; cells: the rows below it.
+Shape ShapeOf(const std::vector<std::string>& header, bool verify);
+// The date order and the code column's emptiness, from every row (the rows' cells by column).
+void ReadColumns(Shape& shape, const std::vector<std::vector<Cell>>& rows,
+                 const std::vector<std::string>& header, const TableOptions& options);
+
+// The list's row of a record; line is its number in the file.
+Row RowOf(const std::vector<Cell>& record, const Shape& shape, std::uint64_t line);
+// The same from a CSV record's fields, without making cells of them.
+void RowOf(const std::vector<std::string>& record, const Shape& shape, std::uint64_t line, Row& row);
+
+// The names of the columns a run adds: codice_fiscale (unless filled in place; with verify
+// codice_calcolato), esito, messaggio, and with verify esito_verifica.
+std::vector<std::string> AddedNames(const Shape& shape, bool verify);
+// The same columns' values for one row's result.
+std::vector<std::string> AddedValues(const Shape& shape, bool verify, const RowResult& result);
+
+}  // namespace zet::lists

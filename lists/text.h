@@ -1,0 +1,18 @@
+// The lists' text edge: what lists hold is UTF-8 (or, in an older CSV, Windows-1252), the engine
+// and the archive speak Windows-1252.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace zet::lists {
+
+// UTF-8 to Windows-1252. A text that is not valid UTF-8 is taken as Windows-1252 already, as
+// older spreadsheets save lists.
+std::string ToCp1252(std::string_view text);
+
+// A message of the engine (lines joined by the character 13, padded with blanks) as one UTF-8
+// line: "  Formato Data non ammesso.\r(formato ammesso: gg/mm/aa)" becomes
+// "Formato Data non ammesso. (formato ammesso: gg/mm/aa)".
+std::string MessageLine(std::string_view cp1252);
+
+}  // namespace zet::lists

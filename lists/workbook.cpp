@@ -1,0 +1,715 @@
+#include "lists/workbook.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <pugixml.hpp>
+
+namespace zet::lists {
+namespace {
+
+// Whitespace inside cells is the user's: kept as read, and the declaration kept for writing.
+constexpr unsigned kParse = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata;
+
+// The zip held in memory: its entries read and, on Save, some replaced.
+class Zip {
+ public:
+  ~Zip() {
+    if (zip_) zip_discard(zip_);
+  }
+  bool Open(const std::string& bytes, std::string& failure) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (source) zip_ = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!zip_) {
+      if (source) zip_source_free(source);
+      failure = "non \xC3\xA8 una cartella di lavoro leggibile (" +
+                std::string(zip_error_strerror(&error)) + ")";
+    }
+    zip_error_fini(&error);
+    return zip_ != nullptr;
+  }
+  std::optional<std::string> Read(const std::string& name) const {
+    const zip_int64_t index = zip_name_locate(zip_, name.c_str(), 0);
+    if (index < 0) return std::nullopt;
+    zip_stat_t st;
+    if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0) return std::nullopt;
+    zip_file_t* file = zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0);
+    if (!file) return std::nullopt;
+    std::string data(static_cast<std::size_t>(st.size), '\0');
+    const zip_int64_t got = zip_fread(file, data.data(), data.size());
+    zip_fclose(file);
+    if (got < 0 || static_cast<std::size_t>(got) != data.size()) return std::nullopt;
+    return data;
+  }
+
+ private:
+  zip_t* zip_ = nullptr;
+};
+
+// The original bytes with one entry's content replaced; every other entry copied as it was
+// (order and compression kept: an OpenDocument's mimetype stays first and stored).
+std::string Replace(const std::string& original, const std::string& entry,
+                    const std::string& content, std::string& failure) {
+  zip_error_t error;
+  zip_error_init(&error);
+  std::string out;
+  // The source is written to by zip_close and frees the buffer it was given as it does: its
+  // own copy, not the workbook's bytes.
+  void* copy = std::malloc(original.size());
+  if (!copy) {
+    failure = "memoria insufficiente";
+    return out;
+  }
+  std::memcpy(copy, original.data(), original.size());
+  zip_source_t* source = zip_source_buffer_create(copy, original.size(), 1, &error);
+  if (!source) std::free(copy);
+  zip_t* zip = source ? zip_open_from_source(source, 0, &error) : nullptr;
+  if (!zip) {
+    if (source) zip_source_free(source);
+    failure = "cartella di lavoro non riscrivibile: " + std::string(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return out;
+  }
+  zip_source_keep(source);
+  const zip_int64_t index = zip_name_locate(zip, entry.c_str(), 0);
+  zip_source_t* replacement = zip_source_buffer(zip, content.data(), content.size(), 0);
+  // The fastest deflate: a sheet's XML compresses well at any level, and a list is written
+  // while someone waits for it.
+  const bool replaced = index >= 0 && replacement &&
+                        zip_file_replace(zip, static_cast<zip_uint64_t>(index), replacement, 0) == 0;
+  if (!replaced && replacement) zip_source_free(replacement);
+  if (!replaced ||
+      zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) != 0) {
+    failure = "cartella di lavoro non riscrivibile: " + std::string(zip_strerror(zip));
+    zip_discard(zip);
+    zip_source_free(source);
+    return out;
+  }
+  if (zip_close(zip) != 0) {
+    failure = "cartella di lavoro non riscrivibile: " + std::string(zip_strerror(zip));
+    zip_discard(zip);
+    zip_source_free(source);
+    return out;
+  }
+  zip_stat_t st;
+  if (zip_source_stat(source, &st) == 0 && zip_source_open(source) == 0) {
+    out.resize(static_cast<std::size_t>(st.size));
+    const zip_int64_t got = zip_source_read(source, out.data(), out.size());
+    zip_source_close(source);
+    if (got < 0 || static_cast<std::size_t>(got) != out.size()) out.clear();
+  }
+  zip_source_free(source);
+  if (out.empty()) failure = "cartella di lavoro non riscrivibile";
+  return out;
+}
+
+std::string XmlText(const pugi::xml_document& doc) {
+  struct Sink : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, size_t size) override {
+      text.append(static_cast<const char*>(data), size);
+    }
+  } sink;
+  doc.save(sink, "", pugi::format_raw, pugi::encoding_utf8);
+  return sink.text;
+}
+
+// A day from a count of days since 1970-01-01 (the civil calendar, proleptic Gregorian).
+void CivilFromDays(long long z, int& y, int& m, int& d) {
+  z += 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
+}
+
+std::string DayText(int y, int m, int d) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d", d, m, y);
+  return buffer;
+}
+
+// A number as a person would type it: 42, 3.5.
+std::string NumberText(std::string_view raw) {
+  char* end = nullptr;
+  const std::string s(raw);
+  const double v = std::strtod(s.c_str(), &end);
+  if (end == s.c_str() || !std::isfinite(v)) return s;
+  if (v == std::floor(v) && std::fabs(v) < 1e15) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.0f", v);
+    return buffer;
+  }
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.15g", v);
+  return buffer;
+}
+
+// ---------------------------------------------------------------- Office Open XML (.xlsx)
+
+// "C12" → column 2 (from 0); the letters only.
+std::optional<std::size_t> ColumnOf(std::string_view ref) {
+  std::size_t column = 0, letters = 0;
+  for (const char c : ref) {
+    if (c < 'A' || c > 'Z') break;
+    column = column * 26 + static_cast<std::size_t>(c - 'A' + 1);
+    ++letters;
+  }
+  if (letters == 0 || letters > 3) return std::nullopt;
+  return column - 1;
+}
+
+std::string ColumnName(std::size_t column) {
+  std::string name;
+  ++column;
+  while (column > 0) {
+    name.insert(name.begin(), static_cast<char>('A' + (column - 1) % 26));
+    column = (column - 1) / 26;
+  }
+  return name;
+}
+
+// Whether a number format shows a date: the built-in date formats, or a code with day, month
+// or year letters outside quotes and brackets.
+bool DateFormat(int id, std::string_view code) {
+  if ((id >= 14 && id <= 17) || id == 22) return true;
+  if (code.empty()) return false;
+  bool quoted = false, bracket = false, dateLetter = false;
+  for (const char c : code) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '[') bracket = true;
+    if (c == ']') bracket = false;
+    if (bracket) continue;
+    if (c == 'd' || c == 'D' || c == 'y' || c == 'Y') dateLetter = true;
+  }
+  return dateLetter;
+}
+
+std::string SharedText(const pugi::xml_node& si) {
+  // Plain <t>, or rich runs <r><t>; phonetic runs (rPh) are no part of the text.
+  std::string text;
+  for (const pugi::xml_node& n : si.children()) {
+    if (std::strcmp(n.name(), "t") == 0) text += n.text().get();
+    if (std::strcmp(n.name(), "r") == 0) text += n.child("t").text().get();
+  }
+  return text;
+}
+
+class Xlsx : public Workbook {
+ public:
+  static WorkbookOpen Open(std::string bytes, const std::string& sheet) {
+    WorkbookOpen out;
+    auto book = std::unique_ptr<Xlsx>(new Xlsx());
+    book->bytes_ = std::move(bytes);
+    Zip zip;
+    if (!zip.Open(book->bytes_, out.failure)) return out;
+    const std::optional<std::string> workbook = zip.Read("xl/workbook.xml");
+    const std::optional<std::string> rels = zip.Read("xl/_rels/workbook.xml.rels");
+    if (!workbook || !rels) {
+      out.failure = "non \xC3\xA8 una cartella di lavoro .xlsx (manca xl/workbook.xml)";
+      return out;
+    }
+    pugi::xml_document wb, rl;
+    if (!wb.load_buffer(workbook->data(), workbook->size()) ||
+        !rl.load_buffer(rels->data(), rels->size())) {
+      out.failure = "cartella di lavoro .xlsx non leggibile";
+      return out;
+    }
+    const pugi::xml_node root = wb.document_element();
+    book->date1904_ = root.child("workbookPr").attribute("date1904").as_bool();
+    std::string id;
+    std::vector<std::string> names;
+    for (const pugi::xml_node& s : root.child("sheets").children("sheet")) {
+      names.emplace_back(s.attribute("name").value());
+      if (id.empty() && (sheet.empty() || sheet == s.attribute("name").value())) {
+        id = s.attribute("r:id").value();
+      }
+    }
+    if (id.empty()) {
+      out.failure = sheet.empty() ? "la cartella di lavoro non ha fogli"
+                                  : "non c'\xC3\xA8 il foglio " + sheet + NamesOf(names);
+      return out;
+    }
+    std::string target;
+    for (const pugi::xml_node& r : rl.document_element().children("Relationship")) {
+      if (id == r.attribute("Id").value()) target = r.attribute("Target").value();
+    }
+    book->entry_ = target.starts_with("/") ? target.substr(1) : "xl/" + target;
+    const std::optional<std::string> sheetXml = zip.Read(book->entry_);
+    if (!sheetXml || !book->sheet_.load_buffer(sheetXml->data(), sheetXml->size(), kParse)) {
+      out.failure = "il foglio " + book->entry_ + " non \xC3\xA8 leggibile";
+      return out;
+    }
+    if (const std::optional<std::string> shared = zip.Read("xl/sharedStrings.xml")) {
+      pugi::xml_document doc;
+      if (doc.load_buffer(shared->data(), shared->size(), kParse)) {
+        for (const pugi::xml_node& si : doc.document_element().children("si")) {
+          book->shared_.push_back(SharedText(si));
+        }
+      }
+    }
+    if (const std::optional<std::string> styles = zip.Read("xl/styles.xml")) {
+      pugi::xml_document doc;
+      if (doc.load_buffer(styles->data(), styles->size())) {
+        std::map<int, std::string> codes;
+        for (const pugi::xml_node& f : doc.document_element().child("numFmts").children("numFmt")) {
+          codes[f.attribute("numFmtId").as_int()] = f.attribute("formatCode").value();
+        }
+        for (const pugi::xml_node& xf : doc.document_element().child("cellXfs").children("xf")) {
+          const int fmt = xf.attribute("numFmtId").as_int();
+          book->dateStyle_.push_back(DateFormat(fmt, codes.count(fmt) ? codes[fmt] : ""));
+        }
+      }
+    }
+    book->Load();
+    out.book = std::move(book);
+    return out;
+  }
+
+  const std::vector<std::vector<Cell>>& Rows() const override { return rows_; }
+  std::vector<std::vector<Cell>> TakeRows() override { return std::move(rows_); }
+
+  void Put(std::size_t row, std::size_t column, std::string_view text) override {
+    pugi::xml_node r = RowNode(row);
+    const std::string ref = ColumnName(column) + std::to_string(row + 1);
+    // Cells stand in column order; a list's new cells go at the end, so look from there.
+    pugi::xml_node before;
+    pugi::xml_node cell;
+    for (pugi::xml_node c = r.last_child(); c; c = c.previous_sibling()) {
+      if (std::strcmp(c.name(), "c") != 0) continue;
+      const std::optional<std::size_t> at = ColumnOf(c.attribute("r").value());
+      if (!at || *at < column) break;
+      if (*at == column) {
+        cell = c;
+        break;
+      }
+      before = c;
+    }
+    if (!cell) {
+      cell = before ? r.insert_child_before("c", before) : r.append_child("c");
+      cell.append_attribute("r") = ref.c_str();
+      // A new header cell looks like the one to its left.
+      if (const pugi::xml_node left = cell.previous_sibling("c"); left && row == headerRow_) {
+        if (const pugi::xml_attribute s = left.attribute("s")) cell.append_attribute("s") = s.value();
+      }
+    }
+    while (cell.first_child()) cell.remove_child(cell.first_child());
+    cell.remove_attribute("t");
+    cell.append_attribute("t") = "inlineStr";
+    pugi::xml_node t = cell.append_child("is").append_child("t");
+    if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) {
+      t.append_attribute("xml:space") = "preserve";
+    }
+    t.text().set(std::string(text).c_str());
+    widest_ = std::max(widest_, column + 1);
+    tallest_ = std::max(tallest_, row + 1);
+  }
+
+  std::string Save(std::string& failure) const override {
+    if (pugi::xml_node dim = sheet_.document_element().child("dimension")) {
+      dim.attribute("ref").set_value(
+          ("A1:" + ColumnName(widest_ == 0 ? 0 : widest_ - 1) + std::to_string(tallest_)).c_str());
+    }
+    return Replace(bytes_, entry_, XmlText(sheet_), failure);
+  }
+
+ private:
+  Xlsx() = default;
+
+  static std::string NamesOf(const std::vector<std::string>& names) {
+    std::string text = " (fogli: ";
+    for (std::size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + names[i];
+    return text + ")";
+  }
+
+  Cell CellOf(const pugi::xml_node& c) const {
+    Cell cell;
+    const std::string_view type = c.attribute("t").value();
+    const pugi::xml_node v = c.child("v");
+    if (type == "s") {
+      const std::size_t i = static_cast<std::size_t>(v.text().as_ullong());
+      if (i < shared_.size()) cell = {CellType::Text, shared_[i]};
+    } else if (type == "inlineStr") {
+      cell = {CellType::Text, SharedText(c.child("is"))};
+    } else if (type == "str" || type == "e") {
+      cell = {CellType::Text, v.text().get()};
+    } else if (type == "b") {
+      cell = {CellType::Other, v.text().as_bool() ? "VERO" : "FALSO"};
+    } else if (v) {
+      const std::size_t style = c.attribute("s").as_uint();
+      if (style < dateStyle_.size() && dateStyle_[style]) {
+        const double serial = v.text().as_double();
+        long long days = static_cast<long long>(std::floor(serial));
+        // 1900 system: serial 1 is 1900-01-01, with the 29th of February 1900 that never was.
+        long long unix = date1904_ ? days - 24107 : (days < 60 ? days - 25568 : days - 25569);
+        int y, m, d;
+        CivilFromDays(unix, y, m, d);
+        cell = {CellType::Date, DayText(y, m, d)};
+      } else {
+        cell = {CellType::Number, NumberText(v.text().get())};
+      }
+    }
+    return cell;
+  }
+
+  void Load() {
+    const pugi::xml_node data = sheet_.document_element().child("sheetData");
+    std::size_t next = 0;
+    for (pugi::xml_node r = data.child("row"); r; r = r.next_sibling("row")) {
+      const std::size_t index = r.attribute("r") ? r.attribute("r").as_ullong() - 1 : next;
+      next = index + 1;
+      if (index >= 1'048'576) break;
+      if (rowNodes_.size() <= index) rowNodes_.resize(index + 1);
+      rowNodes_[index] = r;
+      if (rows_.size() <= index) rows_.resize(index + 1);
+      std::vector<Cell>& cells = rows_[index];
+      std::size_t column = 0;
+      for (pugi::xml_node c = r.child("c"); c; c = c.next_sibling("c")) {
+        if (const std::optional<std::size_t> at = ColumnOf(c.attribute("r").value())) column = *at;
+        Cell cell = CellOf(c);
+        if (cell.type != CellType::Empty) {
+          if (cells.size() <= column) cells.resize(column + 1);
+          cells[column] = std::move(cell);
+        }
+        widest_ = std::max(widest_, column + 1);
+        ++column;
+      }
+      tallest_ = std::max(tallest_, index + 1);
+    }
+    // Rows and cells that hold nothing are no part of the list.
+    for (std::vector<Cell>& cells : rows_) {
+      while (!cells.empty() && cells.back().text.empty()) cells.pop_back();
+    }
+    while (!rows_.empty() && rows_.back().empty()) rows_.pop_back();
+    while (headerRow_ < rows_.size() && rows_[headerRow_].empty()) ++headerRow_;
+  }
+
+  pugi::xml_node RowNode(std::size_t row) {
+    if (row < rowNodes_.size() && rowNodes_[row]) return rowNodes_[row];
+    pugi::xml_node data = sheet_.document_element().child("sheetData");
+    if (!data) data = sheet_.document_element().append_child("sheetData");
+    pugi::xml_node after;
+    for (std::size_t i = std::min(row, rowNodes_.size()); i-- > 0;) {
+      if (rowNodes_[i]) {
+        after = rowNodes_[i];
+        break;
+      }
+    }
+    pugi::xml_node r = after ? data.insert_child_after("row", after) : data.prepend_child("row");
+    r.append_attribute("r") = static_cast<unsigned long long>(row + 1);
+    if (rowNodes_.size() <= row) rowNodes_.resize(row + 1);
+    rowNodes_[row] = r;
+    return r;
+  }
+
+  std::string bytes_;
+  std::string entry_;
+  pugi::xml_document sheet_;
+  std::vector<std::string> shared_;
+  std::vector<bool> dateStyle_;
+  bool date1904_ = false;
+  std::vector<std::vector<Cell>> rows_;
+  std::vector<pugi::xml_node> rowNodes_;
+  std::size_t widest_ = 0, tallest_ = 0;
+  std::size_t headerRow_ = 0;  // the first row with anything in it
+};
+
+// ---------------------------------------------------------------- OpenDocument (.ods)
+
+bool Named(const pugi::xml_node& n, const char* name) { return std::strcmp(n.name(), name) == 0; }
+
+// The text of a text:p with its spans, tabs, line breaks and runs of blanks.
+void Collect(const pugi::xml_node& node, std::string& text) {
+  for (const pugi::xml_node& n : node.children()) {
+    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+      text += n.value();
+    } else if (Named(n, "text:s")) {
+      text.append(static_cast<std::size_t>(std::max(1, n.attribute("text:c").as_int(1))), ' ');
+    } else if (Named(n, "text:tab")) {
+      text += '\t';
+    } else if (Named(n, "text:line-break")) {
+      text += '\n';
+    } else if (!Named(n, "office:annotation")) {
+      Collect(n, text);
+    }
+  }
+}
+
+std::size_t Repeat(const pugi::xml_node& n, const char* attribute) {
+  return std::max<std::size_t>(1, n.attribute(attribute).as_ullong(1));
+}
+
+class Ods : public Workbook {
+ public:
+  static WorkbookOpen Open(std::string bytes, const std::string& sheet) {
+    WorkbookOpen out;
+    auto book = std::unique_ptr<Ods>(new Ods());
+    book->bytes_ = std::move(bytes);
+    Zip zip;
+    if (!zip.Open(book->bytes_, out.failure)) return out;
+    const std::optional<std::string> content = zip.Read("content.xml");
+    if (!content) {
+      out.failure = "non \xC3\xA8 un foglio di calcolo .ods (manca content.xml)";
+      return out;
+    }
+    if (!book->doc_.load_buffer(content->data(), content->size(), kParse)) {
+      out.failure = "content.xml non leggibile";
+      return out;
+    }
+    const pugi::xml_node spreadsheet =
+        book->doc_.document_element().child("office:body").child("office:spreadsheet");
+    std::vector<std::string> names;
+    for (pugi::xml_node t = spreadsheet.child("table:table"); t;
+         t = t.next_sibling("table:table")) {
+      names.emplace_back(t.attribute("table:name").value());
+      if (!book->table_ && (sheet.empty() || sheet == t.attribute("table:name").value())) {
+        book->table_ = t;
+      }
+    }
+    if (!book->table_) {
+      std::string list = " (fogli: ";
+      for (std::size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + names[i];
+      out.failure = sheet.empty() ? "il foglio di calcolo non ha fogli"
+                                  : "non c'\xC3\xA8 il foglio " + sheet + list + ")";
+      return out;
+    }
+    book->Load();
+    out.book = std::move(book);
+    return out;
+  }
+
+  const std::vector<std::vector<Cell>>& Rows() const override { return rows_; }
+  std::vector<std::vector<Cell>> TakeRows() override { return std::move(rows_); }
+
+  void Put(std::size_t row, std::size_t column, std::string_view text) override {
+    pugi::xml_node cell = CellNode(RowNode(row), column);
+    for (const char* a : {"office:value", "office:date-value", "office:time-value",
+                          "office:boolean-value", "office:string-value", "office:currency",
+                          "table:formula", "calcext:value-type", "office:value-type"}) {
+      cell.remove_attribute(a);
+    }
+    while (cell.first_child()) cell.remove_child(cell.first_child());
+    cell.append_attribute("office:value-type") = "string";
+    cell.append_attribute("calcext:value-type") = "string";
+    cell.append_child("text:p").text().set(std::string(text).c_str());
+    widest_ = std::max(widest_, column + 1);
+  }
+
+  std::string Save(std::string& failure) const override {
+    // Column definitions for the new columns, so the sheet declares every column it uses.
+    std::size_t defined = 0;
+    pugi::xml_node last;
+    for (const pugi::xpath_node& c : table_.select_nodes(".//table:table-column")) {
+      defined += Repeat(c.node(), "table:number-columns-repeated");
+      last = c.node();
+    }
+    if (defined < widest_ && last) {
+      pugi::xml_node added = last.parent().insert_child_after("table:table-column", last);
+      if (const pugi::xml_attribute s = last.attribute("table:style-name")) {
+        added.append_attribute("table:style-name") = s.value();
+      }
+      added.append_attribute("table:number-columns-repeated") =
+          static_cast<unsigned long long>(widest_ - defined);
+      added.append_attribute("table:default-cell-style-name") = "Default";
+    }
+    return Replace(bytes_, "content.xml", XmlText(doc_), failure);
+  }
+
+ private:
+  Ods() = default;
+
+  static Cell CellOf(const pugi::xml_node& c) {
+    const std::string_view type = c.attribute("office:value-type").value();
+    std::string text;
+    for (pugi::xml_node p = c.child("text:p"); p; p = p.next_sibling("text:p")) {
+      if (!text.empty()) text += '\n';
+      Collect(p, text);
+    }
+    if (type == "date") {
+      const std::string_view value = c.attribute("office:date-value").value();
+      int y = 0, m = 0, d = 0;
+      if (std::sscanf(std::string(value).c_str(), "%d-%d-%d", &y, &m, &d) == 3) {
+        return {CellType::Date, DayText(y, m, d)};
+      }
+    }
+    if (type == "float" || type == "percentage" || type == "currency") {
+      return {CellType::Number, NumberText(c.attribute("office:value").value())};
+    }
+    if (type.empty() && text.empty()) return {};
+    return {type == "string" || type.empty() ? CellType::Text : CellType::Other, text};
+  }
+
+  // The rows of the table, its header rows and row groups included, in order.
+  void Rows(pugi::xml_node parent, std::vector<pugi::xml_node>& out) {
+    for (pugi::xml_node n : parent.children()) {
+      if (Named(n, "table:table-row")) {
+        out.push_back(n);
+      } else if (Named(n, "table:table-header-rows") || Named(n, "table:table-row-group") ||
+                 Named(n, "table:table-rows")) {
+        Rows(n, out);
+      }
+    }
+  }
+
+  void Load() {
+    std::vector<pugi::xml_node> nodes;
+    Rows(table_, nodes);
+    std::size_t index = 0;
+    for (const pugi::xml_node& r : nodes) {
+      const std::size_t repeat = Repeat(r, "table:number-rows-repeated");
+      std::vector<Cell> cells;
+      std::size_t column = 0;
+      for (pugi::xml_node c : r.children()) {
+        if (!Named(c, "table:table-cell") && !Named(c, "table:covered-table-cell")) continue;
+        const std::size_t times = Repeat(c, "table:number-columns-repeated");
+        Cell cell = CellOf(c);
+        if (cell.type != CellType::Empty) {
+          for (std::size_t k = 0; k < times && column + k < 16384; ++k) {
+            if (cells.size() <= column + k) cells.resize(column + k + 1);
+            cells[column + k] = cell;
+          }
+          widest_ = std::max(widest_, std::min<std::size_t>(column + times, 16384));
+        }
+        column += times;
+      }
+      // A run of repeated rows holding something is a run of equal rows; empty ones (the
+      // sheet's tail) stand for nothing.
+      const std::size_t kept = cells.empty() ? 0 : std::min<std::size_t>(repeat, 1'048'576);
+      for (std::size_t k = 0; k < kept; ++k) {
+        if (rows_.size() < index + k) rows_.resize(index + k);
+        rows_.push_back(cells);
+      }
+      index += repeat;
+      if (index > 1'048'576) break;
+    }
+  }
+
+  // The row element standing for row alone, splitting a repeated run around it.
+  pugi::xml_node RowNode(std::size_t row) {
+    if (runs_.empty()) {
+      std::vector<pugi::xml_node> nodes;
+      Rows(table_, nodes);
+      std::size_t index = 0;
+      for (pugi::xml_node r : nodes) {
+        const std::size_t repeat = Repeat(r, "table:number-rows-repeated");
+        runs_.push_back({index, r, repeat});
+        index += repeat;
+      }
+    }
+    auto it = std::upper_bound(runs_.begin(), runs_.end(), row,
+                               [](std::size_t r, const Run& run) { return r < run.first; });
+    if (it != runs_.begin()) {
+      const Run run = *std::prev(it);
+      if (row < run.first + run.repeat) {
+        if (run.repeat == 1) return run.node;
+        const std::size_t offset = row - run.first;
+        pugi::xml_node single = Split(run.node, offset, run.repeat, "table:number-rows-repeated");
+        std::vector<Run> parts;
+        if (offset > 0) parts.push_back({run.first, single.previous_sibling(), offset});
+        parts.push_back({row, single, 1});
+        if (run.repeat - offset - 1 > 0) {
+          parts.push_back({row + 1, single.next_sibling(), run.repeat - offset - 1});
+        }
+        const auto at = runs_.erase(std::prev(it));
+        runs_.insert(at, parts.begin(), parts.end());
+        return single;
+      }
+    }
+    // Past the last row: empty rows up to it.
+    pugi::xml_node last = runs_.empty() ? pugi::xml_node() : runs_.back().node;
+    std::size_t index = runs_.empty() ? 0 : runs_.back().first + runs_.back().repeat;
+    pugi::xml_node parent = last ? last.parent() : table_;
+    pugi::xml_node r;
+    for (; index <= row; ++index) {
+      r = last ? parent.insert_child_after("table:table-row", last)
+               : parent.append_child("table:table-row");
+      runs_.push_back({index, r, 1});
+      last = r;
+    }
+    return r;
+  }
+
+  // A run of repeated elements split so that the one at offset stands alone: returned.
+  static pugi::xml_node Split(pugi::xml_node n, std::size_t offset, std::size_t repeat,
+                              const char* attribute) {
+    if (repeat == 1) return n;
+    pugi::xml_node parent = n.parent();
+    n.remove_attribute(attribute);
+    if (offset > 0) {
+      pugi::xml_node before = parent.insert_copy_before(n, n);
+      if (offset > 1) before.append_attribute(attribute) = static_cast<unsigned long long>(offset);
+    }
+    const std::size_t after = repeat - offset - 1;
+    if (after > 0) {
+      pugi::xml_node rest = parent.insert_copy_after(n, n);
+      if (after > 1) rest.append_attribute(attribute) = static_cast<unsigned long long>(after);
+    }
+    return n;
+  }
+
+  static pugi::xml_node CellNode(pugi::xml_node row, std::size_t column) {
+    std::size_t index = 0;
+    pugi::xml_node last;
+    for (pugi::xml_node c : row.children()) {
+      if (!Named(c, "table:table-cell") && !Named(c, "table:covered-table-cell")) continue;
+      const std::size_t repeat = Repeat(c, "table:number-columns-repeated");
+      if (column < index + repeat) {
+        pugi::xml_node single = Split(c, column - index, repeat, "table:number-columns-repeated");
+        if (Named(single, "table:covered-table-cell")) single.set_name("table:table-cell");
+        return single;
+      }
+      index += repeat;
+      last = c;
+    }
+    pugi::xml_node c;
+    if (index < column) {
+      c = last ? row.insert_child_after("table:table-cell", last)
+               : row.append_child("table:table-cell");
+      if (column - index > 1) {
+        c.append_attribute("table:number-columns-repeated") =
+            static_cast<unsigned long long>(column - index);
+      }
+      last = c;
+    }
+    return last ? row.insert_child_after("table:table-cell", last)
+                : row.append_child("table:table-cell");
+  }
+
+  std::string bytes_;
+  pugi::xml_document doc_;
+  pugi::xml_node table_;
+  std::vector<std::vector<Cell>> rows_;
+  struct Run {
+    std::size_t first;  // the sheet's row of the run's first
+    pugi::xml_node node;
+    std::size_t repeat;
+  };
+  std::vector<Run> runs_;  // every row element, in order
+  std::size_t widest_ = 0;
+};
+
+}  // namespace
+
+WorkbookOpen OpenWorkbook(std::string bytes, bool ods, const std::string& sheet) {
+  if (!bytes.starts_with("PK")) {
+    WorkbookOpen out;
+    out.failure = ods ? "non \xC3\xA8 un foglio di calcolo .ods" : "non \xC3\xA8 una cartella di lavoro .xlsx";
+    return out;
+  }
+  return ods ? Ods::Open(std::move(bytes), sheet) : Xlsx::Open(std::move(bytes), sheet);
+}
+
+}  // namespace zet::lists

@@ -1,0 +1,41 @@
+// A workbook (.xlsx or .ods) held as read: one sheet's cells taken out as text, new cells put
+// in, and the whole package written back with everything else as it was. The zip container
+// through libzip, the XML through pugixml.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zet::lists {
+
+enum class CellType { Empty, Text, Number, Date, Other };
+
+struct Cell {
+  CellType type = CellType::Empty;
+  std::string text;  // UTF-8; a date cell as gg/mm/aaaa, a number as it would be shown plainly
+};
+
+class Workbook {
+ public:
+  virtual ~Workbook() = default;
+  // The sheet's rows from the first, each as wide as it is written (trailing empties dropped).
+  virtual const std::vector<std::vector<Cell>>& Rows() const = 0;
+  // The same rows handed over, for a reader that keeps them itself: Rows() is empty after.
+  virtual std::vector<std::vector<Cell>> TakeRows() = 0;
+  // Text cells to write: row and column from 0, as in Rows(). A column past the used ones is
+  // added to the sheet.
+  virtual void Put(std::size_t row, std::size_t column, std::string_view text) = 0;
+  // The whole package with the cells put: the zip's bytes, or empty with failure set.
+  virtual std::string Save(std::string& failure) const = 0;
+};
+
+struct WorkbookOpen {
+  std::unique_ptr<Workbook> book;
+  std::string failure;  // UTF-8: why it could not be read
+};
+// bytes: the file; ods: an OpenDocument spreadsheet, else Office Open XML. sheet: a name, or
+// empty for the first.
+WorkbookOpen OpenWorkbook(std::string bytes, bool ods, const std::string& sheet);
+
+}  // namespace zet::lists

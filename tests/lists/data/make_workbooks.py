@@ -1,0 +1,133 @@
+#!/usr/bin/python3
+"""Writes the list fixtures as offices keep them, with real writers: an .xlsx by openpyxl (date
+cells, a second sheet, a formula, styles), an .ods and the CSV exports by LibreOffice headless.
+
+Run from this folder:  /usr/bin/python3 make_workbooks.py   (needs python3-openpyxl and soffice)
+"""
+import datetime
+import os
+import random
+import shutil
+import subprocess
+import tempfile
+
+from openpyxl import Workbook
+from openpyxl.styles import Font, PatternFill
+
+SURNAMES = ["Rossi", "Russo", "Ferrari", "Esposito", "Bianchi", "Romano", "Colombo", "Ricci",
+            "Marino", "Greco", "Bruno", "Gallo", "Conti", "De Luca", "Mancini", "Costa",
+            "Giordano", "Rizzo", "Lombardi", "Moretti", "D'Angelo", "Cantù", "Nicolò", "Barbieri"]
+NAMES = [("Mario", "M"), ("Giulia", "F"), ("Luca", "M"), ("Francesca", "F"), ("Marco", "M"),
+         ("Chiara", "F"), ("Andrea", "M"), ("Sara", "F"), ("Nicolò", "M"), ("Anna Maria", "F")]
+PLACES = [("Roma", "RM"), ("Milano", "MI"), ("Napoli", "NA"), ("Torino", "TO"),
+          ("Bologna", "BO"), ("Firenze", "FI"), ("Palermo", "PA"), ("Genova", "GE"),
+          ("Verona", "VR"), ("Padova", "PD"), ("Modena", "MO"), ("Parma", "PR"),
+          ("Brescia", "BS"), ("Lecce", "LE"), ("Forlì", "FC"), ("Cantù", "CO"),
+          ("Perugia", "PG"), ("Udine", "UD"), ("Aosta", "AO"), ("Cagliari", "CA")]
+# The rows that go wrong when a list is read carelessly, each with the outcome it must have.
+DIFFICULT = [
+    ("Verdi", "Paolo", datetime.date(1971, 3, 14), "M", "Montecchio", "RE"),
+    ("Sciuto", "Agata", datetime.date(1968, 11, 2), "F", "Paterno", "CT"),
+    ("Bellini", "Carla", datetime.date(1984, 7, 30), "F", "VIGNOLA", ""),
+    ("Iori", "Dario", datetime.date(1990, 1, 5), "M", "Reggio Emilia", "RE"),
+    ("Zanin", "Elena", datetime.date(1979, 9, 18), "F", "S. Donà di Piave", "VE"),
+    ("Smith", "John", datetime.date(1975, 5, 21), "M", "USA", "EE"),
+    ("Rossi", "Ugo", datetime.date(1966, 12, 1), "M", "Reggio Calabria", "RC"),
+    ("Dupont", "Marie", datetime.date(1982, 2, 9), "F", "Francia", "EE"),
+    ("Neri", "Luisa", datetime.date(1988, 6, 12), "F", "Montecchio Emilia", "RE"),
+]
+
+
+def people(seed):
+    rng = random.Random(seed)
+    rows = []
+    for i in range(138):
+        name, sex = rng.choice(NAMES)
+        place, prov = rng.choice(PLACES)
+        day = datetime.date(1945, 1, 1) + datetime.timedelta(days=rng.randrange(60 * 365))
+        rows.append((rng.choice(SURNAMES), name, day, sex, place, prov))
+    for k, row in enumerate(DIFFICULT):
+        rows.insert(10 + k * 14, row)
+    rows.insert(40, None)  # blank rows, as people leave them
+    rows.insert(90, None)
+    return rows[:147]
+
+
+def payroll(path, month_first=False):
+    """The payroll office: COGNOME, NOME, Data di nascita (date cells), Sesso, Comune di
+    nascita, Prov., a Note column after them, a second sheet with a formula."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Dipendenti"
+    header = ["COGNOME", "NOME", "Data di nascita", "Sesso", "Comune di nascita", "Prov.", "Note"]
+    ws.append(header)
+    for c in ws[1]:
+        c.font = Font(bold=True)
+        c.fill = PatternFill("solid", fgColor="DDEEFF")
+    for i, p in enumerate(people(20)):
+        if p is None:
+            ws.append([])
+            continue
+        ws.append(list(p) + ["matricola %d" % (1000 + i)])
+        ws.cell(row=ws.max_row, column=3).number_format = "MM/DD/YYYY" if month_first else "DD/MM/YYYY"
+    other = wb.create_sheet("Riepilogo")
+    other["A1"] = "Dipendenti"
+    other["B1"] = "=COUNTA(Dipendenti!A2:A200)"
+    other["A2"] = "Aggiornato"
+    other["B2"] = datetime.date(2026, 12, 1)
+    wb.save(path)
+
+
+def caf(path_xlsx):
+    """The CAF: Cognome, Nome, Nato il, Sesso, Luogo di nascita, Provincia, and an empty Codice
+    fiscale column to fill; turned into .ods by LibreOffice."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Assistiti"
+    ws.append(["Cognome", "Nome", "Nato il", "Sesso", "Luogo di nascita", "Provincia",
+               "Codice fiscale", "Telefono"])
+    for c in ws[1]:
+        c.font = Font(bold=True)
+    for i, p in enumerate(people(22)):
+        if p is None:
+            ws.append([])
+            continue
+        ws.append(list(p) + [None, "0521 %06d" % (i * 7919 % 1000000)])
+        ws.cell(row=ws.max_row, column=3).number_format = "DD/MM/YYYY"
+    wb.create_sheet("Note")["A1"] = "Lista per le dichiarazioni"
+    wb.save(path_xlsx)
+
+
+def soffice(args, cwd):
+    profile = tempfile.mkdtemp(prefix="zet-lo-")
+    try:
+        subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless"] + args,
+                       cwd=cwd, check=True, timeout=180, stdout=subprocess.DEVNULL)
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    payroll(os.path.join(here, "paghe.xlsx"))
+    with tempfile.TemporaryDirectory() as tmp:
+        caf(os.path.join(tmp, "caf.xlsx"))
+        soffice(["--convert-to", "ods", "--outdir", here, os.path.join(tmp, "caf.xlsx")], here)
+        payroll(os.path.join(tmp, "paghe-mese-prima.xlsx"), month_first=True)
+        # CSV as LibreOffice saves it: separator, quote, character set (76 UTF-8, 1252), first line.
+        exports = [
+            ("paghe-virgola-utf8.csv", "44,34,76,1", os.path.join(here, "paghe.xlsx")),
+            ("paghe-puntoevirgola-1252.csv", "59,34,1252,1", os.path.join(here, "paghe.xlsx")),
+            ("paghe-mese-prima.csv", "44,34,76,1", os.path.join(tmp, "paghe-mese-prima.xlsx")),
+        ]
+        for name, options, source in exports:
+            out = os.path.join(tmp, "out")
+            os.makedirs(out, exist_ok=True)
+            soffice(["--convert-to", "csv:Text - txt - csv (StarCalc):" + options, "--outdir", out,
+                     source], tmp)
+            produced = os.path.join(out, os.path.splitext(os.path.basename(source))[0] + ".csv")
+            shutil.move(produced, os.path.join(here, name))
+
+
+if __name__ == "__main__":
+    main()

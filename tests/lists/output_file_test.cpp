@@ -1,0 +1,250 @@
+#include "lists/output_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using zet::lists::FileInUse;
+using zet::lists::OutputFile;
+
+namespace {
+
+class OutputFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "zet-output-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  static void Put(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::string Get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  // Every name in the folder: a temporary file left behind shows up here.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(OutputFileTest, CommitPutsTheWholeFileInPlaceWithTheTargetsPermissions) {
+  const std::string target = Path("lista.csv");
+  Put(target, "vecchia\n");
+  ::chmod(target.c_str(), 0640);
+  {
+    OutputFile out(target);
+    ASSERT_TRUE(out.Open());
+    EXPECT_TRUE(out.Write("nuova "));
+    EXPECT_TRUE(out.Write("lista\n"));
+    EXPECT_EQ(Get(target), "vecchia\n");  // nothing shows before the commit
+    ASSERT_TRUE(out.Commit()) << zet::lists::Describe(*out.error());
+  }
+  EXPECT_EQ(Get(target), "nuova lista\n");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Names(), std::vector<std::string>{"lista.csv"});
+}
+
+TEST_F(OutputFileTest, WithoutCommitTheTargetStaysAsItWasAndNothingIsLeft) {
+  const std::string existing = Path("lista.csv"), fresh = Path("nuova.csv");
+  Put(existing, "vecchia\n");
+  {
+    OutputFile a(existing), b(fresh);
+    ASSERT_TRUE(a.Open());
+    ASSERT_TRUE(b.Open());
+    EXPECT_TRUE(a.Write("mezza"));
+    EXPECT_TRUE(b.Write("mezza"));
+  }
+  EXPECT_EQ(Get(existing), "vecchia\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"lista.csv"});
+}
+
+TEST_F(OutputFileTest, TwoRunsOntoOneNameNeverMix) {
+  const std::string target = Path("lista.csv");
+  OutputFile first(target), second(target);
+  ASSERT_TRUE(first.Open());
+  ASSERT_TRUE(second.Open());
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_TRUE(first.Write("primo primo primo\n"));
+    ASSERT_TRUE(second.Write("2\n"));
+  }
+  ASSERT_TRUE(second.Commit());
+  ASSERT_TRUE(first.Commit());
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) expected += "primo primo primo\n";
+  EXPECT_EQ(Get(target), expected);
+  EXPECT_EQ(Names(), std::vector<std::string>{"lista.csv"});
+}
+
+TEST_F(OutputFileTest, ASymbolicLinkIsKeptAndTheFileItNamesReplaced) {
+  const std::string file = Path("vera.csv"), link = Path("link.csv");
+  Put(file, "vecchia\n");
+  fs::create_symlink("vera.csv", link);
+  OutputFile out(link);
+  ASSERT_TRUE(out.Open());
+  ASSERT_TRUE(out.Write("nuova\n"));
+  ASSERT_TRUE(out.Commit());
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Get(file), "nuova\n");
+}
+
+// A full disk, and a file grown past its limit, part-way: the reason, the old file, no
+// temporary file. The limit runs in a child so that it binds nobody else.
+TEST_F(OutputFileTest, AWriteThatFailsPartWayLeavesTheTargetAndSaysWhy) {
+  OutputFile full("/dev/full");
+  ASSERT_TRUE(full.Open());
+  EXPECT_FALSE(full.Write("RSSMRA80A01H501U\n"));
+  EXPECT_FALSE(full.Commit());
+  EXPECT_EQ(zet::lists::Describe(*full.error()), "scrittura di /dev/full non riuscita: disco pieno");
+
+  const std::string target = Path("lista.csv");
+  Put(target, "vecchia\n");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    int code = 0;
+    {
+      OutputFile out(target);
+      const std::string row(100, 'x');
+      bool written = out.Open();
+      for (int i = 0; i < 100 && written; ++i) written = out.Write(row);
+      if (written || out.Commit()) {
+        code = 11;
+      } else if (zet::lists::Describe(*out.error()) !=
+                 "scrittura di " + target + " non riuscita: file troppo grande") {
+        code = 12;
+      }
+    }  // the output is dropped here, as a program that gives up drops it
+    std::_Exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Get(target), "vecchia\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"lista.csv"});
+}
+
+// A signal part-way through the writing: the program ends as the signal ends it, the old file
+// is whole and the half-written one is gone.
+TEST_F(OutputFileTest, ASignalPartWayLeavesTheTargetAsItWas) {
+  const std::string target = Path("lista.csv");
+  Put(target, "vecchia\n");
+  for (const int signal : {SIGINT, SIGTERM}) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      zet::lists::RemoveOutputsOnSignals();
+      OutputFile out(target);
+      if (!out.Open() || !out.Write("RSSMRA80A01H501U\n")) std::_Exit(10);
+      [[maybe_unused]] const ssize_t told = ::write(ready[1], "w", 1);
+      for (;;) {
+        if (!out.Write("RSSMRA80A01H501U\n")) std::_Exit(11);
+        ::usleep(1000);
+      }
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(Get(target), "vecchia\n");
+    EXPECT_EQ(Names(), std::vector<std::string>{"lista.csv"});
+  }
+}
+
+TEST_F(OutputFileTest, TargetsThatCannotBeWrittenAreNamedWithTheReason) {
+  fs::create_directory(Path("cartella"));
+  const std::string readOnly = Path("sola-lettura.csv");
+  Put(readOnly, "vecchia\n");
+  ::chmod(readOnly.c_str(), 0444);
+  struct Case {
+    std::string target, message;
+  };
+  std::vector<Case> cases = {
+      {Path("cartella"), ": \xC3\xA8 una cartella"},
+      {Path("manca/lista.csv"), ": la cartella non esiste"},
+  };
+  if (::geteuid() != 0) cases.push_back({readOnly, ": accesso negato"});
+  for (const Case& c : cases) {
+    OutputFile out(c.target);
+    EXPECT_FALSE(out.Open()) << c.target;
+    ASSERT_TRUE(out.error()) << c.target;
+    EXPECT_EQ(zet::lists::Describe(*out.error()),
+              "scrittura di " + c.target + " non riuscita" + c.message);
+  }
+  EXPECT_EQ(Get(readOnly), "vecchia\n");
+}
+
+TEST_F(OutputFileTest, AnInputIsOpenedOrNamedWithTheReason) {
+  fs::create_directory(Path("cartella"));
+  const zet::lists::Opened folder = zet::lists::OpenToRead(Path("cartella"));
+  EXPECT_FALSE(folder.fd);
+  ASSERT_TRUE(folder.error);
+  EXPECT_EQ(zet::lists::Describe(*folder.error), Path("cartella") + ": \xC3\xA8 una cartella");
+  const zet::lists::Opened missing = zet::lists::OpenToRead(Path("manca.csv"));
+  ASSERT_TRUE(missing.error);
+  EXPECT_EQ(zet::lists::Describe(*missing.error), Path("manca.csv") + ": il file non esiste");
+}
+
+TEST_F(OutputFileTest, AnOutputOntoAFileInUseIsRefusedWhateverItsName) {
+  const std::string list = Path("lista.csv"), archive = Path("COMUNI.ZET");
+  Put(list, "cognome\n");
+  Put(archive, "archivio");
+  fs::create_hard_link(archive, Path("altro-nome"));
+  fs::create_symlink("lista.csv", Path("link.csv"));
+  const zet::lists::Opened input = zet::lists::OpenToRead(list);
+  const std::array<FileInUse, 2> inUse = {
+      FileInUse{"", input.fd.get(), "la lista stessa"},
+      FileInUse{archive, -1, "l'archivio dei comuni in uso"},
+  };
+  const std::string sameList = Path("link.csv"), sameArchive = Path("altro-nome");
+  EXPECT_EQ(zet::lists::RefuseOverwrite(sameList, inUse),
+            sameList + ": \xC3\xA8 la lista stessa; scrivere in un altro file");
+  EXPECT_EQ(zet::lists::RefuseOverwrite(sameArchive, inUse),
+            sameArchive + ": \xC3\xA8 l'archivio dei comuni in uso; scrivere in un altro file");
+  Put(Path("altra.csv"), "");
+  EXPECT_EQ(zet::lists::RefuseOverwrite(Path("altra.csv"), inUse), "");
+  EXPECT_EQ(zet::lists::RefuseOverwrite(Path("nuova.csv"), inUse), "");
+  // Standard input and output both on a terminal or /dev/null are no clash.
+  const zet::lists::Opened null = zet::lists::OpenToRead("/dev/null");
+  const std::array<FileInUse, 1> device = {FileInUse{"", null.fd.get(), "la lista stessa"}};
+  EXPECT_EQ(zet::lists::RefuseOverwrite("/dev/null", device), "");
+}
+
+}  // namespace

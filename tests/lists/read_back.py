@@ -1,0 +1,61 @@
+#!/usr/bin/python3
+"""Reads a workbook back with a real reader and prints what a test compares, as JSON:
+{"sheets": [names], "rows": [[cell texts of the first sheet]], "extra": {...}}.
+.xlsx through openpyxl (the formula of Riepilogo!B1 and whether A1 and the last header cell are
+bold); .ods through odfpy."""
+import datetime
+import json
+import sys
+
+
+def text(v):
+    if v is None:
+        return ""
+    if isinstance(v, (datetime.datetime, datetime.date)):
+        return v.strftime("%d/%m/%Y")
+    return str(v)
+
+
+def xlsx(path):
+    from openpyxl import load_workbook
+    wb = load_workbook(path)
+    ws = wb.worksheets[0]
+    rows = [[text(v) for v in r] for r in ws.iter_rows(values_only=True)]
+    extra = {"header_bold": [bool(c.font and c.font.b) for c in ws[1]]}
+    if "Riepilogo" in wb.sheetnames:
+        extra["formula"] = text(wb["Riepilogo"]["B1"].value)
+    return wb.sheetnames, rows, extra
+
+
+def ods(path):
+    from odf.opendocument import load
+    from odf.table import Table, TableRow, TableCell, CoveredTableCell
+    from odf import teletype
+    doc = load(path)
+    tables = doc.spreadsheet.getElementsByType(Table)
+    rows = []
+    for r in tables[0].getElementsByType(TableRow):
+        repeat = int(r.getAttribute("numberrowsrepeated") or 1)
+        cells = []
+        for c in r.childNodes:
+            if c.qname[1] not in ("table-cell", "covered-table-cell"):
+                continue
+            times = int(c.getAttribute("numbercolumnsrepeated") or 1)
+            value = teletype.extractText(c)
+            cells.extend([value] * min(times, 64))
+        while cells and cells[-1] == "":
+            cells.pop()
+        if not cells:
+            if repeat > 1000:
+                break
+            rows.extend([[]] * repeat)
+            continue
+        rows.extend([cells] * repeat)
+    while rows and not rows[-1]:
+        rows.pop()
+    return [t.getAttribute("name") for t in tables], rows, {}
+
+
+path = sys.argv[1]
+sheets, rows, extra = (ods if path.endswith(".ods") else xlsx)(path)
+json.dump({"sheets": sheets, "rows": rows, "extra": extra}, sys.stdout, ensure_ascii=False)

@@ -1,0 +1,97 @@
+// One row through the list core: places as lists name them, dates as lists write them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/fiscal_code.h"
+#include "lists/row.h"
+
+namespace {
+
+using zet::lists::Outcome;
+
+const zet::ArchiveImage& Image() {
+  static const zet::ArchiveImage image = [] {
+    zet::LoadResult loaded = zet::LoadArchive(std::string(ZET_PROGRAM_DIR) + "/COMUNI.ZET");
+    if (!loaded.image) throw std::runtime_error("no archive");
+    zet::FillCheckTable();
+    return std::move(*loaded.image);
+  }();
+  return image;
+}
+
+struct Case {
+  std::string date, comune, province, placeCode;
+  Outcome outcome;
+  std::string code;  // the start of it
+  std::string said;  // a part of the message
+};
+
+TEST(RowCore, PlacesAsListsNameThem) {
+  const std::vector<Case> cases = {
+      // Born abroad: EE or "estero" as the province looks among the states only.
+      {"01/01/1980", "Francia", "EE", "", Outcome::Ok, "RSSMRA80A01Z110", "FRANCIA"},
+      {"01/01/1980", "francia", "estero", "", Outcome::Ok, "RSSMRA80A01Z110", ""},
+      {"01/01/1980", "Roma", "EE", "", Outcome::NonTrovato, "", "stato estero non trovato"},
+      {"01/01/1980", "USA", "EE", "", Outcome::NonTrovato, "", "forse: STATI UNITI D'AMERICA"},
+      // A place code names the place, in the comune column or in its own.
+      {"01/01/1980", "H501", "", "", Outcome::Ok, "RSSMRA80A01H501", "ROMA (RM)"},
+      {"01/01/1980", "z110", "", "", Outcome::Ok, "RSSMRA80A01Z110", ""},
+      {"01/01/1980", "VIGNOLA", "", "L885", Outcome::Ok, "RSSMRA80A01L885", "VIGNOLA (MO)"},
+      {"01/01/1980", "VIGNOLA", "", "Z999", Outcome::NonTrovato, "", "codice luogo Z999"},
+      {"01/01/1980", "VIGNOLA", "", "L88", Outcome::Errore, "", "codice luogo non valido"},
+      // An ambiguous row names its places with their codes.
+      {"01/01/1980", "VIGNOLA", "", "", Outcome::Ambiguo, "", "VIGNOLA (MO) L885"},
+      // Too many to name is no ambiguity to settle: more letters are needed.
+      {"01/01/1980", "S", "", "", Outcome::NonTrovato, "", "pi\xC3\xB9 di 1000 luoghi"},
+      {"01/01/1980", "S. Don\xC3\xA0 di Piave", "VE", "", Outcome::NonTrovato, "",
+       "forse: SAN DON"},
+      {"01/01/1980", "Regio Emilia", "", "", Outcome::NonTrovato, "", "REGGIO NELL'EMILIA (RE)"},
+  };
+  zet::lists::RowCore core(Image(), {});
+  for (const Case& c : cases) {
+    zet::lists::Row row;
+    row.fields = {"Rossi", "Mario", c.date, "M", c.comune, c.province};
+    row.placeCode = c.placeCode;
+    const zet::lists::RowResult r = core.Compute(row);
+    EXPECT_EQ(r.outcome, c.outcome) << c.comune << " " << c.placeCode << ": " << r.message;
+    EXPECT_TRUE(r.code.starts_with(c.code)) << c.comune << ": " << r.code;
+    EXPECT_NE(r.message.find(c.said), std::string::npos) << c.comune << ": " << r.message;
+    if (r.outcome == Outcome::Ambiguo) {
+      ASSERT_GE(r.candidates.size(), 2u);
+      EXPECT_EQ(r.candidates[0].placeCode, "L885");
+    }
+  }
+}
+
+TEST(RowCore, DatesAsListsWriteThem) {
+  const std::vector<Case> cases = {
+      {"21/04/1980", "Roma", "RM", "", Outcome::Ok, "RSSMRA80D21H501", ""},
+      {"21 aprile 1980", "Roma", "RM", "", Outcome::Ok, "RSSMRA80D21H501", ""},
+      {"21-apr-80", "Roma", "RM", "", Outcome::Ok, "RSSMRA80D21H501", ""},
+      {"1980-04-21 00:00:00", "Roma", "RM", "", Outcome::Ok, "RSSMRA80D21H501", ""},
+      {"29/02/2000", "Roma", "RM", "", Outcome::Ok, "RSSMRA00B29H501", ""},
+      // The full year decides February 29th.
+      {"29/02/1900", "Roma", "RM", "", Outcome::Errore, "", "il 1900 non \xC3\xA8 bisestile"},
+      {"29/02/2100", "Roma", "RM", "", Outcome::Errore, "", "il 2100 non \xC3\xA8 bisestile"},
+      // A text that is no date: the check's message, and the forms a list may use.
+      {"aprile", "Roma", "RM", "", Outcome::Errore, "", "forme ammesse: gg/mm/aaaa"},
+  };
+  zet::lists::RowCore core(Image(), {});
+  for (const Case& c : cases) {
+    zet::lists::Row row;
+    row.fields = {"Rossi", "Mario", c.date, "M", c.comune, c.province};
+    const zet::lists::RowResult r = core.Compute(row);
+    EXPECT_EQ(r.outcome, c.outcome) << c.date << ": " << r.message;
+    EXPECT_TRUE(r.code.starts_with(c.code)) << c.date << ": " << r.code;
+    EXPECT_NE(r.message.find(c.said), std::string::npos) << c.date << ": " << r.message;
+  }
+  // Month-first, when the column is known to be so.
+  zet::lists::RowCore monthFirst(Image(), {zet::lists::DateOrder::MonthFirst, false});
+  zet::lists::Row row;
+  row.fields = {"Rossi", "Mario", "04/21/1980", "M", "Roma", "RM"};
+  EXPECT_TRUE(monthFirst.Compute(row).code.starts_with("RSSMRA80D21H501"));
+}
+
+}  // namespace

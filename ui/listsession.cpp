@@ -1,0 +1,131 @@
+// The list window's session over the list core: the core speaks UTF-8 and its own outcomes; the
+// window Qt text and the outcomes it shows.
+#include "ui/listsession.h"
+
+#include <QFile>
+
+#include "lists/document.h"
+#include "ui/textedge.h"
+
+namespace zet::ui {
+
+namespace {
+
+QString Utf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string Path(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+class CoreSession : public ListSession {
+ public:
+  CoreSession(ArchiveImage image, std::unique_ptr<lists::Document> document)
+      : image_(std::move(image)), document_(std::move(document)) {}
+
+  int Rows() const override { return static_cast<int>(document_->size()); }
+
+  int SheetRow(int row) const override {
+    return static_cast<int>(document_->row(static_cast<std::size_t>(row)).line);
+  }
+
+  QString Notice() const override {
+    QStringList lines;
+    for (const std::string& warning : document_->warnings()) lines << Utf8(warning);
+    return lines.join(QLatin1Char(' '));
+  }
+
+  void Compute(std::atomic<int>& done, const std::atomic<bool>& stop) override {
+    document_->ComputeAll(
+        image_, [&done](std::size_t rows, std::size_t) { done = static_cast<int>(rows); }, &stop);
+  }
+
+  Outcome RowOutcome(int row) const override {
+    const auto r = static_cast<std::size_t>(row);
+    if (document_->row(r).blank) return Outcome::Blank;
+    switch (document_->result(r).outcome) {
+      case lists::Outcome::Pending: return Outcome::NotComputed;
+      case lists::Outcome::Ok: return Outcome::Ok;
+      case lists::Outcome::Errore: return Outcome::Error;
+      case lists::Outcome::Ambiguo: return Outcome::Ambiguous;
+      case lists::Outcome::NonTrovato: return Outcome::NotFound;
+      case lists::Outcome::Avviso: return Outcome::Warning;
+      case lists::Outcome::Vuota: return Outcome::Blank;
+    }
+    return Outcome::Error;
+  }
+
+  QString Text(int row, Column column) const override {
+    const auto r = static_cast<std::size_t>(row);
+    switch (column) {
+      case Column::Code: return Utf8(document_->result(r).code);
+      case Column::Message: return Utf8(document_->result(r).message);
+      case Column::Count: return {};
+      default: return Utf8(document_->row(r).fields[static_cast<std::size_t>(column)]);
+    }
+  }
+
+  QStringList Suggestions(int row) const override {
+    QStringList list;
+    for (const std::string& s : document_->result(static_cast<std::size_t>(row)).suggestions)
+      list << Utf8(s);
+    return list;
+  }
+
+  QStringList Candidates(int row) const override {
+    QStringList list;
+    for (const lists::Candidate& c : document_->result(static_cast<std::size_t>(row)).candidates)
+      list << FromCp1252(c.line);
+    return list;
+  }
+
+  void Edit(int row, const std::vector<Change>& changes) override {
+    const auto r = static_cast<std::size_t>(row);
+    lists::Row edited = document_->row(r);
+    for (const Change& change : changes) {
+      const auto at = static_cast<std::size_t>(change.column);
+      if (at >= edited.fields.size()) continue;
+      edited.fields[at] = change.text.trimmed().toStdString();
+      // A place typed by hand stands for itself, not for the place code the list gave.
+      if (change.column == Column::Comune || change.column == Column::Province)
+        edited.placeCode.clear();
+    }
+    edited.fault.clear();
+    (void)document_->Recompute(r, image_, edited);
+  }
+
+  void Choose(int row, int candidate) override {
+    (void)document_->Settle(static_cast<std::size_t>(row), image_,
+                            static_cast<std::size_t>(candidate));
+  }
+
+  QString Save(const QString& path) override {
+    const lists::SaveOutcome saved = document_->Save(Path(path));
+    return saved.saved ? QString() : Utf8(saved.failure);
+  }
+
+ private:
+  ArchiveImage image_;
+  std::unique_ptr<lists::Document> document_;
+};
+
+}  // namespace
+
+std::unique_ptr<ListSession> ListSession::Open(const OpenedArchive& archive, const QString& path,
+                                               QString& refusal) {
+  LoadResult loaded = LoadArchive(archive.ArchivePath);
+  if (!loaded.image) {
+    refusal = QStringLiteral("l'archivio %1 non si pu\u00F2 leggere")
+                  .arg(QFile::decodeName(QByteArray::fromStdString(archive.ArchivePath)));
+    if (loaded.error && !loaded.error->description.empty())
+      refusal += QStringLiteral(": ") + FromCp1252(loaded.error->description);
+    return nullptr;
+  }
+  lists::OpenOutcome opened = lists::Document::Open(Path(path));
+  if (!opened.document) {
+    refusal = Utf8(opened.refusal);
+    return nullptr;
+  }
+  return std::make_unique<CoreSession>(std::move(*loaded.image), std::move(opened.document));
+}
+
+}  // namespace zet::ui

@@ -1,0 +1,86 @@
+// One list as the list window sees it: the list core's rows in Qt text, and the few things the
+// window does to them. Opening and computing run on a worker thread; everything else on the
+// window's thread, never while a computation runs.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "archive/archive.h"
+
+namespace zet::ui {
+
+enum class Outcome : std::uint8_t {
+  NotComputed,  // the computation was stopped before this row
+  Blank,        // an empty row, kept as it is
+  Ok,
+  Warning,  // a code, with a doubt on the birth date
+  Ambiguous,
+  NotFound,
+  Error
+};
+
+// The rows the window puts first and counts as to be settled.
+constexpr bool NeedsAttention(Outcome o) {
+  return o == Outcome::Warning || o == Outcome::Ambiguous || o == Outcome::NotFound ||
+         o == Outcome::Error;
+}
+
+// The person's fields, in the order the table shows them.
+enum class Column : int {
+  Surname,
+  FirstName,
+  BirthDate,
+  Sex,
+  Comune,
+  Province,
+  Code,
+  Message,
+  Count
+};
+constexpr int kPersonColumns = static_cast<int>(Column::Province) + 1;
+
+class ListSession {
+ public:
+  virtual ~ListSession() = default;
+
+  // Reads the list. Null with `refusal` set when it cannot be read or is refused as a whole.
+  static std::unique_ptr<ListSession> Open(const OpenedArchive& archive, const QString& path,
+                                           QString& refusal);
+
+  virtual int Rows() const = 0;
+  // The row's number in its sheet or file, as the user's spreadsheet shows it.
+  virtual int SheetRow(int row) const = 0;
+  // A warning about the list as a whole (such as no province column); empty if none.
+  virtual QString Notice() const = 0;
+
+  // Computes every row, counting them in `done`; returns early once `stop` is set, leaving the
+  // rest NotComputed. Runs on the worker thread.
+  virtual void Compute(std::atomic<int>& done, const std::atomic<bool>& stop) = 0;
+
+  virtual Outcome RowOutcome(int row) const = 0;
+  virtual QString Text(int row, Column column) const = 0;
+  // Places the core proposes for a row not found, as "NAME (PR)".
+  virtual QStringList Suggestions(int row) const = 0;
+  // An ambiguous row's places as the selection dialog lists them.
+  virtual QStringList Candidates(int row) const = 0;
+
+  // The row with some of its fields changed, computed again.
+  struct Change {
+    Column column;
+    QString text;
+  };
+  virtual void Edit(int row, const std::vector<Change>& changes) = 0;
+  // An ambiguous row settled on one of its candidates.
+  virtual void Choose(int row, int candidate) = 0;
+
+  // Writes the list with its codes to `path`, the same kind of file as the one read (CSV as
+  // the command line writes it). Empty on success, else why it failed; the target is then as
+  // it was.
+  virtual QString Save(const QString& path) = 0;
+};
+
+}  // namespace zet::ui
