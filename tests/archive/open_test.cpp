@@ -132,6 +132,13 @@ TEST(OpenArchive, UnreadableFileIsRefused) {
   ExpectFailure(OpenArchive(dir.path()), Kind::Refused, EACCES, dir.path() + "/", "mode 0");
 }
 
+// Root opens any file, so the refusals a mode or a read-only mount give are read from their codes.
+TEST(OpenArchive, RefusalsReadAsDenied) {
+  for (const int code : {EACCES, EPERM, EROFS}) {
+    EXPECT_EQ(zet::RefusalOf(code), zet::Refusal::Denied) << std::strerror(code);
+  }
+}
+
 TEST(OpenArchive, AnyDifferenceInTheHeaderIsNotRecognised) {
   const std::string good = Valid();
   std::string oneBlank = good;

@@ -85,7 +85,7 @@ TEST(CodeCheckTest, InvalidCodesNameTheirFirstFault) {
       // Of several faults, the first is named.
       {"RSS-MR*80A01H501U", CodeFault::Character, 4,
        "Carattere non ammesso alla posizione 4: \"-\"; il codice ha solo lettere e cifre."},
-      {"RS S-RA80A01H501U", CodeFault::Character, 3,
+      {"RS SM RA-0A01H501U", CodeFault::Character, 3,
        "Spazio non ammesso alla posizione 3: gli spazi vanno solo tra i gruppi "
        "(RSS MRA 80A01 H501 U)."},
       // An accented letter is no letter of the code; it is reported before the length.

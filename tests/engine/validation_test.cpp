@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/fiscal_code.h"
+#include "engine/message.h"
 
 namespace {
 
@@ -142,6 +144,21 @@ TEST(ValidateInput, EachCheckReportsItsMessageAndField) {
     EXPECT_EQ(s.ErrField, c.errField) << c.typed;
     EXPECT_EQ(s.ErrText, c.errText) << c.typed;
   }
+}
+
+// A box's text on one line, for a report or a terminal.
+TEST(OneLine, JoinsTheLinesOfABox) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"  Formato Data non ammesso.\r(formato ammesso: gg/mm/aa)",
+       "Formato Data non ammesso. (formato ammesso: gg/mm/aa)"},
+      {"    Data non valida\r formato data gg/mm/aa", "Data non valida, formato data gg/mm/aa"},
+      {"Il file manca.\rIl calcolo non \xE8 stato eseguito.",
+       "Il file manca. Il calcolo non \xE8 stato eseguito."},
+      {"nella stessa cartella\r(/opt/zet/) Errore 53",
+       "nella stessa cartella (/opt/zet/) Errore 53"},
+      {"\r   \r  Manca il Nome\r", "Manca il Nome"},
+  };
+  for (const auto& [box, line] : cases) EXPECT_EQ(zet::OneLine(box), line) << box;
 }
 
 TEST(ReportInputError, BoxTextTitleAndIcon) {
