@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/periods.h"
 #include "archive/readonly_file.h"
 #include "archive/record.h"
 #include "engine/text1252.h"
@@ -314,12 +315,16 @@ SearchResult SearchComune(const std::string& archivePath, std::string_view text,
     if (got != GroupReader::Got::Record) {
       // The file shrank since its header was read: it is being replaced.
       result.lines.clear();
+      result.numbers.clear();
+      result.records.clear();
       result.error = got == GroupReader::Got::Error ? ErrorOf(error) : Damaged();
       return result;
     }
     if (!fits(record)) continue;
     if (result.lines.size() >= static_cast<std::size_t>(kMaxListed)) break;
     result.lines.push_back(LineOf(n, record));
+    result.numbers.push_back(n);
+    result.records.push_back(RecordFrom(record));
   }
   return result;
 }
@@ -365,9 +370,11 @@ LoadResult LoadArchive(const std::string& archivePath) {
     result.error = ErrorOf(file.error());
     return result;
   }
-  // The archive holds at most 32767 records; anything longer is read no further. Sized by the
-  // file, so that a small archive does not cost the largest one's memory.
-  constexpr long long kMaxBytes = static_cast<long long>(INT16_MAX) * kRecordSize;
+  // The archive holds at most 32767 records and their periods (archive/periods.h); anything
+  // longer is read no further. Sized by the file, so that a small archive does not cost the
+  // largest one's memory.
+  constexpr long long kMaxBytes = static_cast<long long>(INT16_MAX) * kRecordSize + kRecordSize +
+                                  static_cast<long long>(INT16_MAX) * 16;
   const long long size = file.Size();
   if (size < 0) {
     result.error = ErrorOf(errno);
@@ -388,6 +395,11 @@ LoadResult LoadArchive(const std::string& archivePath) {
     return result;
   }
   result.image = ArchiveImage{std::move(*header), std::move(bytes)};
+  // Records whole but their periods cut short: the file was cut, or is being replaced.
+  if (ReadPeriods(*result.image, {}).error) {
+    result.image.reset();
+    result.recognised = false;
+  }
   return result;
 }
 
@@ -405,6 +417,8 @@ SearchResult SearchComune(const ArchiveImage& image, std::string_view text,
     if (!fits(record)) continue;
     if (result.lines.size() >= static_cast<std::size_t>(kMaxListed)) break;
     result.lines.push_back(LineOf(n, record));
+    result.numbers.push_back(n);
+    result.records.push_back(RecordFrom(record));
   }
   return result;
 }

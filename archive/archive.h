@@ -76,6 +76,8 @@ struct ArchiveError {
 
 struct SearchResult {
   std::vector<std::string> lines;  // CandidateLines in record order, at most kMaxListed
+  std::vector<int> numbers;            // the record number of each line
+  std::vector<ComuneRecord> records;   // the record of each line
   std::optional<ArchiveError> error;
 };
 // Reads the header again, so that an archive replaced since the start-up is read by its own
@@ -117,7 +119,8 @@ struct ArchiveImage {
 struct LoadResult {
   std::optional<ArchiveImage> image;
   std::optional<ArchiveError> error;  // the file could not be read
-  bool recognised = true;             // false: read, but not an archive (HeaderOf)
+  bool recognised = true;             // false: read, but not an archive (HeaderOf), or cut
+                                      // within the periods after its records
 };
 LoadResult LoadArchive(const std::string& archivePath);
 SearchResult SearchComune(const ArchiveImage& image, std::string_view text,

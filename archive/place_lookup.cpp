@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
+#include <sys/stat.h>
 
 #include "archive/readonly_file.h"
 #include "archive/record.h"
@@ -78,6 +80,124 @@ PlaceLookup LookupPlace(const ArchiveImage& archive, std::string_view code) {
   Collect(archive.bytes.data() + static_cast<std::size_t>(kFirstRecord - 1) * kRecordSize,
           kFirstRecord, last - kFirstRecord + 1, wanted, result);
   return result;
+}
+
+namespace {
+
+constexpr int kCodeSlots = 26 * 1000;
+
+// The slot of a code of a capital letter and three digits; -1 for any other.
+int SlotOf(std::string_view code) {
+  if (code.size() != 4 || code[0] < 'A' || code[0] > 'Z') return -1;
+  int slot = code[0] - 'A';
+  for (std::size_t k = 1; k < 4; ++k) {
+    if (code[k] < '0' || code[k] > '9') return -1;
+    slot = slot * 10 + (code[k] - '0');
+  }
+  return slot;
+}
+
+}  // namespace
+
+PlaceIndex::PlaceIndex(const ArchiveImage& archive)
+    : image_(&archive), first_(kCodeSlots + 1, 0) {
+  // Records as far as the letter index reaches: what lies beyond is no record.
+  const int stored = static_cast<int>(archive.bytes.size() / kRecordSize);
+  const int end = std::min(static_cast<int>(archive.header.LetterIndex[26]), stored + 1);
+  std::vector<int> slots;
+  for (int n = kFirstRecord; n < end; ++n) {
+    const int slot =
+        SlotOf(std::string_view(archive.bytes.data() + detail::RecordOffset(n), 4));
+    slots.push_back(slot);
+    if (slot >= 0) ++first_[static_cast<std::size_t>(slot) + 1];
+  }
+  std::partial_sum(first_.begin(), first_.end(), first_.begin());
+  numbers_.resize(static_cast<std::size_t>(first_.back()));
+  std::vector<int32_t> next(first_.begin(), first_.end() - 1);
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    if (slots[k] < 0) continue;
+    numbers_[static_cast<std::size_t>(next[static_cast<std::size_t>(slots[k])]++)] =
+        kFirstRecord + static_cast<int>(k);
+  }
+  std::vector<int> all(slots.size());
+  std::iota(all.begin(), all.end(), kFirstRecord);
+  PeriodsRead read = ReadPeriods(archive, all);
+  if (read.present) periods_ = std::move(read.periods);
+}
+
+std::span<const int32_t> PlaceIndex::NumbersOf(std::string_view code) const {
+  const int slot = SlotOf(code);
+  if (slot < 0) return {};
+  const auto begin = static_cast<std::size_t>(first_[static_cast<std::size_t>(slot)]);
+  const auto end = static_cast<std::size_t>(first_[static_cast<std::size_t>(slot) + 1]);
+  return std::span<const int32_t>(numbers_).subspan(begin, end - begin);
+}
+
+PlaceLookup PlaceIndex::Lookup(std::string_view code) const {
+  PlaceLookup result;
+  for (const int32_t n : NumbersOf(code)) {
+    result.numbers.push_back(n);
+    result.records.push_back(detail::RecordFrom(image_->bytes.data() + detail::RecordOffset(n)));
+  }
+  return result;
+}
+
+Existed PlaceIndex::PlaceExistedOn(std::string_view code, const CivilDate& date) const {
+  if (periods_.empty()) return Existed::Unknown;
+  bool anyUnknown = false, any = false;
+  for (const int32_t n : NumbersOf(code)) {
+    any = true;
+    const char status = image_->bytes[static_cast<std::size_t>(detail::RecordOffset(n)) + 11];
+    switch (ExistedOn(periods_[static_cast<std::size_t>(n - kFirstRecord)], status, date)) {
+      case Existed::Yes: return Existed::Yes;
+      case Existed::Unknown: anyUnknown = true; break;
+      case Existed::No: break;
+    }
+  }
+  return any && !anyUnknown ? Existed::No : Existed::Unknown;
+}
+
+struct WatchedArchive::Loaded {
+  struct stat seen {};
+  ArchiveImage image;
+  std::unique_ptr<PlaceIndex> index;
+};
+
+WatchedArchive::WatchedArchive(std::string archivePath) : path_(std::move(archivePath)) {}
+WatchedArchive::~WatchedArchive() = default;
+
+WatchedArchive::Got WatchedArchive::Current() {
+  Got got;
+  struct stat now {};
+  if (::stat(path_.c_str(), &now) != 0) {
+    loaded_.reset();
+    got.error = detail::ErrorOf(errno);
+    return got;
+  }
+  if (loaded_ && loaded_->seen.st_ino == now.st_ino && loaded_->seen.st_dev == now.st_dev &&
+      loaded_->seen.st_size == now.st_size &&
+      loaded_->seen.st_mtim.tv_sec == now.st_mtim.tv_sec &&
+      loaded_->seen.st_mtim.tv_nsec == now.st_mtim.tv_nsec) {
+    got.index = loaded_->index.get();
+    return got;
+  }
+  loaded_.reset();
+  LoadResult load = LoadArchive(path_);
+  if (load.error) {
+    got.error = load.error;
+    return got;
+  }
+  if (!load.image) {
+    got.error = ArchiveError{ArchiveError::Kind::Damaged, 0, {}};
+    return got;
+  }
+  auto loaded = std::make_unique<Loaded>();
+  loaded->seen = now;
+  loaded->image = std::move(*load.image);
+  loaded->index = std::make_unique<PlaceIndex>(loaded->image);
+  loaded_ = std::move(loaded);
+  got.index = loaded_->index.get();
+  return got;
 }
 
 std::string_view StatusWord(char status) {

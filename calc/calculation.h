@@ -110,16 +110,17 @@ Search SearchPlace(const OpenedArchive& archive, const Query& query);
 // The same search on the archive held in memory, for a front end that searches many times.
 Search SearchPlace(const ArchiveImage& archive, const Query& query);
 
-// Whether the candidate's place existed on the birth date: Yes on every date it can mean, No on
-// none, Unknown when the archive has no period for it or the dates disagree.
+// Whether the candidate's record (the place under that name) existed on the birth date: Yes on
+// every date the birth date can mean, No on none, Unknown when the archive has no period for it
+// or the dates disagree.
 Existed ExistedAtBirth(const Candidate& candidate, const std::vector<CivilDate>& born);
 
 // The candidate a chooser selects first: the first that existed on the birth date, else 0.
 std::size_t FirstExistingAtBirth(const Search& search, const Query& query);
 
 // The period of a candidate in words: "comune dal 22/01/2024", "comune dal 10/11/1928,
-// soppresso dal 21/01/1948", "nome usato fino al 14/03/2017", "stato estero"; empty when the
-// archive has no period for it.
+// soppresso dal 21/01/1948", "nome usato fino al 14/03/2017"; empty when the archive knows no
+// date of it.
 std::string PeriodText(const Candidate& candidate);
 
 // The comuni a place was formed from: those of its province whose period ended the day before
@@ -132,7 +133,8 @@ struct FormedFromResult {
 FormedFromResult FormedFrom(const OpenedArchive& archive, const Candidate& place);
 FormedFromResult FormedFrom(const ArchiveImage& archive, const Candidate& place);
 
-// A place that did not exist on the birth date.
+// A place that did not exist on the birth date under any of its names (a place only renamed
+// since, such as ABANO TERME for someone born in 1920, gets no note: its code is right).
 struct BirthPlaceNote {
   Candidate place;
   std::string period;               // PeriodText of the place
