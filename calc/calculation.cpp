@@ -320,6 +320,11 @@ std::string NoteText(const BirthPlaceNote& note) {
   return out;
 }
 
+std::optional<BirthPlaceNote> NoteFor(const ArchiveImage& archive, const Candidate& chosen,
+                                      const Query& query) {
+  return NoteFrom(archive, chosen, query);
+}
+
 Judgement JudgeBirthPlace(const ArchiveImage& archive, const Search& search, const Query& query) {
   return Judge(archive, search, query,
                [](const ArchiveImage& a, const Candidate& c, const Query& q,
@@ -327,7 +332,9 @@ Judgement JudgeBirthPlace(const ArchiveImage& archive, const Search& search, con
 }
 
 Judgement JudgeBirthPlace(const OpenedArchive& archive, const Search& search, const Query& query) {
-  return Judge(archive, search, query, NoteFor);
+  return Judge(archive, search, query,
+               [](const OpenedArchive& a, const Candidate& c, const Query& q,
+                  std::optional<ArchiveError>& error) { return NoteFor(a, c, q, error); });
 }
 
 std::optional<BirthPlaceNote> NoteFor(const OpenedArchive& archive, const Candidate& chosen,

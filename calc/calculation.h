@@ -160,6 +160,8 @@ Judgement JudgeBirthPlace(const ArchiveImage& archive, const Search& search, con
 // The note for one candidate chosen by the user, when its place did not exist on the birth date.
 std::optional<BirthPlaceNote> NoteFor(const OpenedArchive& archive, const Candidate& chosen,
                                       const Query& query, std::optional<ArchiveError>& error);
+std::optional<BirthPlaceNote> NoteFor(const ArchiveImage& archive, const Candidate& chosen,
+                                      const Query& query);
 
 enum class Finished {
   Done,          // code, record and status are set

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "archive/place_lookup.h"
 #include "calc/calculation.h"
 #include "cli/lotto.h"
 #include "cli/messages.h"
@@ -28,6 +29,8 @@ std::string Compact(std::string_view display) {
   }
   return code;
 }
+
+constexpr std::size_t kBlock = 1 << 16;
 
 void Fail(const std::string& message) { std::cerr << "zet-cf: " << message << "\n"; }
 
@@ -72,6 +75,7 @@ int Calcola(const ArchiveImage& archive, const CalcolaArgs& args) {
   typed.surname = ToCp1252(args.surname);
   typed.firstName = ToCp1252(args.firstName);
   typed.birthDate = WindowDate(ToCp1252(args.date));
+  typed.fullYear = FullYear(args.date);
   typed.sex = ToCp1252(args.sex);
   typed.comune = ToCp1252(args.comune);
   typed.province = ToCp1252(args.province);
@@ -82,56 +86,107 @@ int Calcola(const ArchiveImage& archive, const CalcolaArgs& args) {
   }
 
   const calc::Search search = calc::SearchPlace(archive, valid.query);
-  std::string line;
+  const std::vector<calc::Candidate>& candidates = search.candidates;
+  std::size_t chosen = 0;
   switch (search.found) {
     case calc::Found::None: Fail(NotFoundLine()); return Exit::kNotFound;
     case calc::Found::TooMany: Fail(TooManyLine()); return Exit::kNotFound;
     case calc::Found::ArchiveFailed:
       Fail("archivio non leggibile: " + search.error.description);
       return Exit::kArchive;
-    case calc::Found::One: line = search.lines.front(); break;
+    case calc::Found::One: break;
     case calc::Found::Several:
       if (args.choice >= 0) {
-        if (args.choice == 0 || static_cast<std::size_t>(args.choice) > search.lines.size()) {
+        if (args.choice == 0 || static_cast<std::size_t>(args.choice) > candidates.size()) {
           Fail("--scelta " + std::to_string(args.choice) + ": le righe vanno da 1 a " +
-               std::to_string(search.lines.size()));
+               std::to_string(candidates.size()));
           return Exit::kUsage;
         }
-        line = search.lines[static_cast<std::size_t>(args.choice - 1)];
+        chosen = static_cast<std::size_t>(args.choice - 1);
         break;
       }
-      for (const std::string& l : search.lines) std::cerr << Cp1252ToUtf8(l) << "\n";
-      Fail(std::to_string(search.lines.size()) +
+      if (const calc::Judgement judged = calc::JudgeBirthPlace(archive, search, valid.query);
+          judged.chosen) {
+        chosen = *judged.chosen;
+        Fail(Cp1252ToUtf8(judged.reason));
+        break;
+      }
+      for (const calc::Candidate& c : candidates) std::cerr << Cp1252ToUtf8(c.line) << "\n";
+      Fail(std::to_string(candidates.size()) +
            " luoghi corrispondono: scegliere la riga con --scelta N");
       return Exit::kSeveral;
   }
 
-  const calc::Result result = calc::Finish(archive, valid.query.person, line);
+  const calc::Result result = calc::Finish(archive, valid.query.person, candidates[chosen]);
   if (result.finished != calc::Finished::Done) {
     Fail("archivio non leggibile: " + result.error.description);
     return Exit::kArchive;
   }
   std::cout << (args.groups ? result.code : Compact(result.code)) << "\n";
+  if (const auto note = calc::NoteFor(archive, candidates[chosen], valid.query)) {
+    Fail("avviso: " + Cp1252ToUtf8(calc::NoteText(*note)));
+  }
   return Exit::kOk;
 }
 
+// Codes come and go in large blocks: a list of a hundred thousand codes is checked in a blink,
+// and the lines' own cost is all that is left.
 int Verifica(const ArchiveImage& archive, const VerificaArgs& args) {
+  const PlaceIndex places(archive);
+  const CivilDate today = Today();
   bool allValid = true;
+  bool writeFailed = false;
+  int writeErrno = 0;
+  std::string out;
+  const auto flush = [&] {
+    if (!writeFailed && !WriteAll(STDOUT_FILENO, out)) {
+      writeFailed = true;
+      writeErrno = errno;
+    }
+    out.clear();
+  };
   const auto one = [&](std::string_view text) {
     bool valid = false;
-    std::cout << (args.json ? CheckJson(archive, text, valid) : CheckLine(archive, text, valid))
-              << "\n";
+    if (args.json) {
+      CheckJson(places, text, today, out, valid);
+    } else {
+      CheckLine(places, text, today, out, valid);
+    }
+    out += '\n';
     allValid = allValid && valid;
+    if (out.size() >= kBlock) flush();
   };
   if (!args.codes.empty()) {
     for (const std::string& code : args.codes) one(code);
   } else {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (TrimBlanks(line).empty()) continue;  // blank lines between codes are no codes
-      one(line);
+    std::string in, chunk(kBlock, '\0');
+    bool end = false;
+    while (!end) {
+      const ssize_t got = ::read(STDIN_FILENO, chunk.data(), chunk.size());
+      if (got < 0 && errno == EINTR) continue;
+      end = got <= 0;
+      if (!end) in.append(chunk.data(), static_cast<std::size_t>(got));
+      std::size_t start = 0;
+      for (;;) {
+        std::size_t stop = in.find('\n', start);
+        if (stop == std::string::npos) {
+          if (!end || start == in.size()) break;
+          stop = in.size();  // the last line without its line end
+        }
+        std::string_view line(in.data() + start, stop - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Blank lines between codes are no codes.
+        if (!TrimBlanks(line).empty()) one(line);
+        start = std::min(stop + 1, in.size());
+        if (stop == in.size()) break;
+      }
+      in.erase(0, start);
     }
+  }
+  flush();
+  if (writeFailed) {
+    Fail("scrittura non riuscita: " + std::string(std::strerror(writeErrno)));
+    return Exit::kInput;
   }
   return allValid ? Exit::kOk : Exit::kSome;
 }

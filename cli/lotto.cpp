@@ -127,7 +127,7 @@ class Rows {
       case calc::Found::Several: return {{}, "ambiguo", SeveralLine(place)};
       case calc::Found::One: break;
     }
-    const calc::Result result = calc::Finish(archive_, valid.query.person, place.lines.front());
+    const calc::Result result = calc::Finish(archive_, valid.query.person, place.candidates.front());
     if (result.finished != calc::Finished::Done) return Error("archivio non leggibile");
     if (place.told.empty()) place.told = PlaceLine(result);
     return {Compact(result.code), "ok", place.told};

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "engine/text1252.h"
 
@@ -71,6 +72,18 @@ std::string WindowDate(std::string_view text) {
     }
   }
   return std::string(t);
+}
+
+int FullYear(std::string_view text) {
+  const std::string_view t = TrimBlanks(text);
+  std::string a, b, c;
+  std::size_t pos = 0;
+  if (!(Digits(t, pos, 4, a) && Separator(t, pos) && Digits(t, pos, 2, b) && Separator(t, pos) &&
+        Digits(t, pos, 4, c) && pos == t.size())) {
+    return 0;
+  }
+  const std::string& year = a.size() == 4 ? a : c;
+  return year.size() == 4 ? std::stoi(year) : 0;
 }
 
 }  // namespace zet::cli

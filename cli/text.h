@@ -19,5 +19,7 @@ std::string MessageLine(std::string_view cp1252);
 // and people write: 21/04/1980, 21.4.80, 1980-04-21. Any other text is returned as it is,
 // for the window's check to refuse with its own message.
 std::string WindowDate(std::string_view text);
+// The year of such a date when written with four digits (21/04/1980, 1980-04-21); 0 otherwise.
+int FullYear(std::string_view text);
 
 }  // namespace zet::cli
