@@ -44,6 +44,7 @@ class PlaceIndex {
   Existed PlaceExistedOn(std::string_view code, const CivilDate& date) const;
 
   const ArchiveImage& image() const { return *image_; }
+  bool hasPeriods() const { return !periods_.empty(); }
 
  private:
   const ArchiveImage* image_;

@@ -50,6 +50,16 @@ std::string Joined(const std::vector<std::string_view>& words) {
   return out;
 }
 
+// The archive's failure as the calculation's box names it.
+std::string ArchiveFault(const ArchiveError& error) {
+  if (error.kind == ArchiveError::Kind::Damaged) {
+    return "l'archivio " + std::string(kArchiveName) +
+           " \xE8 danneggiato o \xE8 stato sostituito";
+  }
+  return "errore nella lettura dell'archivio " + std::string(kArchiveName) + ": " +
+         error.description;
+}
+
 }  // namespace
 
 PersonComparison CompareWithPerson(const OpenedArchive& archive, const CodeCheck& check,
@@ -134,7 +144,7 @@ std::string BirthDateText(const CodeCheck& check) {
 
 std::vector<PlaceAtBirth> PlaceAtBirthDates(const CodeCheck& check, const PlaceIndex& index) {
   std::vector<PlaceAtBirth> out;
-  if (!check.decoded) return out;
+  if (!check.decoded || !index.hasPeriods()) return out;
   for (const int year : check.years) {
     const CivilDate date{year, check.month, check.day};
     out.push_back({date, index.PlaceExistedOn(check.place, date)});
@@ -186,8 +196,7 @@ std::string CheckReport(const CodeCheck& check, const PlaceLookup& lookup,
 
   out += "Luogo: " + check.place;
   if (lookup.error) {
-    out +=
-        ", archivio " + std::string(kArchiveName) + " non leggibile: " + lookup.error->description;
+    out += ", " + ArchiveFault(*lookup.error);
   } else if (lookup.records.empty()) {
     out += ", non presente nell'archivio";
   } else {
@@ -221,8 +230,7 @@ std::string ComparisonReport(const PersonComparison& c) {
       return out + "non possibile, troppi luoghi corrispondono a \"" + c.searchText +
              "\": scrivere pi\xF9 lettere del comune.\n";
     case Compared::ArchiveFailed:
-      return out + "non possibile, errore nella lettura dell'archivio " +
-             std::string(kArchiveName) + ": " + c.error.description + "\n";
+      return out + "non possibile, " + ArchiveFault(c.error) + ".\n";
     case Compared::Done: break;
   }
   const PersonInput& p = c.person;

@@ -46,7 +46,7 @@ std::string PlaceName(const ComuneRecord& record);
 std::string BirthDateText(const CodeCheck& check);
 
 // Whether the code's place existed on its birth date, for each year the code can mean (latest
-// first, as check.years).
+// first, as check.years). Empty when the archive carries no periods.
 struct PlaceAtBirth {
   CivilDate date;
   Existed existed = Existed::Unknown;

@@ -88,8 +88,10 @@ void CheckLine(const PlaceIndex& places, std::string_view text, const CivilDate&
     }
     out += ')';
   }
+  const std::vector<calc::PlaceAtBirth> atBirth = calc::PlaceAtBirthDates(check, places);
+  if (atBirth.empty()) return;
   out += "; luogo alla nascita: ";
-  AppendUtf8(out, calc::PlaceAtBirthText(calc::PlaceAtBirthDates(check, places)));
+  AppendUtf8(out, calc::PlaceAtBirthText(atBirth));
 }
 
 void CheckJson(const PlaceIndex& places, std::string_view text, const CivilDate& today,

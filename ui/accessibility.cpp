@@ -77,24 +77,7 @@ void DescribeSelectionDialog(QListWidget* list, QLabel* heading, QLabel* instruc
   list->setAccessibleDescription(instruction->text().simplified());
   picture->setAccessibleName(QStringLiteral("ZET"));
   list->installEventFilter(new CurrentLineOnFocus(list));
-  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list,
-                   [list](const QModelIndex&, int first, int last) {
-                     for (int row = first; row <= last; ++row) {
-                       QListWidgetItem* item = list->item(row);
-                       item->setData(Qt::AccessibleTextRole, SpokenLine(item->text()));
-                     }
-                   });
-}
-
-QString SpokenLine(const QString& line) {
-  QString spoken = line.simplified();
-  qsizetype digits = 0;
-  while (digits < spoken.size() && spoken[digits].isDigit()) ++digits;
-  if (digits > 0 && digits < spoken.size() && spoken[digits] == QLatin1Char(' '))
-    spoken.remove(0, digits + 1);
-  // A place without a province shows empty brackets.
-  spoken.replace(QStringLiteral("( )"), QString()).replace(QStringLiteral("()"), QString());
-  return spoken.simplified();
+  // Each line's spoken form comes with it (FrmRpl::SetLines), built from its place.
 }
 
 }  // namespace zet::ui

@@ -4,7 +4,6 @@
 
 class QLabel;
 class QListWidget;
-class QString;
 class QWidget;
 
 namespace zet::ui {
@@ -13,13 +12,9 @@ namespace zet::ui {
 // becomes its buddy), the format hints as descriptions.
 void DescribeMainWindow(QWidget* window);
 
-// The selection dialog: the list named by its column heading and described by the instruction,
-// each line spoken in its short form; the picture, which takes the focus, named too.
+// The selection dialog: the list named by its column heading and described by the instruction;
+// the picture, which takes the focus, named too. Each line brings its spoken form.
 void DescribeSelectionDialog(QListWidget* list, QLabel* heading, QLabel* instruction,
                              QLabel* picture);
-
-// A candidate line as spoken: without the record number in front and without the blanks that
-// pad its columns, "VIGNOLA (MO) 41058".
-QString SpokenLine(const QString& line);
 
 }  // namespace zet::ui
