@@ -8,6 +8,9 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include "engine/text1252.h"
+#include "ui/textedge.h"
+
 namespace zet::ui {
 
 namespace {
@@ -78,6 +81,13 @@ void DescribeSelectionDialog(QListWidget* list, QLabel* heading, QLabel* instruc
   picture->setAccessibleName(QStringLiteral("ZET"));
   list->installEventFilter(new CurrentLineOnFocus(list));
   // Each line's spoken form comes with it (FrmRpl::SetLines), built from its place.
+}
+
+QString SpokenPlace(const ComuneRecord& record) {
+  std::string spoken(TrimBlanks(record.Name));
+  if (!TrimBlanks(record.Prov).empty()) spoken += " (" + record.Prov + ")";
+  if (!TrimBlanks(record.Cap).empty()) spoken += " " + std::string(TrimBlanks(record.Cap));
+  return FromCp1252(spoken);
 }
 
 }  // namespace zet::ui

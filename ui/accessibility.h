@@ -2,6 +2,10 @@
 // user reads in the window. Layout, captions and focus order are left as they are.
 #pragma once
 
+#include <QString>
+
+#include "archive/archive.h"
+
 class QLabel;
 class QListWidget;
 class QWidget;
@@ -16,5 +20,9 @@ void DescribeMainWindow(QWidget* window);
 // the picture, which takes the focus, named too. Each line brings its spoken form.
 void DescribeSelectionDialog(QListWidget* list, QLabel* heading, QLabel* instruction,
                              QLabel* picture);
+
+// A place as its list line is spoken: without the record number in front and without the blanks
+// that pad the columns, "VIGNOLA (MO) 41058".
+QString SpokenPlace(const ComuneRecord& record);
 
 }  // namespace zet::ui

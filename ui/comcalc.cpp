@@ -7,6 +7,7 @@
 #include "calc/calculation.h"
 #include "engine/fiscal_code.h"
 #include "engine/text1252.h"
+#include "ui/accessibility.h"
 #include "ui/archivebox.h"
 #include "ui/field.h"
 #include "ui/frmrpl.h"
@@ -30,14 +31,6 @@ MessageBoxData TooManyBox() {
               "Troppi per un programma cos\xEC modesto." + CR + "   Se vuoi una lista ragionevole" +
               CR + "   dai almeno una lettera in pi\xF9" + CR + "       nella fase di selezione.",
           "Zet - Avviso", MsgIcon::Question};
-}
-
-// "VIGNOLA (MO) 41058": the line without its record number and column padding.
-QString SpokenPlace(const ComuneRecord& record) {
-  std::string spoken(TrimBlanks(record.Name));
-  if (!TrimBlanks(record.Prov).empty()) spoken += " (" + record.Prov + ")";
-  if (!TrimBlanks(record.Cap).empty()) spoken += " " + std::string(TrimBlanks(record.Cap));
-  return FromCp1252(spoken);
 }
 
 QList<RplLine> ListLines(const calc::Search& search, const calc::Query& query) {

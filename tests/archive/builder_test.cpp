@@ -154,7 +154,8 @@ TEST(BuildComuniArchive, MorePlacesThanTheIndexAddresses) {
     EXPECT_EQ(e.line(), 32766);  // the first place beyond the 32764 that fit
   }
   csv.resize(csv.size() - std::string("A001,ALTO,PD,35031,#,,\n").size());
-  EXPECT_EQ(zet::BuildComuniArchive(csv).size(), 124u + 32764u * 62u);
+  // The records, then the periods' tag block and one entry for each.
+  EXPECT_EQ(zet::BuildComuniArchive(csv).size(), 124u + 32764u * 62u + 62u + 32764u * 16u);
 }
 
 }  // namespace

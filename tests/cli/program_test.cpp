@@ -250,13 +250,15 @@ TEST(ZetCf, VerificaAndOmocodici) {
             "{\"codice\":\"RSSMRA80A01H50MM\",\"valido\":true,\"errore\":null,"
             "\"controllo_atteso\":\"M\",\"omocodico\":true,\"codice_base\":\"RSSMRA80A01H501U\","
             "\"sesso\":\"M\",\"giorno\":1,\"mese\":1,\"anno\":80,\"luogo\":{\"codice\":\"H501\","
-            "\"nomi\":[{\"nome\":\"ROMA\",\"provincia\":\"RM\",\"stato\":\"in vigore\"}]}}\n");
+            "\"nomi\":[{\"nome\":\"ROMA\",\"provincia\":\"RM\",\"stato\":\"in vigore\"}]},"
+            "\"luogo_esistente_alla_nascita\":true,\"luogo_esistente_per_anno\":{\"1980\":true}}\n");
 
   // Codes from standard input, one a line; blank lines skipped; one invalid makes status 1.
   const Ran lines = ZetCf({"verifica"}, "rss mra 80a01 h501 u\r\n\nRSSMRA80A01H501X\n");
   EXPECT_EQ(lines.status, 1);
   EXPECT_EQ(lines.out,
-            "RSSMRA80A01H501U valido; sesso M; nascita 01/01/80 (1980); luogo H501 ROMA (RM)\n"
+            "RSSMRA80A01H501U valido; sesso M; nascita 01/01/80 (1980); luogo H501 ROMA (RM); "
+            "luogo alla nascita: esisteva il 01/01/1980\n"
             "RSSMRA80A01H501X non valido: Carattere di controllo errato: \"X\" invece di \"U\".\n");
   const Ran invalidJson = ZetCf({"verifica", "--json", "RSSMRA80A01H501X"});
   EXPECT_EQ(invalidJson.status, 1);
