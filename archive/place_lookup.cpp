@@ -28,15 +28,25 @@ bool Wanted(std::string_view code, std::array<char, 4>& wanted) {
   return true;
 }
 
-// Adds the records among `whole` records (the first of them number `first`) that bear the code.
-void Collect(const char* records, int first, int whole, const std::array<char, 4>& wanted,
+// The block that opens the periods after the records (archive/periods.h).
+bool IsPeriodTag(const char* raw) {
+  std::string tag(kPeriodTag);
+  tag.resize(kRecordSize, ' ');
+  return std::memcmp(raw, tag.data(), tag.size()) == 0;
+}
+
+// Adds the records among `whole` records (the first of them number `first`) that bear the code;
+// false when the periods begin among them, where the records end.
+bool Collect(const char* records, int first, int whole, const std::array<char, 4>& wanted,
              PlaceLookup& result) {
   for (int k = 0; k < whole; ++k) {
     const char* raw = records + static_cast<std::size_t>(k) * kRecordSize;
+    if (raw[0] == kPeriodTag[0] && IsPeriodTag(raw)) return false;
     if (std::memcmp(raw, wanted.data(), wanted.size()) != 0) continue;
     result.numbers.push_back(first + k);
     result.records.push_back(detail::RecordFrom(raw));
   }
+  return true;
 }
 
 }  // namespace
@@ -64,7 +74,7 @@ PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code) {
       return result;
     }
     const int whole = static_cast<int>(got / kRecordSize);
-    Collect(block.data(), first, whole, wanted, result);
+    if (!Collect(block.data(), first, whole, wanted, result)) break;
     if (whole < count) break;  // the end of the file
   }
   return result;

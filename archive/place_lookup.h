@@ -19,8 +19,9 @@ struct PlaceLookup {
   std::optional<ArchiveError> error;  // the file could not be opened or read; records empty
 };
 
-// Reads the file as it stands, every record from number 3 to its end (at most the highest
-// record number a 16-bit letter index can reach); a cut last record is left out. `code` is
+// Reads the file as it stands, every record from number 3 to its end or to the periods after
+// the records (at most the highest record number a 16-bit letter index can reach); a cut last
+// record is left out. A caller that looks up many codes builds a PlaceIndex instead. `code` is
 // compared with the Code field byte for byte, a shorter one padded with blanks: pass it upper
 // case, digits restored ("H501"). ROMA for H501; BOLZANO and BOZEN for A952; a comune's earlier
 // names beside its current one.
