@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "archive/periods.h"
@@ -16,24 +17,12 @@ namespace zet {
 namespace {
 
 using detail::ErrorOf;
-using detail::kFirstRecord;
 using detail::ReadOnlyFile;
 using detail::RecordFrom;
 using detail::RecordOffset;
 
 constexpr int kChunkRecords = 512;  // 31 KB on the stack
 constexpr std::size_t kLineLen = 66;
-
-// Offsets of the fields inside a record.
-constexpr int kCodeAt = 0, kCodeLen = 4;
-constexpr int kCapAt = 4, kCapLen = 5;
-constexpr int kProvAt = 9, kProvLen = 2;
-constexpr int kStatusAt = 11;
-constexpr int kNameAt = 12, kNameLen = 50;
-
-constexpr int kSignatureLen = 24;
-constexpr int kIndexAt = 24;
-constexpr int kReservedAt = 78, kReservedLen = 46;
 
 // The list line: number, blank, Name, "(", Prov, ") ", Cap; each cut to its width over blanks.
 std::string LineOf(int recordNumber, std::string_view name, std::string_view prov,
@@ -75,15 +64,12 @@ std::string DescriptionOf(int code) { return Utf8ToCp1252(std::strerror(code)); 
 ArchiveError Damaged() { return {ArchiveError::Kind::Damaged, 0, {}}; }
 
 OpenFailure::Kind KindOf(int code) {
-  switch (code) {
-    case ENOENT:
-    case ENOTDIR: return OpenFailure::Kind::Missing;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS: return OpenFailure::Kind::Refused;
-    default: return OpenFailure::Kind::Other;
+  switch (RefusalOf(code)) {
+    case Refusal::Missing: return OpenFailure::Kind::Missing;
+    case Refusal::Denied: return OpenFailure::Kind::Refused;
+    case Refusal::Other: break;
   }
+  return OpenFailure::Kind::Other;
 }
 
 // The header of an open file, read and checked; nullopt with error 0 when it is no archive.
@@ -107,7 +93,7 @@ std::optional<ArchiveHeader> ReadHeader(const ReadOnlyFile& file, int& error) {
 ArchiveHeader HeaderFrom(const char* raw) {
   ArchiveHeader header;
   header.Signature.assign(raw, kSignatureLen);
-  for (int k = 0; k < 27; ++k) {
+  for (int k = 0; k < kIndexSlots; ++k) {
     const auto lo = static_cast<unsigned char>(raw[kIndexAt + 2 * k]);
     const auto hi = static_cast<unsigned char>(raw[kIndexAt + 2 * k + 1]);
     header.LetterIndex[k] = static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
@@ -270,6 +256,15 @@ OpenResult OpenArchive(std::string_view programFolder) {
   return result;
 }
 
+std::string ProgramFolder() {
+  std::error_code failed;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (failed) return {};
+  std::string folder = exe.parent_path().string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
 bool NameFits(std::string_view name, std::string_view text, bool exactMatch) {
   if (exactMatch) {
     // A stored name is padded with blanks: its trimmed length is text's when the character
@@ -430,17 +425,41 @@ std::optional<ComuneRecord> FetchComune(const ArchiveImage& image, int recordNum
   return RecordFrom(image.bytes.data() + at);
 }
 
+Refusal RefusalOf(int code) {
+  switch (code) {
+    case ENOENT:
+    case ENOTDIR: return Refusal::Missing;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return Refusal::Denied;
+    default: return Refusal::Other;
+  }
+}
+
+PlaceStatus StatusOf(char letter) {
+  switch (letter) {
+    case '#':
+    case 'c': return PlaceStatus::InForce;
+    case 'a':
+    case 'b': return PlaceStatus::Suppressed;
+    case 'd': return PlaceStatus::EarlierName;
+    case 'e': return PlaceStatus::Foreign;
+    default: return PlaceStatus::Unknown;
+  }
+}
+
 StatusView StatusDisplay(const ComuneRecord& record) {
   const StatusView withCap{true, "CAP", record.Cap};
-  switch (record.Status) {
-    case '#':
-    case 'c': return withCap;
-    case 'a':
-    case 'b': return {true, "", "Soppr."};
-    case 'd': return {true, "", "Rinom."};
-    case 'e': return NumberAtStart(record.Cap) == 0 ? StatusView{true, "", "Estero"} : withCap;
-    default: return {};
+  switch (StatusOf(record.Status)) {
+    case PlaceStatus::InForce: return withCap;
+    case PlaceStatus::Suppressed: return {true, "", "Soppr."};
+    case PlaceStatus::EarlierName: return {true, "", "Rinom."};
+    case PlaceStatus::Foreign:
+      return NumberAtStart(record.Cap) == 0 ? StatusView{true, "", "Estero"} : withCap;
+    case PlaceStatus::Unknown: break;
   }
+  return {};
 }
 
 namespace detail {

@@ -58,10 +58,19 @@ struct OpenResult {
 };
 OpenResult OpenArchive(std::string_view programFolder);
 
+// The folder of the running program, where its archive lives: symbolic links resolved, ending
+// in "/"; empty when the system does not tell it.
+std::string ProgramFolder();
+
 // The header of a file of fileSize bytes whose first bytes are given, when it is one of
 // COMUNI.ZET: the signature, and a letter index whose groups follow each other from record 3
 // on and whose records all lie inside the file.
 std::optional<ArchiveHeader> HeaderOf(std::string_view bytes, long long fileSize);
+
+// How an errno reads to the user: the file (or its folder) is missing, the system denies it, or
+// anything else, told by its own description.
+enum class Refusal { Missing, Denied, Other };
+Refusal RefusalOf(int code);
 
 // A failure to open or read the archive after start-up.
 struct ArchiveError {
@@ -102,6 +111,11 @@ FetchResult FetchComune(const std::string& archivePath, int recordNumber);
 std::string CandidateLine(int recordNumber, const ComuneRecord& record);
 // The decimal number at the start of the line's first five characters, blanks skipped.
 int16_t RecordNumberOf(std::string_view line);
+
+// What a record's Status letter says: # and c in force, a and b suppressed, d an earlier name of
+// a comune, e a foreign state; any other letter says nothing.
+enum class PlaceStatus { InForce, Suppressed, EarlierName, Foreign, Unknown };
+PlaceStatus StatusOf(char letter);
 
 struct StatusView {
   bool changes = false;  // false: leave caption and label as they are

@@ -11,7 +11,6 @@
 namespace zet {
 namespace {
 
-using detail::kFirstRecord;
 
 ArchiveError Damaged() { return {ArchiveError::Kind::Damaged, 0, {}}; }
 

@@ -15,15 +15,16 @@ namespace zet {
 namespace {
 
 using detail::ErrorOf;
-using detail::kFirstRecord;
 
 constexpr int kLastRecord = INT16_MAX - 1;  // one below the largest end marker
 constexpr int kBlockRecords = 1024;         // 62 KB per read
 
+using Code = std::array<char, kCodeLen>;
+
 // The code compared with the Code field: padded with blanks; false when it cannot fit.
-bool Wanted(std::string_view code, std::array<char, 4>& wanted) {
-  if (code.size() > 4) return false;
-  wanted = {' ', ' ', ' ', ' '};
+bool Wanted(std::string_view code, Code& wanted) {
+  if (code.size() > wanted.size()) return false;
+  wanted.fill(' ');
   std::memcpy(wanted.data(), code.data(), code.size());
   return true;
 }
@@ -37,12 +38,11 @@ bool IsPeriodTag(const char* raw) {
 
 // Adds the records among `whole` records (the first of them number `first`) that bear the code;
 // false when the periods begin among them, where the records end.
-bool Collect(const char* records, int first, int whole, const std::array<char, 4>& wanted,
-             PlaceLookup& result) {
+bool Collect(const char* records, int first, int whole, const Code& wanted, PlaceLookup& result) {
   for (int k = 0; k < whole; ++k) {
     const char* raw = records + static_cast<std::size_t>(k) * kRecordSize;
     if (raw[0] == kPeriodTag[0] && IsPeriodTag(raw)) return false;
-    if (std::memcmp(raw, wanted.data(), wanted.size()) != 0) continue;
+    if (std::memcmp(raw + kCodeAt, wanted.data(), wanted.size()) != 0) continue;
     result.numbers.push_back(first + k);
     result.records.push_back(detail::RecordFrom(raw));
   }
@@ -58,7 +58,7 @@ PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code) {
     result.error = ErrorOf(file.error());
     return result;
   }
-  std::array<char, 4> wanted{};
+  Code wanted{};
   if (!Wanted(code, wanted)) return result;
 
   std::array<char, static_cast<std::size_t>(kBlockRecords) * kRecordSize> block;
@@ -82,7 +82,7 @@ PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code) {
 
 PlaceLookup LookupPlace(const ArchiveImage& archive, std::string_view code) {
   PlaceLookup result;
-  std::array<char, 4> wanted{};
+  Code wanted{};
   if (!Wanted(code, wanted)) return result;
   const int stored = static_cast<int>(archive.bytes.size() / kRecordSize);
   const int last = std::min(stored, kLastRecord);
@@ -116,8 +116,8 @@ PlaceIndex::PlaceIndex(const ArchiveImage& archive)
   const int end = std::min(static_cast<int>(archive.header.LetterIndex[26]), stored + 1);
   std::vector<int> slots;
   for (int n = kFirstRecord; n < end; ++n) {
-    const int slot =
-        SlotOf(std::string_view(archive.bytes.data() + detail::RecordOffset(n), 4));
+    const char* raw = archive.bytes.data() + detail::RecordOffset(n);
+    const int slot = SlotOf(std::string_view(raw + kCodeAt, kCodeLen));
     slots.push_back(slot);
     if (slot >= 0) ++first_[static_cast<std::size_t>(slot) + 1];
   }
@@ -157,7 +157,7 @@ Existed PlaceIndex::PlaceExistedOn(std::string_view code, const CivilDate& date)
   bool anyUnknown = false, any = false;
   for (const int32_t n : NumbersOf(code)) {
     any = true;
-    const char status = image_->bytes[static_cast<std::size_t>(detail::RecordOffset(n)) + 11];
+    const char status = image_->bytes[static_cast<std::size_t>(detail::RecordOffset(n) + kStatusAt)];
     switch (ExistedOn(periods_[static_cast<std::size_t>(n - kFirstRecord)], status, date)) {
       case Existed::Yes: return Existed::Yes;
       case Existed::Unknown: anyUnknown = true; break;
@@ -211,15 +211,14 @@ WatchedArchive::Got WatchedArchive::Current() {
 }
 
 std::string_view StatusWord(char status) {
-  switch (status) {
-    case '#':
-    case 'c': return "in vigore";
-    case 'a':
-    case 'b': return "soppresso";
-    case 'd': return "nome precedente";
-    case 'e': return "stato estero";
-    default: return {};
+  switch (StatusOf(status)) {
+    case PlaceStatus::InForce: return "in vigore";
+    case PlaceStatus::Suppressed: return "soppresso";
+    case PlaceStatus::EarlierName: return "nome precedente";
+    case PlaceStatus::Foreign: return "stato estero";
+    case PlaceStatus::Unknown: break;
   }
+  return {};
 }
 
 }  // namespace zet

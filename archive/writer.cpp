@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "archive/record.h"
+
 namespace zet {
 namespace {
 
@@ -21,9 +23,10 @@ void AppendInt16(std::string& out, int value) {
 
 // The 62 bytes of one record as the file holds them.
 std::string RecordBytes(const ComuneRecord& record) {
-  std::string out = Padded(record.Code, 4) + Padded(record.Cap, 5) + Padded(record.Prov, 2);
+  std::string out = Padded(record.Code, kCodeLen) + Padded(record.Cap, kCapLen) +
+                    Padded(record.Prov, kProvLen);
   out += record.Status;
-  out += Padded(record.Name, 50);
+  out += Padded(record.Name, kNameLen);
   return out;
 }
 
@@ -40,13 +43,13 @@ std::string WriteArchiveGroups(const std::array<std::vector<ComuneRecord>, 26>& 
   }
 
   std::string out(kSignature);
-  int next = 3;
+  int next = kFirstRecord;
   for (const auto& group : groups) {
     AppendInt16(out, next);
     next += static_cast<int>(group.size());
   }
   AppendInt16(out, next);
-  out += Padded(reserved, 46);
+  out += Padded(reserved, kReservedLen);
   out.reserve(kHeaderSize + total * kRecordSize);
   for (const auto& group : groups) {
     for (const auto& record : group) out += RecordBytes(record);

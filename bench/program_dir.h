@@ -2,10 +2,11 @@
 // benchmark itself (the build's program folder).
 #pragma once
 #include <cstdlib>
-#include <filesystem>
 #include <string>
+
+#include "archive/archive.h"
 
 inline std::string ProgramDir() {
   if (const char* dir = std::getenv("ZET_PROGRAM_DIR")) return dir;
-  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "bin").string();
+  return zet::ProgramFolder() + "../bin";
 }

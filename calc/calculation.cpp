@@ -28,10 +28,7 @@ std::vector<CivilDate> BornDates(std::string_view date, int fullYear) {
 
 bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-int DaysIn(int year, int month) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeap(year) ? 29 : kDays[(month - 1) % 12];
-}
+int DaysIn(int year, int month) { return DaysInMonth(month, IsLeap(year)); }
 
 CivilDate NextDay(CivilDate d) {
   if (++d.day > DaysIn(d.year, d.month)) {

@@ -19,7 +19,7 @@
 //     FormedFrom(archive, candidate)          same province, ended the day before it began
 //   Finish(archive, person, Candidate) -> Result { finished, record, code, status, error }
 //
-// Texts are Windows-1252 throughout. BuildCode needs FillCheckTable to have run once.
+// Texts are Windows-1252 throughout.
 #pragma once
 #include <cstdint>
 #include <optional>

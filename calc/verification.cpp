@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/fiscal_code.h"
+#include "engine/message.h"
 #include "engine/text1252.h"
 
 namespace zet::calc {
@@ -25,20 +27,11 @@ std::string Replacements(const std::vector<int>& positions) {
   return out;
 }
 
-// A validation message as one line: its carriage returns and indentation taken away.
-std::string OneLine(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == CR || c == '\n') {
-      while (!out.empty() && out.back() == ' ') out.pop_back();
-      if (!out.empty()) out += out.back() == '.' ? " " : ", ";
-    } else if (c != ' ' || (!out.empty() && out.back() != ' ')) {
-      out += c;
-    }
-  }
-  std::string trimmed = Trimmed(out);
-  if (!trimmed.empty() && trimmed.back() != '.') trimmed += '.';
-  return trimmed;
+// A validation message as one sentence of the report.
+std::string Sentence(std::string_view text) {
+  std::string line = OneLine(text);
+  if (!line.empty() && line.back() != '.') line += '.';
+  return line;
 }
 
 std::string Joined(const std::vector<std::string_view>& words) {
@@ -222,7 +215,7 @@ std::string ComparisonReport(const PersonComparison& c) {
   switch (c.outcome) {
     case Compared::CodeUnreadable: return out + "non possibile, il codice non si pu\xF2 leggere.\n";
     case Compared::InputRefused:
-      return out + "non possibile, " + OneLine(c.fault ? c.fault->text : "") + " (campo n\xB0 " +
+      return out + "non possibile, " + Sentence(c.fault ? c.fault->text : "") + " (campo n\xB0 " +
              std::to_string(c.fault ? static_cast<int>(c.fault->field) : 0) + ")\n";
     case Compared::PlaceNotFound:
       return out + "non possibile, il comune \"" + c.searchText + "\" non \xE8 nell'archivio.\n";
@@ -240,10 +233,7 @@ std::string ComparisonReport(const PersonComparison& c) {
     out += "(\"" + c.searchText + "\" corrisponde a " + std::to_string(c.placesFitting) +
            " luoghi dell'archivio; confronto con " + PlaceName(c.place) + ")\n";
   }
-  std::string computed;
-  for (const char ch : c.computed)
-    if (ch != ' ') computed += ch;
-  out += "Codice calcolato: " + computed + "\n";
+  out += "Codice calcolato: " + CompactCode(c.computed) + "\n";
 
   std::vector<std::string_view> differing;
   bool checkDiffers = false;

@@ -7,9 +7,6 @@
 
 namespace zet::cli {
 
-// The folder of the running executable, symlinks resolved, ending in "/".
-std::string ProgramFolder();
-
 struct LoadedArchive {
   std::optional<ArchiveImage> image;
   std::string failure;  // UTF-8: the path and why it cannot be used

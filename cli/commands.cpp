@@ -17,18 +17,11 @@
 #include "cli/text.h"
 #include "cli/verify.h"
 #include "engine/code_check.h"
+#include "engine/fiscal_code.h"
 #include "engine/text1252.h"
 
 namespace zet::cli {
 namespace {
-
-std::string Compact(std::string_view display) {
-  std::string code;
-  for (const char c : display) {
-    if (c != ' ') code.push_back(c);
-  }
-  return code;
-}
 
 constexpr std::size_t kBlock = 1 << 16;
 
@@ -122,7 +115,7 @@ int Calcola(const ArchiveImage& archive, const CalcolaArgs& args) {
     Fail("archivio non leggibile: " + result.error.description);
     return Exit::kArchive;
   }
-  std::cout << (args.groups ? result.code : Compact(result.code)) << "\n";
+  std::cout << (args.groups ? result.code : CompactCode(result.code)) << "\n";
   if (const auto note = calc::NoteFor(archive, candidates[chosen], valid.query)) {
     Fail("avviso: " + Cp1252ToUtf8(calc::NoteText(*note)));
   }

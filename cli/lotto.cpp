@@ -11,6 +11,7 @@
 #include "cli/places.h"
 #include "cli/text.h"
 #include "cli/verify.h"
+#include "engine/fiscal_code.h"
 #include "engine/text1252.h"
 
 namespace zet::cli {
@@ -75,16 +76,6 @@ bool AllBlank(const std::vector<std::string>& fields) {
                      [](const std::string& f) { return TrimBlanks(f).empty(); });
 }
 
-// The code without the blanks of its display form.
-std::string Compact(std::string_view display) {
-  std::string code;
-  code.reserve(16);
-  for (const char c : display) {
-    if (c != ' ') code.push_back(c);
-  }
-  return code;
-}
-
 struct RowResult {
   std::string code;
   std::string_view outcome;  // ok, errore, ambiguo, non_trovato
@@ -130,7 +121,7 @@ class Rows {
     const calc::Result result = calc::Finish(archive_, valid.query.person, place.candidates.front());
     if (result.finished != calc::Finished::Done) return Error("archivio non leggibile");
     if (place.told.empty()) place.told = PlaceLine(result);
-    return {Compact(result.code), "ok", place.told};
+    return {CompactCode(result.code), "ok", place.told};
   }
 
  private:

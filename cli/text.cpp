@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/message.h"
 #include "engine/text1252.h"
 
 namespace zet::cli {
@@ -39,21 +40,7 @@ std::string ToCp1252(std::string_view text) {
   return IsUtf8(text) ? Utf8ToCp1252(text) : std::string(text);
 }
 
-std::string MessageLine(std::string_view cp1252) {
-  std::string out;
-  std::size_t start = 0;
-  while (start <= cp1252.size()) {
-    std::size_t end = cp1252.find('\r', start);
-    if (end == std::string_view::npos) end = cp1252.size();
-    const std::string_view line = TrimBlanks(cp1252.substr(start, end - start));
-    if (!line.empty()) {
-      if (!out.empty()) out.append(out.back() == '.' || line.front() == '(' ? " " : ", ");
-      out.append(line);
-    }
-    start = end + 1;
-  }
-  return Cp1252ToUtf8(out);
-}
+std::string MessageLine(std::string_view cp1252) { return Cp1252ToUtf8(OneLine(cp1252)); }
 
 std::string WindowDate(std::string_view text) {
   const std::string_view t = TrimBlanks(text);

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "archive/place_lookup.h"
+#include "archive/record.h"
 #include "calc/verification.h"
 #include "cli/text.h"
 #include "engine/code_check.h"
@@ -28,8 +29,6 @@ void AppendUtf8(std::string& out, std::string_view cp1252) {
     out += Cp1252ToUtf8(cp1252);
   }
 }
-
-constexpr std::size_t kNameAt = 12, kNameLen = 50, kProvAt = 9, kStatusAt = 11;
 
 std::string_view RecordAt(const PlaceIndex& places, int number) {
   return std::string_view(places.image().bytes)
@@ -76,7 +75,7 @@ void CheckLine(const PlaceIndex& places, std::string_view text, const CivilDate&
     out += first ? " " : ", ";
     first = false;
     AppendUtf8(out, TrimBlanks(record.substr(kNameAt, kNameLen)));
-    const std::string_view prov = TrimBlanks(record.substr(kProvAt, 2));
+    const std::string_view prov = TrimBlanks(record.substr(kProvAt, kProvLen));
     const std::string_view status = StatusWord(record[kStatusAt]);
     const bool showStatus = !status.empty() && status != "in vigore";
     if (prov.empty() && !showStatus) continue;

@@ -10,7 +10,6 @@
 namespace zet {
 namespace {
 
-constexpr std::string_view kMonthLetters = "ABCDEHLMPRST";
 constexpr std::string_view kMonthNames[] = {"gennaio",   "febbraio", "marzo",    "aprile",
                                             "maggio",    "giugno",   "luglio",   "agosto",
                                             "settembre", "ottobre",  "novembre", "dicembre"};
@@ -64,11 +63,6 @@ std::string Shown(unsigned char c) {
   return "\"" + std::string(1, static_cast<char>(c)) + "\"";
 }
 
-int DaysIn(int month, bool leap) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 bool GregorianLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 void Fail(CodeCheck& r, CodeFault fault, int position, std::string error) {
@@ -79,11 +73,6 @@ void Fail(CodeCheck& r, CodeFault fault, int position, std::string error) {
 
 // Groups blanks may stand after: surname, first name, date, place.
 bool GroupEnd(std::size_t n) { return n == 3 || n == 6 || n == 11 || n == 15; }
-
-void EnsureCheckTable() {
-  static const bool filled = (FillCheckTable(), true);
-  (void)filled;
-}
 
 // The code with every digit position holding its digit, check letter computed again.
 std::string BaseOf(std::string_view code) {
@@ -109,7 +98,7 @@ std::vector<int> BirthYears(int year2, int month, int day, const CivilDate& toda
   std::vector<int> years;
   if (year2 < 0 || year2 > 99 || month < 1 || month > 12 || day < 1) return years;
   for (const int year : {2000 + year2, 1900 + year2}) {
-    if (day > DaysIn(month, GregorianLeap(year))) continue;
+    if (day > DaysInMonth(month, GregorianLeap(year))) continue;
     const bool afterToday =
         year > today.year ||
         (year == today.year && (month > today.month || (month == today.month && day > today.day)));
@@ -120,7 +109,6 @@ std::vector<int> BirthYears(int year2, int month, int day, const CivilDate& toda
 }
 
 CodeCheck CheckCode(std::string_view text, const CivilDate& today) {
-  EnsureCheckTable();
   CodeCheck r;
   r.code.reserve(16);
 
@@ -191,7 +179,7 @@ CodeCheck CheckCode(std::string_view text, const CivilDate& today) {
     return r;
   }
   // Every year divisible by 4 is a leap year in one of the two centuries (2000 included).
-  if (day > DaysIn(month, year % 4 == 0)) {
+  if (day > DaysInMonth(month, year % 4 == 0)) {
     const std::string_view name = kMonthNames[month - 1];
     Fail(r, CodeFault::Date, 10,
          month == 2 && day == 29
@@ -276,10 +264,7 @@ int GroupLength(CodeGroup group) {
 
 CodeComparison CompareCode(const CodeCheck& check, std::string_view computed) {
   CodeComparison result;
-  std::string other;
-  for (const char c : computed) {
-    if (c != ' ') other.push_back(c);
-  }
+  const std::string other = CompactCode(computed);
   if (!check.decoded || other.size() != 16) return result;
   result.comparable = true;
 

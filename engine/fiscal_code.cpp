@@ -8,22 +8,13 @@
 
 namespace zet {
 
-int16_t CheckTable[2][37] = {};
-
 namespace {
 
-constexpr std::string_view kAlphabet36 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-constexpr std::string_view kMonthLetters = "ABCDEHLMPRST";
-
-// Odd-position values of the letters A..Z; a digit counts as the letter of the same ordinal.
-constexpr std::array<int16_t, 26> kOddValues = {1,  0,  5, 7, 9, 13, 15, 17, 19, 21, 2,  4,  18,
-                                                20, 11, 3, 6, 8, 12, 14, 16, 10, 22, 25, 24, 23};
-
-// Column of every byte in CheckTable: its 1-based place in kAlphabet36, else 0.
+// Column of every byte in CheckTable: its 1-based place in kCheckAlphabet, else 0.
 constexpr std::array<unsigned char, 256> MakeColumns() {
   std::array<unsigned char, 256> cols{};
-  for (std::size_t i = 0; i < kAlphabet36.size(); ++i) {
-    cols[static_cast<unsigned char>(kAlphabet36[i])] = static_cast<unsigned char>(i + 1);
+  for (std::size_t i = 0; i < kCheckAlphabet.size(); ++i) {
+    cols[static_cast<unsigned char>(kCheckAlphabet[i])] = static_cast<unsigned char>(i + 1);
   }
   return cols;
 }
@@ -100,15 +91,6 @@ void DateGroup(std::string_view date, char sex, char* group) {
 
 }  // namespace
 
-void FillCheckTable() {
-  for (std::size_t c = 1; c <= kAlphabet36.size(); ++c) {
-    const char ch = kAlphabet36[c - 1];
-    const int ordinal = (ch <= '9') ? ch - '0' : ch - 'A';
-    CheckTable[0][c] = static_cast<int16_t>(ordinal);
-    CheckTable[1][c] = kOddValues[static_cast<std::size_t>(ordinal)];
-  }
-}
-
 char CheckLetter(std::string_view fifteen) {
   int total = 0;
   for (std::size_t i = 0; i < 15 && i < fifteen.size(); ++i) {
@@ -136,6 +118,15 @@ std::string BuildCode(const PersonInput& person, std::string_view placeCode) {
   code.append(&raw[6], 5).push_back(' ');
   code.append(&raw[11], 4).push_back(' ');
   code.push_back(check);
+  return code;
+}
+
+std::string CompactCode(std::string_view display) {
+  std::string code;
+  code.reserve(16);
+  for (const char c : display) {
+    if (c != ' ') code.push_back(c);
+  }
   return code;
 }
 

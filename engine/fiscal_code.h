@@ -1,5 +1,6 @@
 // Folding, character checks, the date check, validation and the code itself.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,11 +9,39 @@
 
 namespace zet {
 
+// The columns of the check table, from 1.
+inline constexpr std::string_view kCheckAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+using CheckTableRows = std::array<std::array<int16_t, 37>, 2>;
+
+constexpr CheckTableRows MakeCheckTable() {
+  // Odd-position values of the letters A..Z; a digit counts as the letter of the same ordinal.
+  constexpr std::array<int16_t, 26> odd = {1,  0,  5, 7, 9,  13, 15, 17, 19, 21, 2,  4,  18,
+                                           20, 11, 3, 6, 8, 12, 14, 16, 10, 22, 25, 24, 23};
+  CheckTableRows table{};
+  for (std::size_t c = 1; c <= kCheckAlphabet.size(); ++c) {
+    const char ch = kCheckAlphabet[c - 1];
+    const int ordinal = (ch <= '9') ? ch - '0' : ch - 'A';
+    table[0][c] = static_cast<int16_t>(ordinal);
+    table[1][c] = odd[static_cast<std::size_t>(ordinal)];
+  }
+  return table;
+}
+
 // Row 0: values of even positions, row 1: values of odd positions; column 0 is any character
-// outside "0-9A-Z", columns 1..36 follow "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ".
-// Zeros until FillCheckTable runs.
-extern int16_t CheckTable[2][37];
-void FillCheckTable();
+// outside "0-9A-Z", columns 1..36 follow kCheckAlphabet. Computed by the
+// compiler, so no code can be built before it is filled.
+inline constexpr CheckTableRows CheckTable = MakeCheckTable();
+// Nothing left to fill; kept so that a caller of the old start-up sequence still builds.
+inline void FillCheckTable() {}
+
+// The month letters, January to December.
+inline constexpr std::string_view kMonthLetters = "ABCDEHLMPRST";
+
+// Days of month 1..12; leap: whether February has its 29th.
+constexpr int DaysInMonth(int month, bool leap) {
+  constexpr std::array<int, 12> days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && leap ? 29 : days[static_cast<std::size_t>(month - 1)];
+}
 
 // The six normalised input values of one calculation.
 struct PersonInput {
@@ -26,6 +55,8 @@ struct PersonInput {
 
 // The 20-character display form: "RSS MRA 80A01 H501 U".
 std::string BuildCode(const PersonInput& person, std::string_view placeCode);
+// A code in display form without its blanks: "RSSMRA80A01H501U".
+std::string CompactCode(std::string_view display);
 // The check letter of the first fifteen characters of a code (fewer count as blanks), read from
 // CheckTable as BuildCode reads it.
 char CheckLetter(std::string_view fifteen);

@@ -1,6 +1,7 @@
 // A message box as data: the engine and the archive return it, the window shows it.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace zet {
 
@@ -13,5 +14,10 @@ struct MessageBoxData {
 };
 
 inline constexpr char CR = '\r';
+
+// A box's text as one line, for a report or a terminal: each line trimmed of blanks, joined by
+// ", ", or by a blank after a full stop or before a bracket. "  Formato Data non ammesso.\r(formato
+// ammesso: gg/mm/aa)" becomes "Formato Data non ammesso. (formato ammesso: gg/mm/aa)".
+std::string OneLine(std::string_view text);
 
 }  // namespace zet

@@ -117,11 +117,9 @@ bool DateInvalid(std::string& date) {
   if (!invalid) {
     invalid = month == 0 || month > 12 || day == 0;
     if (!invalid) {
-      static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
       // Only the two digits are known, and people born on 29/02/2000 need their code too:
       // every year divisible by 4, 00 included, has a 29 February.
-      const int maxDay = (month == 2 && year % 4 == 0) ? 29 : kDays[month - 1];
-      invalid = day > maxDay;
+      invalid = day > DaysInMonth(month, year % 4 == 0);
     }
   }
 

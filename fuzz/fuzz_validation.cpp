@@ -21,8 +21,6 @@ void Check(bool condition) {
 // The input is the six fields (surname, name, date, sex, comune, province) separated by line
 // feeds, then a place code.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static const bool filled = (zet::FillCheckTable(), true);
-  (void)filled;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::string_view fields[7];
   std::string_view rest = input;

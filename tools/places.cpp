@@ -7,14 +7,13 @@
 #include <tuple>
 
 #include "archive/periods.h"
+#include "archive/record.h"
 #include "archive/writer.h"
 #include "engine/fiscal_code.h"
 #include "engine/text1252.h"
 
 namespace zet {
 namespace {
-
-constexpr std::size_t kNameWidth = 50;
 
 // Latin letters that Windows-1252 lacks (U+0100..U+017F, and the comma-below letters of
 // U+0218..U+021B), each with the plain letter that stands for it: SOVODNJE OB SOČI is stored
@@ -166,7 +165,7 @@ Place PlaceOf(const CsvRow& row, const Columns& columns) {
   if (cap.size() != 5 || !(std::all_of(cap.begin(), cap.end(), IsDigit) || cap == "     ")) {
     fail("postal code " + Quoted(cap) + " is not five digits or five blanks");
   }
-  if (status.size() != 1 || std::string_view("#cabde").find(status[0]) == std::string_view::npos) {
+  if (status.size() != 1 || StatusOf(status[0]) == PlaceStatus::Unknown) {
     fail("status " + Quoted(status) + " is none of # c a b d e");
   }
 
@@ -180,7 +179,7 @@ Place PlaceOf(const CsvRow& row, const Columns& columns) {
     fail("name " + Quoted(name) + " is stored as " + Quoted(Cp1252ToUtf8(stored)) +
          ", which does not begin with a letter A-Z");
   }
-  if (stored.size() > kNameWidth) {
+  if (stored.size() > static_cast<std::size_t>(kNameLen)) {
     fail("name " + Quoted(name) + " is stored as " + Quoted(Cp1252ToUtf8(stored)) + ", " +
          std::to_string(stored.size()) + " characters where the archive holds 50");
   }
@@ -192,7 +191,7 @@ Place PlaceOf(const CsvRow& row, const Columns& columns) {
   place.record.Prov = province.empty() ? "  " : province;
   place.record.Status = status[0];
   place.record.Name = stored;
-  place.record.Name.resize(kNameWidth, ' ');
+  place.record.Name.resize(static_cast<std::size_t>(kNameLen), ' ');
   if (columns.validFrom) place.validFrom = row.fields[*columns.validFrom];
   if (columns.validTo) place.validTo = row.fields[*columns.validTo];
   // A date the archive cannot hold would silently become "unknown" and change a judgement.

@@ -1,7 +1,5 @@
 #include "ui/archivebox.h"
 
-#include <cerrno>
-
 #include "engine/text1252.h"
 
 namespace zet::ui {
@@ -47,14 +45,12 @@ MessageBoxData ArchiveErrorBox(const std::string& archivePath, const ArchiveErro
   if (error.kind == ArchiveError::Kind::Damaged) {
     text += std::string("L'archivio \xE8 danneggiato o \xE8 stato sostituito.") + CR;
   } else {
-    switch (error.code) {
-      case ENOENT:
-      case ENOTDIR:
+    switch (RefusalOf(error.code)) {
+      case Refusal::Missing:
         text += std::string("Il file non si trova pi\xF9 nella cartella del programma.") + CR;
         break;
-      case EACCES:
-      case EPERM: text += std::string("L'accesso al file \xE8 negato.") + CR; break;
-      default: break;
+      case Refusal::Denied: text += std::string("L'accesso al file \xE8 negato.") + CR; break;
+      case Refusal::Other: break;
     }
     text += "Errore " + std::to_string(error.code) + ": " + error.description + CR;
   }

@@ -3,13 +3,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <QStyleFactory>
 #include <QWindow>
 
 #include "archive/archive.h"
-#include "engine/fiscal_code.h"
 #include "ui/archivebox.h"
 #include "ui/field.h"
 #include "ui/frmzet.h"
@@ -56,12 +54,8 @@ std::string Join(std::initializer_list<std::string> lines) {
 }  // namespace
 
 QString ProgramFolder() {
-  QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-  if (exe.isEmpty()) exe = QCoreApplication::applicationFilePath();
-  QFileInfo info(exe);
-  QString folder = info.canonicalPath();
-  if (folder.isEmpty()) folder = info.absolutePath();
-  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  QString folder = QFile::decodeName(QByteArray::fromStdString(zet::ProgramFolder()));
+  if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
   return folder;
 }
 
@@ -107,8 +101,6 @@ Startup FormLoad(const QString& argumentText, const QString& programFolder,
     result.status = 1;
     return result;
   }
-  FillCheckTable();
-
   auto window = std::make_unique<FrmZet>(*opened.archive);
   // Centred once from the inner size so that the window manager places it about right, and
   // again once the frame is known.

@@ -43,6 +43,16 @@ TEST_F(CodeTest, EvenPositionValuesMatchThePublishedTable) {
   EXPECT_EQ(CheckTable[0][0], 0);
 }
 
+// The table is the compiler's, so a code built before anything else has run gets its right
+// letter; filling it again, as older start-ups do, changes nothing.
+static_assert(CheckTable[1][1] == 1 && CheckTable[0][36] == 25);  // "0" odd, "Z" even
+TEST(CheckTableAlwaysFilled, FillingAgainChangesNothing) {
+  const PersonInput person{"ROSSI", "MARIO", "01/01/80", 'M', "ROMA", "RM"};
+  EXPECT_EQ(BuildCode(person, "H501"), "RSS MRA 80A01 H501 U");
+  zet::FillCheckTable();
+  EXPECT_EQ(BuildCode(person, "H501"), "RSS MRA 80A01 H501 U");
+}
+
 struct WholeCodeCase {
   PersonInput person;
   std::string place;

@@ -254,7 +254,6 @@ class TestStartup : public QObject {
   void normalStartAndClose() {
     const std::string archive = ValidArchive();
     const QString dir = folder(&archive);
-    std::memset(CheckTable, 0, sizeof CheckTable);
     SingleInstance mine(lockPath_);
     Startup started = FormLoad("", dir, mine);  // no "/" at the end: one is added
     QVERIFY(boxes_.isEmpty());
@@ -264,7 +263,6 @@ class TestStartup : public QObject {
     QCOMPARE(w.property("ArchivePath").toString(), dir + "/COMUNI.ZET");
     QVERIFY(w.isVisible());
     QVERIFY(Dirty(w));
-    QCOMPARE(CheckTable[1][1], int16_t{1});  // "0" at an odd place
     QCOMPARE(MainControls(&w).TxtSex->text(), QString("M"));
     QCOMPARE(MainControls(&w).FrmCap->title(), QString("CAP"));
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -288,7 +286,7 @@ class TestStartup : public QObject {
   void programFolder() {
     const QString expected =
         QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath() + "/";
-    QCOMPARE(ProgramFolder(), expected);
+    QCOMPARE(zet::ui::ProgramFolder(), expected);
   }
 
   // The built program itself, on a desktop of its own: the exit status of each way out, the
