@@ -31,11 +31,13 @@ measure() {  # label, options...
   shift
   local -a walls=() cpus=()
   for ((k = 0; k < runs; k++)); do
-    out=$( { /usr/bin/time -f '%e %U %S' taskset -c 0 "$cf" verifica "$@" <"$codes" >/dev/null ||
-      true; } 2>&1 | tail -1)
+    # The shell's own timing, to the millisecond: a run lasts a tenth of a second.
+    out=$( { TIMEFORMAT='%3R %3U %3S'
+      time { taskset -c 0 "$cf" verifica "$@" <"$codes" >/dev/null 2>&1 || true; }; } 2>&1 |
+      tail -1)
     read -r wall user sys <<<"$out"
-    walls+=("$(awk -v r="$count" -v s="$wall" 'BEGIN { printf "%d", s > 0 ? r / s : 0 }')")
-    cpus+=("$(awk -v r="$count" -v u="$user" -v s="$sys" 'BEGIN { printf "%d", u + s > 0 ? r / (u + s) : 0 }')")
+    walls+=("$(awk -v r="$count" -v s="$wall" 'BEGIN { printf "%d", (s > 0 ? r / s : 0) }')")
+    cpus+=("$(awk -v r="$count" -v u="$user" -v s="$sys" 'BEGIN { printf "%d", (u + s > 0 ? r / (u + s) : 0) }')")
   done
   median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
   best() { printf '%s\n' "$@" | sort -n | tail -1; }
