@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string>
 
+#include "archive/read_fault.h"
+
 namespace zet::detail {
 
 class ReadOnlyFile {
@@ -35,6 +37,12 @@ class ReadOnlyFile {
 
   // Reads size bytes at offset, fewer only at the end of the file. -1 on failure, errno set.
   ssize_t ReadAt(char* buffer, std::size_t size, off_t offset) const {
+    if (readFault) {
+      if (const int error = readFault(offset, size)) {
+        errno = error;
+        return -1;
+      }
+    }
     std::size_t total = 0;
     while (total < size) {
       const ssize_t got =

@@ -23,8 +23,8 @@ void AppendInt16(std::string& out, int value) {
 
 // The 62 bytes of one record as the file holds them.
 std::string RecordBytes(const ComuneRecord& record) {
-  std::string out = Padded(record.Code, kCodeLen) + Padded(record.Cap, kCapLen) +
-                    Padded(record.Prov, kProvLen);
+  std::string out =
+      Padded(record.Code, kCodeLen) + Padded(record.Cap, kCapLen) + Padded(record.Prov, kProvLen);
   out += record.Status;
   out += Padded(record.Name, kNameLen);
   return out;

@@ -15,7 +15,7 @@ using CheckTableRows = std::array<std::array<int16_t, 37>, 2>;
 
 constexpr CheckTableRows MakeCheckTable() {
   // Odd-position values of the letters A..Z; a digit counts as the letter of the same ordinal.
-  constexpr std::array<int16_t, 26> odd = {1,  0,  5, 7, 9,  13, 15, 17, 19, 21, 2,  4,  18,
+  constexpr std::array<int16_t, 26> odd = {1,  0,  5, 7, 9, 13, 15, 17, 19, 21, 2,  4,  18,
                                            20, 11, 3, 6, 8, 12, 14, 16, 10, 22, 25, 24, 23};
   CheckTableRows table{};
   for (std::size_t c = 1; c <= kCheckAlphabet.size(); ++c) {

@@ -16,6 +16,9 @@ packages=(
   xvfb openbox x11-utils xdotool xclip imagemagick poppler-utils cups printer-driver-cups-pdf
   # tests: what a screen reader hears, through the accessibility bus on a session bus of their own
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
+  # tests: what a blind user hears, from the real Orca screen reader, its speech synthesised by
+  # espeak-ng through speech-dispatcher; dbus-x11 gives it a session bus on the virtual desktop
+  orca speech-dispatcher espeak-ng dbus-x11
   # the list benchmark: its generated list and its timing
   python3 time util-linux
   # fuzzing: clang with its libFuzzer runtime

@@ -162,6 +162,8 @@ void FrmZet::ShowPlace(const calc::Result& result) {
   Client->setEnabled(true);
   TxtCgn->setFocus(Qt::OtherFocusReason);
   TxtCgn->selectAll();
+  // Orca speaks only what happens where the focus is: the result is said aloud.
+  Announce(this, SpokenResult(Frame1->title(), TxtZet->text(), FrmCap->title(), LblCap->text()));
   Dirty = false;
   SetBusy(false);
 }

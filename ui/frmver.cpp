@@ -4,14 +4,17 @@
 #include <QClipboard>
 #include <QFont>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "archive/place_lookup.h"
 #include "calc/verification.h"
 #include "engine/code_check.h"
+#include "ui/accessibility.h"
 #include "ui/field.h"
 #include "ui/icon.h"
 #include "ui/textedge.h"
@@ -26,6 +29,42 @@ constexpr int kCodeLimit = 32;
 
 constexpr const char* kHint =
     "Scrivere o incollare un codice fiscale: il rapporto segue ogni carattere.";
+
+// Long enough to let a typed code settle between keys, short enough to follow a paste at once.
+constexpr int kVerdictPauseMs = 400;
+
+// The verdict as said aloud: the report's own words.
+QString SpokenVerdict(const CodeCheck& check) {
+  if (check.fault == CodeFault::Empty) return QString();
+  if (!check.valid) return QStringLiteral("Esito: non valido. ") + FromCp1252(check.error);
+  if (!check.omocodic) return QStringLiteral("Esito: valido");
+  return QStringLiteral("Esito: valido (omocodico). Codice base: ") + FromCp1252(check.baseCode);
+}
+
+// The last line of a report: the comparison's closing sentence.
+QString LastLine(const std::string& report) {
+  const QStringList lines = FromCp1252(report).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  return lines.isEmpty() ? QString() : lines.last().trimmed();
+}
+
+// A dialog presses its focused button on Space only unless the button is a default one, and
+// these must not be: Enter in the code field would set one off. Enter on the button presses it.
+class EnterPresses : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+      return false;
+    auto* button = static_cast<QPushButton*>(watched);
+    if (!key->isAutoRepeat() && button->isEnabled()) button->click();
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -88,9 +127,11 @@ FrmVer::FrmVer(const OpenedArchive& archive, std::function<calc::Typed()> person
   CmdClose = new QPushButton(QStringLiteral("C&hiudi"), this);
   CmdClose->setObjectName(QStringLiteral("CmdClose"));
   // Enter in the field must not set off a button.
+  auto* enterPresses = new EnterPresses(this);
   for (QPushButton* button : {CmdConf, CmdCopy, CmdClose}) {
     button->setAutoDefault(false);
     button->setDefault(false);
+    button->installEventFilter(enterPresses);
   }
 
   auto* buttons = new QHBoxLayout;
@@ -110,7 +151,15 @@ FrmVer::FrmVer(const OpenedArchive& archive, std::function<calc::Typed()> person
   setTabOrder(CmdConf, CmdCopy);
   setTabOrder(CmdCopy, CmdClose);
 
-  TxtCod->onChange = [this] { UpdateReport(); };
+  verdictPause_ = new QTimer(this);
+  verdictPause_->setSingleShot(true);
+  verdictPause_->setInterval(kVerdictPauseMs);
+  connect(verdictPause_, &QTimer::timeout, this, &FrmVer::SayVerdict);
+
+  TxtCod->onChange = [this] {
+    UpdateReport();
+    verdictPause_->start();
+  };
   connect(CmdConf, &QPushButton::clicked, this, &FrmVer::CmdConf_Click);
   connect(CmdCopy, &QPushButton::clicked, this, &FrmVer::CmdCopy_Click);
   connect(CmdClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -124,6 +173,13 @@ QString FrmVer::Report() const { return TxtRep->toPlainText(); }
 void FrmVer::CmdConf_Click() {
   comparing_ = true;
   UpdateReport();
+  Announce(this, comparisonSummary_);
+}
+
+void FrmVer::SayVerdict() {
+  if (verdict_ == verdictSaid_) return;
+  verdictSaid_ = verdict_;
+  Announce(this, verdict_);
 }
 
 void FrmVer::CmdCopy_Click() { QGuiApplication::clipboard()->setText(Report()); }
@@ -131,6 +187,8 @@ void FrmVer::CmdCopy_Click() { QGuiApplication::clipboard()->setText(Report()); 
 void FrmVer::UpdateReport() {
   const std::string typed = ToCp1252(TxtCod->text());
   const CodeCheck check = CheckCode(typed);
+  verdict_ = SpokenVerdict(check);
+  comparisonSummary_.clear();
   std::string report;
   if (check.fault == CodeFault::Empty) {
     report = std::string(kHint) + "\n";
@@ -150,8 +208,10 @@ void FrmVer::UpdateReport() {
     report = calc::CheckReport(check, place, atBirth);
   }
   if (comparing_ && check.fault != CodeFault::Empty) {
-    report += "\n";
-    report += calc::ComparisonReport(calc::CompareWithPerson(archive_, check, person_()));
+    const std::string comparison =
+        calc::ComparisonReport(calc::CompareWithPerson(archive_, check, person_()));
+    report += "\n" + comparison;
+    comparisonSummary_ = LastLine(comparison);
   }
   TxtRep->setPlainText(FromCp1252(report));
 }

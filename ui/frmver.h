@@ -14,6 +14,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace zet::ui {
 
@@ -27,17 +28,24 @@ class FrmVer : public QDialog {
 
   QString Report() const;
 
- public slots:
+ private:
+  // The buttons' handlers: reached by pressing the buttons.
   void CmdConf_Click();
   void CmdCopy_Click();
-
- private:
   void UpdateReport();
+  void SayVerdict();
 
   OpenedArchive archive_;
   WatchedArchive places_;  // the archive in memory, indexed by place code
   std::function<calc::Typed()> person_;
   bool comparing_ = false;  // once asked, the comparison follows every edit of the code
+
+  // What a screen reader is told: the verdict once the code has stopped changing, and only when
+  // it differs from the one last said; the comparison's closing sentence when it is asked for.
+  QTimer* verdictPause_ = nullptr;
+  QString verdict_;
+  QString verdictSaid_;
+  QString comparisonSummary_;
 
   // Tests find them by these object names.
   ZetField* TxtCod = nullptr;        // the code

@@ -91,7 +91,9 @@ void SelectAll(QLineEdit* field) { field->setSelection(0, static_cast<int>(field
 
 }  // namespace
 
-FrmZet::FrmZet(const OpenedArchive& archive, QWidget* parent) : QWidget(parent), archive_(archive) {
+FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* parent)
+    : QWidget(parent), archive_(archive), printTarget_(printTarget) {
+  InstallAccessibleInterfaces();  // before the fields exist: Qt keeps the first interface it makes
   InstallFontSubstitutes();
   setWindowTitle(QStringLiteral("ZET - Codice Fiscale per le persone fisiche"));
   setWindowIcon(ZetIcon());

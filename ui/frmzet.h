@@ -29,7 +29,9 @@ class FrmZet : public QWidget {
   Q_PROPERTY(QString ArchivePath READ archivePathText)
 
  public:
-  explicit FrmZet(const OpenedArchive& archive, QWidget* parent = nullptr);
+  // printTarget: where "Stampa" prints; null (the default) means the system's default printer.
+  explicit FrmZet(const OpenedArchive& archive, QPrinter* printTarget = nullptr,
+                  QWidget* parent = nullptr);
   ~FrmZet() override;
 
   // The end of the start-up: a shown result would not belong to the fields; the focus is in the
@@ -42,22 +44,19 @@ class FrmZet : public QWidget {
   // Busy pointer over this window only.
   void SetBusy(bool busy);
 
-  // Where "Stampa" prints; null (the default) means the system's default printer.
-  void SetPrintTarget(QPrinter* printer) { printTarget_ = printer; }
-
   // Opens "Verifica codice fiscale" (F2, or the result box's menu) over the idle window and
   // returns it; null while a dialog or a box is up.
   FrmVer* ShowVerify();
-
- public slots:
-  void ComCalc_Click();
-  void CmdPrint_Click();
-  void ComInfo_Click();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The buttons' handlers: reached by pressing the buttons.
+  void ComCalc_Click();
+  void CmdPrint_Click();
+  void ComInfo_Click();
+
   // Event handlers of the input fields, wired through ZetField.
   void TxtCgn_Change();
   void TxtNom_Change();

@@ -65,7 +65,7 @@ MessageBoxData AboutBox() {
                 "Ricerca selettiva del comune o stato estero con finestra di dialogo",
                 "Gestione automatica delle lettere finali accentate.",
                 "Per il funzionamento deve essere presente il file " + std::string(kArchiveName),
-                "Versione 2.50/32 bit", "",
+                "Versione " ZET_VERSION "/32 bit", "",
                 "Per ottenere una breve guida in linea dalla finestra principale",
                 "\xE8 attivo il TASTO <F1>", "", "ZET per Linux, scritto in C++ con Qt 6."}),
           "ZET - Informazioni sul programma", MsgIcon::Information};

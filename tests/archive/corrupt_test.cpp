@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/read_fault.h"
 #include "archive/writer.h"
 #include "engine/text1252.h"
 #include "fixture.h"
@@ -61,6 +62,20 @@ TEST(ChangedArchive, HeaderThatNoLongerFitsIsAnError) {
       EXPECT_TRUE(IsDamaged(found.error)) << what << ", " << text;
       EXPECT_TRUE(found.lines.empty()) << what;
     }
+  }
+}
+
+// The file shrinks while a search reads its group, after the header was found sound: the search
+// names the damage and lists nothing, wherever the cut falls.
+TEST(ChangedArchive, FileCutDuringTheSearchIsAnError) {
+  const Fixture f(Small());
+  constexpr off_t record = zet::kRecordSize;
+  // The group of C is records 6 and 7, the last of the file: record n starts at (n - 1) * 62.
+  for (const off_t at : {5 * record + 31, 6 * record, 6 * record + 31, 7 * record - 1}) {
+    const zet::ScopedReadFault cut(zet::FileCutAt(at));
+    const zet::SearchResult found = f.Find("C");
+    EXPECT_TRUE(IsDamaged(found.error)) << "cut at " << at;
+    EXPECT_TRUE(found.lines.empty()) << "cut at " << at;
   }
 }
 

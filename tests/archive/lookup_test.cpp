@@ -82,6 +82,13 @@ TEST(PlaceLookup, RealArchive) {
   EXPECT_EQ(zet::StatusWord(usa.records[0].Status), "stato estero");
 }
 
+TEST(PlaceLookup, StatusWords) {
+  const std::vector<std::pair<char, std::string_view>> cases = {
+      {'#', "in vigore"},       {'c', "in vigore"},    {'a', "soppresso"}, {'b', "soppresso"},
+      {'d', "nome precedente"}, {'e', "stato estero"}, {' ', ""},          {'A', ""}};
+  for (const auto& [status, word] : cases) EXPECT_EQ(zet::StatusWord(status), word) << status;
+}
+
 }  // namespace
 
 // The archive held in memory gives the file's records; a file cut short is not taken in at all.

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "archive/fixture.h"
+#include "archive/read_fault.h"
 #include "engine/text1252.h"
 
 namespace {
@@ -94,6 +96,10 @@ TEST_F(Verification, ReportOfAnUnknownPlaceAndOfAnUnreadableCode) {
             std::string::npos);
 }
 
+TEST_F(Verification, ReportGivesTheDayBeforeTheMonth) {
+  EXPECT_NE(Report("RSSMRA80D61Z999A").find("Nascita: 21/04/80 (1980)\n"), std::string::npos);
+}
+
 TEST_F(Verification, EveryGroupAgreesWithTheComputedCode) {
   const PersonComparison c = Compare("RSSMRA80A01H501U");
   ASSERT_EQ(c.outcome, Compared::Done);
@@ -163,6 +169,33 @@ TEST_F(Verification, ComparisonNotPossible) {
             "Confronto con i dati: non possibile, il comune \"PARIGI\" non \xE8 nell'archivio.\n");
   c = Compare("RSSMRA80A35H501U");
   EXPECT_EQ(c.outcome, Compared::CodeUnreadable);
+}
+
+// The record the search listed can no longer be read when the comparison fetches it: a failure
+// of the archive, never a comune missing from it.
+TEST_F(Verification, ReadFailingAfterTheSearchIsAnArchiveError) {
+  const ScopedReadFault failing(
+      [](off_t, std::size_t& size) { return size == std::size_t{kRecordSize} ? EIO : 0; });
+  const PersonComparison c = Compare("RSSMRA80A01H501U");
+  EXPECT_EQ(c.outcome, Compared::ArchiveFailed);
+  EXPECT_EQ(c.error.code, EIO);
+  EXPECT_NE(ComparisonReport(c).find("errore nella lettura dell'archivio COMUNI.ZET"),
+            std::string::npos);
+}
+
+// Typed exactly, a name of the full 50 characters is told from one that differs by a hyphen,
+// which fits it too and stands first.
+TEST(VerificationWideName, ExactNameOfFiftyCharacters) {
+  const std::string exact = std::string(24, 'A') + " " + std::string(25, 'B');
+  const std::string hyphen = std::string(24, 'A') + "-" + std::string(25, 'B');
+  const Fixture archive(
+      WriteArchive({Rec(hyphen, "TO", "A001", "10000"), Rec(exact, "PD", "A002", "35000")}));
+  const std::string code =
+      CompactCode(BuildCode({"ROSSI", "MARIO", "01/01/80", 'M', "", ""}, "Z999"));
+  const PersonComparison c = CompareWithPerson(archive.archive(), CheckCode(code, kToday),
+                                               {"ROSSI", "MARIO", "01/01/80", "M", exact, ""});
+  ASSERT_EQ(c.outcome, Compared::Done);
+  EXPECT_EQ(TrimBlanks(c.place.Name), exact);
 }
 
 }  // namespace

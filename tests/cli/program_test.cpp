@@ -131,7 +131,7 @@ TEST(ZetCf, CalcolaExitStatuses) {
       {{"calcola", "a", "b", "c", "d", "e", "f", "g"}, 64, "", "argomenti di troppo"},
       {{}, 64, "", "manca il comando: calcola, verifica, omocodici o lotto"},
       {{"calcolare"}, 64, "", "manca il comando"},
-      {{"--version"}, 0, "zet-cf 2.50\n", ""},
+      {{"--version"}, 0, "zet-cf " ZET_VERSION "\n", ""},
   };
   for (const Case& c : cases) {
     const Ran r = ZetCf(c.args);
@@ -266,12 +266,16 @@ TEST(ZetCf, VerificaAndOmocodici) {
             "\"luogo_esistente_alla_nascita\":true,\"luogo_esistente_per_anno\":{\"1980\":true}}\n");
 
   // Codes from standard input, one a line; blank lines skipped; one invalid makes status 1.
-  const Ran lines = ZetCf({"verifica"}, "rss mra 80a01 h501 u\r\n\nRSSMRA80A01H501X\n");
+  // An omocodic code's place is looked up with its digits restored.
+  const Ran lines =
+      ZetCf({"verifica"}, "rss mra 80a01 h501 u\r\n\nRSSMRA80A01H501X\nRSSMRA80A01H50MM\n");
   EXPECT_EQ(lines.status, 1);
   EXPECT_EQ(lines.out,
             "RSSMRA80A01H501U valido; sesso M; nascita 01/01/80 (1980); luogo H501 ROMA (RM); "
             "luogo alla nascita: esisteva il 01/01/1980\n"
-            "RSSMRA80A01H501X non valido: Carattere di controllo errato: \"X\" invece di \"U\".\n");
+            "RSSMRA80A01H501X non valido: Carattere di controllo errato: \"X\" invece di \"U\".\n"
+            "RSSMRA80A01H50MM valido, omocodico (codice base RSSMRA80A01H501U); sesso M; nascita "
+            "01/01/80 (1980); luogo H501 ROMA (RM); luogo alla nascita: esisteva il 01/01/1980\n");
   // A place that did not exist on the birth date, and a code whose two digits may mean two
   // centuries, its place existing in one of them.
   const Ran sovizzo = ZetCf({"verifica", "--json", "RSSMRA50A01M436H"});

@@ -24,10 +24,11 @@
 #   e2e_fail MESSAGE                       report, dump the windows and a screenshot, exit 1
 # Everything started here is ended when the script exits, however it exits; a watchdog also ends
 # it should the script itself be killed.
-# E2E_TIMEOUT (seconds, default 20) bounds every wait; E2E_ARTIFACTS names a folder that receives
+# E2E_TIMEOUT (seconds, default 60: a loaded machine starts a server slowly) bounds every wait;
+# E2E_ARTIFACTS names a folder that receives
 # the screenshot of a failure (default: the current folder).
 
-E2E_TIMEOUT=${E2E_TIMEOUT:-20}
+E2E_TIMEOUT=${E2E_TIMEOUT:-60}
 E2E_SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/zet-e2e.XXXXXX")
 E2E_PIDS=()
 E2E_PID=

@@ -13,8 +13,8 @@ transcript=${2:-}
 # A session bus of the test's own, ended with it; the accessibility bus is started on it.
 if [ -z "${ZET_A11Y_SESSION:-}" ]; then
   command -v dbus-run-session >/dev/null || { echo "no dbus-run-session: run scripts/deps.sh" >&2; exit 1; }
-  if ! dbus-run-session -- true >/dev/null 2>&1; then
-    echo "skipped: no D-Bus session bus can be started here" >&2
+  if ! bus_error=$(dbus-run-session -- true 2>&1); then
+    echo "skipped: no D-Bus session bus can be started here: $bus_error" >&2
     exit 77
   fi
   ZET_A11Y_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
@@ -29,10 +29,11 @@ a11y() { "$py" "$here/a11y.py" "$@"; }
 # D-Bus starts the accessibility bus on the first request for its address.
 _a11y_bus() {
   dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-    >/dev/null 2>&1
+    >/dev/null 2>"$E2E_SCRATCH/a11y-bus.err"
 }
 if ! e2e_poll "$E2E_TIMEOUT" _a11y_bus; then
-  e2e_log "skipped: the accessibility bus (org.a11y.Bus) does not start"
+  e2e_log "skipped: the accessibility bus (org.a11y.Bus) does not start within ${E2E_TIMEOUT}s:" \
+    "$(cat "$E2E_SCRATCH/a11y-bus.err")"
   exit 77
 fi
 
@@ -43,7 +44,8 @@ heard=$E2E_SCRATCH/heard.txt
 touch "$heard"
 "$py" "$here/a11y.py" listen "$heard" 2>"$E2E_SCRATCH/listen.log" &
 _e2e_remember $!
-a11y heard "$heard" "$E2E_TIMEOUT" ascolto || e2e_fail "the listener did not start"
+a11y heard "$heard" "$E2E_TIMEOUT" ascolto ||
+  e2e_fail "the listener did not start: $(cat "$E2E_SCRATCH/listen.log")"
 expect_heard() { a11y heard "$heard" "$E2E_TIMEOUT" "$@" || e2e_fail "not heard as expected"; }
 
 e2e_open_main "$zet"

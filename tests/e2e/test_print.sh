@@ -76,16 +76,22 @@ cups_fail() {
 /usr/sbin/cupsd -f -c "$cups/etc/cupsd.conf" -s "$cups/etc/cups-files.conf" \
   >"$cups/log/cupsd.out" 2>&1 &
 _e2e_remember $!
-_scheduler_up() { lpstat -r >/dev/null 2>&1; }
+# lpstat -r succeeds whether or not the scheduler answers: its words tell.
+_scheduler_up() { [ "$(lpstat -r 2>&1)" = "scheduler is running" ]; }
 e2e_poll "$E2E_TIMEOUT" _scheduler_up || {
   cat "$cups/log/cupsd.out" >&2
-  cups_fail "cupsd did not start"
+  cups_fail "cupsd did not start: $(lpstat -r 2>&1)"
 }
 
 sed "s|^\*ImageableArea A4/A4: .*|*ImageableArea A4/A4: \"$ppd_area\"|" "$base_ppd" >"$cups/zet-pdf.ppd"
 grep -q "^\*ImageableArea A4/A4: \"$ppd_area\"" "$cups/zet-pdf.ppd" || e2e_fail "could not set the A4 area"
-lpadmin -p ZetPDF -v cups-pdf:/ -P "$cups/zet-pdf.ppd" -E 2>/dev/null || cups_fail "lpadmin could not add the queue"
-lpadmin -d ZetPDF || cups_fail "lpadmin could not make the queue the default"
+# A scheduler that has just started, on a loaded machine, may answer queries and still refuse
+# administration for a while: add the queue until it is accepted, keeping lpadmin's own words.
+_add_queue() { lpadmin -p ZetPDF -v cups-pdf:/ -P "$cups/zet-pdf.ppd" -E 2>"$cups/lpadmin.err"; }
+e2e_poll "$E2E_TIMEOUT" _add_queue ||
+  cups_fail "lpadmin could not add the queue within ${E2E_TIMEOUT}s: $(cat "$cups/lpadmin.err")"
+lpadmin -d ZetPDF 2>"$cups/lpadmin.err" ||
+  cups_fail "lpadmin could not make the queue the default: $(cat "$cups/lpadmin.err")"
 [ "$(lpstat -d)" = "system default destination: ZetPDF" ] || cups_fail "default is '$(lpstat -d)'"
 e2e_log "scheduler on $CUPS_SERVER, default queue ZetPDF"
 
@@ -178,9 +184,10 @@ press_print_expect_box() {
   e2e_key Return
   e2e_wait_gone "$print_box"
 }
-cupsreject ZetPDF || cups_fail "cupsreject failed"
+cupsreject ZetPDF 2>"$cups/lpadmin.err" || cups_fail "cupsreject failed: $(cat "$cups/lpadmin.err")"
 press_print_expect_box
-lpadmin -x ZetPDF || cups_fail "lpadmin could not remove the queue"
+lpadmin -x ZetPDF 2>"$cups/lpadmin.err" ||
+  cups_fail "lpadmin could not remove the queue: $(cat "$cups/lpadmin.err")"
 press_print_expect_box
 e2e_wait_active "$main"
 # The result is still there.

@@ -33,6 +33,8 @@ TEST(CodeCheckTest, ValidCodesDecode) {
       {"RSSMRA80A01H501U", "RSSMRA80A01H501U", 'M', 1, 1, 80, {1980}, "H501"},
       {"rss mra 80a01 h501 u", "RSSMRA80A01H501U", 'M', 1, 1, 80, {1980}, "H501"},
       {"  RSSMRA 80A01H501U\t", "RSSMRA80A01H501U", 'M', 1, 1, 80, {1980}, "H501"},
+      // As a web page gives it: no-break spaces between the groups.
+      {"RSS\240MRA\24080A01\240H501\240U", "RSSMRA80A01H501U", 'M', 1, 1, 80, {1980}, "H501"},
       {"RSS MRA 80B41 H501 X", "RSSMRA80B41H501X", 'F', 1, 2, 80, {1980}, "H501"},
       {"RSSMRA71T71H501N", "RSSMRA71T71H501N", 'F', 31, 12, 71, {1971}, "H501"},
       // 29 February: 1980 and 2000 are leap years (1900 is not, so 00 means 2000 only).
@@ -80,6 +82,12 @@ TEST(CodeCheckTest, InvalidCodesNameTheirFirstFault) {
        "(RSS MRA 80A01 H501 U)."},
       {"RSS-MRA80A01H501U", CodeFault::Character, 4,
        "Carattere non ammesso alla posizione 4: \"-\"; il codice ha solo lettere e cifre."},
+      // Of several faults, the first is named.
+      {"RSS-MR*80A01H501U", CodeFault::Character, 4,
+       "Carattere non ammesso alla posizione 4: \"-\"; il codice ha solo lettere e cifre."},
+      {"RS S-RA80A01H501U", CodeFault::Character, 3,
+       "Spazio non ammesso alla posizione 3: gli spazi vanno solo tra i gruppi "
+       "(RSS MRA 80A01 H501 U)."},
       // An accented letter is no letter of the code; it is reported before the length.
       {"RSS\xC8MRA", CodeFault::Character, 4,
        "Carattere non ammesso alla posizione 4: \"\xC8\"; il codice ha solo lettere e cifre."},
@@ -111,6 +119,7 @@ TEST(CodeCheckTest, InvalidCodesNameTheirFirstFault) {
        "donna."},
       {"RSSMRA80D31H501U", CodeFault::Date, 10, "Data impossibile: il 31 aprile non esiste."},
       {"RSSMRA80D71H501U", CodeFault::Date, 10, "Data impossibile: il 31 aprile non esiste."},
+      {"RSSMRA80P31H501Z", CodeFault::Date, 10, "Data impossibile: il 31 settembre non esiste."},
       {"RSSMRA81B29H501X", CodeFault::Date, 10,
        "Data impossibile: il 29 febbraio non esiste in un anno non bisestile (81)."},
       {"RSSMRA80A01H501X", CodeFault::CheckLetter, 16,

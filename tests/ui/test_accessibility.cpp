@@ -8,9 +8,11 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
+#include "announcements.h"
 #include "archive/archive.h"
 #include "ui/accessibility.h"
 #include "ui/frmrpl.h"
@@ -20,12 +22,18 @@
 
 using namespace zet;
 using namespace zet::ui;
+using namespace zet::ui::testing;
 
 namespace {
 
 QString Name(QObject* object) {
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
   return iface ? iface->text(QAccessible::Name) : QStringLiteral("<no interface>");
+}
+
+QAccessibleTextInterface* Text(QObject* object) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+  return iface ? iface->textInterface() : nullptr;
 }
 
 QString Description(QObject* object) {
@@ -118,6 +126,139 @@ class TestAccessibility : public QObject {
     QCOMPARE(Name(cap), QStringLiteral("Soppr."));
   }
 
+  // Orca builds the line a field holds from its text-attribute ranges and the line boundary:
+  // one range over the whole text and the whole text as the line, wherever the caret stands,
+  // editable and read-only fields alike.
+  void fieldsAreReadWhole_data() {
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("surname") << "TxtCgn"
+                             << "ROSSI";
+    QTest::newRow("one letter") << "TxtSex"
+                                << "M";
+    QTest::newRow("refused date") << "TxtNas"
+                                  << "31/02/80";
+    QTest::newRow("result, read-only") << "TxtZet"
+                                       << "RSS MRA 80A01 H501 U";
+  }
+  void fieldsAreReadWhole() {
+    QFETCH(QString, object);
+    QFETCH(QString, text);
+    FrmZet window{OpenedArchive{}};
+    auto* field = window.findChild<QLineEdit*>(object);
+    QVERIFY(field);
+    field->setText(text);
+    QAccessibleTextInterface* t = Text(field);
+    QVERIFY(t);
+    const int count = static_cast<int>(text.size());
+    QCOMPARE(t->characterCount(), count);
+    for (int offset : {0, count - 1, count}) {
+      int start = -2, end = -2;
+      QVERIFY(t->attributes(offset, &start, &end).isEmpty());
+      QCOMPARE(start, 0);
+      QCOMPARE(end, count);
+      QCOMPARE(t->textAtOffset(offset, QAccessible::LineBoundary, &start, &end), text);
+      QCOMPARE(start, 0);
+      QCOMPARE(end, count);
+    }
+    const QAccessible::State state = QAccessible::queryAccessibleInterface(field)->state();
+    QCOMPARE(bool(state.readOnly), field->isReadOnly());
+    QCOMPARE(bool(state.editable), !field->isReadOnly());
+  }
+
+  // Words, characters and sentences, also at the very end of the text, where Qt's own search
+  // never returns (Orca asks there on Ctrl+Left from the end).
+  void piecesOfAField_data() {
+    QTest::addColumn<int>("boundary");
+    QTest::addColumn<int>("where");  // -1 before, 0 at, 1 after the offset
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("piece");
+    QTest::addColumn<int>("start");
+    const int word = QAccessible::WordBoundary;
+    const int chr = QAccessible::CharBoundary;
+    const int sentence = QAccessible::SentenceBoundary;
+    QTest::newRow("word at the start") << word << 0 << 0 << "ROSSI" << 0;
+    QTest::newRow("word inside") << word << 0 << 8 << "MARIO" << 6;
+    QTest::newRow("blank between words") << word << 0 << 5 << " " << 5;
+    QTest::newRow("word after the first") << word << 1 << 0 << " " << 5;
+    QTest::newRow("word at the end") << word << 0 << 11 << "" << -1;
+    QTest::newRow("word before the end") << word << -1 << 11 << "MARIO" << 6;
+    QTest::newRow("word after the last") << word << 1 << 6 << "" << -1;
+    QTest::newRow("word at the end named -1") << word << 0 << -1 << "" << -1;
+    QTest::newRow("character") << chr << 0 << 10 << "O" << 10;
+    QTest::newRow("character at the end") << chr << 0 << 11 << "" << -1;
+    QTest::newRow("character before the end") << chr << -1 << 11 << "O" << 10;
+    QTest::newRow("sentence at the end") << sentence << 0 << 11 << "" << -1;
+    QTest::newRow("sentence before the end") << sentence << -1 << 11 << "ROSSI MARIO" << 0;
+    QTest::newRow("past the end") << word << 0 << 12 << "" << -1;
+  }
+  void piecesOfAField() {
+    QFETCH(int, boundary);
+    QFETCH(int, where);
+    QFETCH(int, offset);
+    QFETCH(QString, piece);
+    QFETCH(int, start);
+    QLineEdit field(QStringLiteral("ROSSI MARIO"));
+    QAccessibleTextInterface* t = Text(&field);
+    QVERIFY(t);
+    const auto type = static_cast<QAccessible::TextBoundaryType>(boundary);
+    int s = -2, e = -2;
+    const QString got = where < 0   ? t->textBeforeOffset(offset, type, &s, &e)
+                        : where > 0 ? t->textAfterOffset(offset, type, &s, &e)
+                                    : t->textAtOffset(offset, type, &s, &e);
+    QCOMPARE(got, piece);
+    QCOMPARE(s, start);
+    if (start >= 0) QCOMPARE(e, start + static_cast<int>(piece.size()));
+  }
+
+  // The announcer: a screen reader is handed each text as a notification being shown, while the
+  // window looks the same, the focus and the selection stay, and the mouse passes through.
+  void announcementsDrawNothingAndKeepTheFocus() {
+    FrmZet window{OpenedArchive{}};
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* surname = window.findChild<QLineEdit*>(QStringLiteral("TxtCgn"));
+    surname->setText(QStringLiteral("ROSSI"));
+    surname->setFocus();
+    surname->selectAll();
+    const QImage before = window.grab().toImage();
+    Announcements heard;
+    Announce(&window, QStringLiteral("Codice Fiscale: RSS MRA 80A01 H501 U. CAP: 00100"));
+    Announce(surname, QStringLiteral("di nuovo"));  // any widget names its window
+    Announce(&window, QString());                   // nothing to say
+    QCOMPARE(heard.said,
+             (QStringList{QStringLiteral("Codice Fiscale: RSS MRA 80A01 H501 U. CAP: 00100"),
+                          QStringLiteral("di nuovo")}));
+    QCOMPARE(window.grab().toImage(), before);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(surname));
+    QCOMPARE(surname->selectedText(), QStringLiteral("ROSSI"));
+    QWidget* notice = nullptr;
+    for (QWidget* child : window.findChildren<QWidget*>())
+      if (QAccessible::queryAccessibleInterface(child)->role() == QAccessible::Notification)
+        notice = child;
+    QVERIFY(notice);
+    QCOMPARE(notice->focusPolicy(), Qt::NoFocus);
+    QVERIFY(notice->testAttribute(Qt::WA_TransparentForMouseEvents));
+  }
+
+  void spokenResult_data() {
+    QTest::addColumn<QStringList>("shown");  // code caption, code, CAP caption, CAP
+    QTest::addColumn<QString>("said");
+    QTest::newRow("code and CAP") << QStringList{"Codice Fiscale", "RSS MRA 80A01 H501 U", "CAP",
+                                                 "00100"}
+                                  << "Codice Fiscale: RSS MRA 80A01 H501 U. CAP: 00100";
+    QTest::newRow("status without caption")
+        << QStringList{"Codice Fiscale", "RSS MRA 80A01 Z110 G", "", "Estero"}
+        << "Codice Fiscale: RSS MRA 80A01 Z110 G. Estero";
+    QTest::newRow("no CAP") << QStringList{"Codice Fiscale", "RSS MRA 80A01 H501 U", "CAP", ""}
+                            << "Codice Fiscale: RSS MRA 80A01 H501 U";
+  }
+  void spokenResult() {
+    QFETCH(QStringList, shown);
+    QFETCH(QString, said);
+    QCOMPARE(SpokenResult(shown[0], shown[1], shown[2], shown[3]), said);
+  }
+
   void spokenPlace() {
     const struct {
       const char* name;
@@ -204,6 +345,7 @@ class TestAccessibility : public QObject {
 
   void helpViewer() {
     RegisterHelpFile(QStringLiteral(ZET_PROGRAM_DIR "/ZET.HLP"));
+    Announcements heard;
     ShowHelp();
     QWidget* viewer = HelpWindow();
     QVERIFY(viewer);
@@ -212,6 +354,28 @@ class TestAccessibility : public QObject {
     QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(viewer)->textInterface();
     QVERIFY(text);
     QVERIFY(text->text(0, text->characterCount()).contains(QStringLiteral("codice fiscale")));
+    // A read-only text read line by line (Qt's own interface tells it as a label), ...
+    QAccessibleInterface* document = QAccessible::queryAccessibleInterface(viewer);
+    QCOMPARE(document->role(), QAccessible::EditableText);
+    QVERIFY(document->state().readOnly && document->state().multiLine);
+    int start = -2, end = -2;
+    QVERIFY(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end)
+                .startsWith(QStringLiteral("ZET - Calcolo del Codice Fiscale")));
+    QCOMPARE(start, 0);
+    const QString second = text->textAfterOffset(0, QAccessible::LineBoundary, &start, &end);
+    QVERIFY2(second.startsWith(QStringLiteral("ZET calcola il codice fiscale")),
+             qPrintable(second + QStringLiteral(" @%1-%2").arg(start).arg(end)));
+    QCOMPARE(text->textAtOffset(text->characterCount(), QAccessible::WordBoundary, &start, &end),
+             QString());
+    // ... with a caret the arrow keys move, and the way out said once it holds the focus.
+    auto* browser = qobject_cast<QTextEdit*>(viewer);
+    QVERIFY(browser && browser->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    QTRY_COMPARE(heard.said,
+                 QStringList{QStringLiteral("Zet - Guida in linea. Esc chiude la guida")});
+    const int line = text->cursorPosition();
+    QTest::keyClick(viewer, Qt::Key_Down);
+    QVERIFY(text->cursorPosition() > line);
     viewer->close();
   }
 };

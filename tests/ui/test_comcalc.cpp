@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "announcements.h"
 #include "archive/archive.h"
 #include "archive/periods.h"
 #include "archive/writer.h"
@@ -165,7 +166,7 @@ class TestComCalc : public QObject {
     // As a user does: Enter or a click on "Calcola" takes the focus there first.
     ui().ComCalc->setFocus(Qt::OtherFocusReason);
     const Deadline deadline("the calculation to end");
-    w_->ComCalc_Click();
+    ui().ComCalc->click();
   }
 
   void writeArchive(const std::string& bytes) {
@@ -210,7 +211,7 @@ class TestComCalc : public QObject {
     SetDirty(*w_, false);
     ui().ComCalc->setFocus(Qt::OtherFocusReason);
     const Deadline deadline("the calculation to end");
-    w_->ComCalc_Click();
+    ui().ComCalc->click();
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_[0].title, QString(" Zet - Errore di immissione "));
     QCOMPARE(boxes_[0].icon, MsgIcon::Stop);
@@ -471,6 +472,42 @@ class TestComCalc : public QObject {
     QCOMPARE(ui().LblCap->text(), QString("Estero"));
     QCOMPARE(ui().FrmCap->title(), QString());
     QCOMPARE(ui().TxtProv->text(), QString("  "));
+  }
+
+  // A screen reader speaks only what happens where the focus is: the shown result is said
+  // aloud, with the captions a sighted user reads; an outcome with a box leaves it to the box.
+  void theResultIsSaid_data() {
+    QTest::addColumn<QString>("comune");
+    QTest::addColumn<QString>("start");  // empty: nothing is said
+    QTest::addColumn<QString>("end");
+    QTest::newRow("comune") << "ROMA|"
+                            << "Codice Fiscale: RSS MRA 80A01 H501 U. CAP: 00100"
+                            << "";
+    QTest::newRow("picked in the list") << "casale"
+                                        << "Codice Fiscale: RSS MRA 80A01 B"
+                                        << ". CAP: ";
+    QTest::newRow("foreign state") << "francia"
+                                   << "Codice Fiscale: RSS MRA 80A01 Z110 "
+                                   << ". Estero";
+    QTest::newRow("no place: the box speaks") << "roma x|"
+                                              << ""
+                                              << "";
+  }
+  void theResultIsSaid() {
+    QFETCH(QString, comune);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    open();
+    type("ROSSI", "MARIO", "01/01/80", "M", comune, "");
+    Announcements heard;
+    calc();
+    QCOMPARE(heard.said.size(), start.isEmpty() ? 0 : 1);
+    if (!start.isEmpty()) {
+      QVERIFY2(heard.said[0].startsWith(start), qPrintable(heard.said[0]));
+      QVERIFY2(heard.said[0].contains(end), qPrintable(heard.said[0]));
+    }
+    QCOMPARE(w_->focusWidget(),
+             static_cast<QWidget*>(start.isEmpty() ? ui().TxtComu : ui().TxtCgn));
   }
 
   // The archive changes under the running program, before the search or while the list is

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 
+#include "announcements.h"
 #include "archive/archive.h"
 #include "archive/periods.h"
 #include "archive/writer.h"
@@ -284,6 +285,60 @@ class TestFrmVer : public QObject {
     for (QLineEdit* edit : w_->findChildren<QLineEdit*>()) after << edit->text();
     QCOMPARE(after, before);
     QVERIFY(field("TxtCgn")->isEnabled());
+  }
+
+  // A screen reader speaks only the focused field, so the verdict is said as soon as the code
+  // stops changing, without a key: once per verdict, in the report's words.
+  void theVerdictIsSaidWhenItChanges() {
+    FrmVer* d = openWithF2();
+    QVERIFY(d);
+    auto* code = Find<ZetField>(d, "TxtCod");
+    Announcements heard;
+    check(d, "RSSMRA80A01H501U");
+    QTRY_COMPARE(heard.said, QStringList{"Esito: valido"});
+    check(d, "rss mra 80a01 h501 u");  // another text, the same verdict: nothing more
+    check(d, "RSSMRA80A01H501X");
+    QTRY_COMPARE(heard.said.size(), 2);
+    QCOMPARE(heard.said[1],
+             QString("Esito: non valido. Carattere di controllo errato: \"X\" invece di \"U\"."));
+    check(d, "RSSMRA80A01H50MM");
+    QTRY_COMPARE(heard.said.size(), 3);
+    QCOMPARE(heard.said[2], QString("Esito: valido (omocodico). Codice base: RSSMRA80A01H501U"));
+    // Typed a character at a time, the verdict waits for the code to settle.
+    code->clear();
+    heard.said.clear();
+    Type(code, "RSSMRA80A01H501U");
+    QTRY_COMPARE(heard.said, QStringList{"Esito: valido"});
+    QCOMPARE(QApplication::focusWidget(), code);
+  }
+
+  // Enter on a focused button presses it, as Space does; Enter in the field presses none.
+  void enterPressesTheFocusedButton() {
+    typePerson();
+    QPointer<FrmVer> d = openWithF2();
+    QVERIFY(d);
+    check(d, "RSSMRA80A02H501Z");
+    Announcements heard;
+    QTest::keyClick(Find<ZetField>(d, "TxtCod"), Qt::Key_Return);
+    QVERIFY(!d->Report().contains("Confronto con i dati"));
+    QVERIFY(d->isVisible());
+
+    Find<QPushButton>(d, "CmdConf")->setFocus();
+    QTest::keyClick(Find<QPushButton>(d, "CmdConf"), Qt::Key_Return);
+    QVERIFY(d->Report().contains("Confronto con i dati: ROSSI MARIO"));
+    // The comparison's closing sentence is said.
+    QVERIFY2(heard.said.contains("Il codice non corrisponde ai dati: differisce il gruppo giorno "
+                                 "e sesso (e con esso il carattere di controllo)."),
+             qPrintable(heard.said.join('|')));
+
+    QApplication::clipboard()->setText("-");
+    Find<QPushButton>(d, "CmdCopy")->setFocus();
+    QTest::keyClick(Find<QPushButton>(d, "CmdCopy"), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(QApplication::clipboard()->text(), d->Report());
+
+    Find<QPushButton>(d, "CmdClose")->setFocus();
+    QTest::keyClick(Find<QPushButton>(d, "CmdClose"), Qt::Key_Return);
+    QTRY_VERIFY(!d);
   }
 
   void everyControlIsNamedForAssistiveTechnology() {

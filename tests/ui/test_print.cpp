@@ -163,11 +163,12 @@ class TestPrint : public QObject {
     return out;
   }
 
-  void openWindow() {
+  // printTarget: where "Stampa" prints; null, the system's default printer.
+  void openWindow(QPrinter* printTarget) {
     OpenedArchive archive;
     archive.folder = dir_.path().toStdString() + "/";
     archive.ArchivePath = archive.folder + "COMUNI.ZET";
-    w_ = std::make_unique<FrmZet>(archive);
+    w_ = std::make_unique<FrmZet>(archive, printTarget);
     w_->show();
     QVERIFY(QTest::qWaitForWindowActive(w_.get()));
   }
@@ -321,13 +322,12 @@ class TestPrint : public QObject {
   }
   void refusedWithoutResult() {
     QFETCH(QString, result);
-    openWindow();
-    showResult();
-    ui().TxtZet->setText(result);
     const QString file = pdfPath("refused");
     auto printer = PdfPrinter(file, {10, 10, 10, 10});
-    w_->SetPrintTarget(printer.get());
-    w_->CmdPrint_Click();
+    openWindow(printer.get());
+    showResult();
+    ui().TxtZet->setText(result);
+    ui().CmdPrint->click();
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_[0].text, QString("Prima di stampare occorre eseguire un calcolo"));
     QCOMPARE(boxes_[0].title, QString(" Zet - Informazione sulla stampa"));
@@ -340,11 +340,10 @@ class TestPrint : public QObject {
 
   // Pressing the button takes the focus from the edited field, which clears the result first.
   void refusedAfterAnEdit() {
-    openWindow();
-    showResult();
     const QString file = pdfPath("after-edit");
     auto printer = PdfPrinter(file, {10, 10, 10, 10});
-    w_->SetPrintTarget(printer.get());
+    openWindow(printer.get());
+    showResult();
     ui().TxtNom->setFocus();
     QTest::keyClick(ui().TxtNom, Qt::Key_O);
     QTest::mouseClick(ui().CmdPrint, Qt::LeftButton);
@@ -355,14 +354,13 @@ class TestPrint : public QObject {
   }
 
   void printsWhatTheWindowShows() {
-    openWindow();
+    const QString file = pdfPath("window");
+    auto printer = PdfPrinter(file, {10, 10, 10, 10});
+    openWindow(printer.get());
     showResult();
     ui().TxtCgn->setFieldText(" rossi ");
     ui().TxtSex->setFieldText("F");
     SetDirty(*w_, false);
-    const QString file = pdfPath("window");
-    auto printer = PdfPrinter(file, {10, 10, 10, 10});
-    w_->SetPrintTarget(printer.get());
     ui().CmdPrint->setFocus();
     QTest::keyClick(ui().CmdPrint, Qt::Key_Space);
     QVERIFY(boxes_.isEmpty());
@@ -390,11 +388,10 @@ class TestPrint : public QObject {
   void failuresAreReported() {
     QFETCH(bool, toFile);
     QFETCH(QString, says);
-    openWindow();
-    showResult();
     auto printer = PdfPrinter(dir_.filePath("no/such/folder/sheet.pdf"), {10, 10, 10, 10});
-    w_->SetPrintTarget(toFile ? printer.get() : nullptr);
-    w_->CmdPrint_Click();
+    openWindow(toFile ? printer.get() : nullptr);
+    showResult();
+    ui().CmdPrint->click();
     QCOMPARE(boxes_.size(), 1);
     QVERIFY2(boxes_[0].text.contains(says), qPrintable(boxes_[0].text));
     QCOMPARE(boxes_[0].title, QString(" Zet - Informazione sulla stampa"));

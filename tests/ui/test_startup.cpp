@@ -116,7 +116,7 @@ class TestStartup : public QObject {
         "Ricerca selettiva del comune o stato estero con finestra di dialogo",
         "Gestione automatica delle lettere finali accentate.",
         "Per il funzionamento deve essere presente il file COMUNI.ZET",
-        "Versione 2.50/32 bit",
+        "Versione " ZET_VERSION "/32 bit",
         "",
         "Per ottenere una breve guida in linea dalla finestra principale",
         QString::fromUtf8("è attivo il TASTO <F1>"),

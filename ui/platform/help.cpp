@@ -11,6 +11,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 
+#include "ui/accessibility.h"
 #include "ui/icon.h"
 #include "ui/textedge.h"
 
@@ -33,12 +34,17 @@ class HelpViewer : public QTextBrowser {
     setWindowIcon(ZetIcon());
     setOpenExternalLinks(false);
     setOpenLinks(true);  // links inside the help only
+    DescribeDocument(this);
     // First opening: in the middle of the screen, within it.
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
     resize(QSize(Twips(9600), Twips(8400)).boundedTo(area.size() * 9 / 10));
     move(area.center() - rect().center());
   }
+
+  // Said once the window holds the focus: a screen reader reads the window first, and the way
+  // out would be lost in it.
+  void SayWayOutOnActivation() { sayWayOut_ = true; }
 
   void Load(const QString& path) {
     QFile file(path);
@@ -59,6 +65,15 @@ class HelpViewer : public QTextBrowser {
   }
 
  protected:
+  bool event(QEvent* event) override {
+    const bool handled = QTextBrowser::event(event);
+    if (event->type() == QEvent::WindowActivate && sayWayOut_) {
+      sayWayOut_ = false;
+      Announce(this, windowTitle() + QStringLiteral(". ") + accessibleDescription());
+    }
+    return handled;
+  }
+
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
       close();
@@ -68,6 +83,8 @@ class HelpViewer : public QTextBrowser {
   }
 
  private:
+  bool sayWayOut_ = false;
+
   static QString Unavailable(const QString& path, bool exists) {
     QString html = QStringLiteral("<h3>La guida in linea non &egrave; disponibile</h3><p>");
     if (path.isEmpty())
@@ -170,7 +187,10 @@ void ShowHelp() {
     Owner::Instance().Adopt(owner);
   }
   // Read again at each opening: the file may have been put in place meanwhile.
-  if (!viewer->isVisible()) viewer->Load(RegisteredPath());
+  if (!viewer->isVisible()) {
+    viewer->Load(RegisteredPath());
+    viewer->SayWayOutOnActivation();
+  }
   viewer->show();
   viewer->raise();
   viewer->activateWindow();
