@@ -187,7 +187,9 @@ WatchedArchive::Got WatchedArchive::Current() {
   if (loaded_ && loaded_->seen.st_ino == now.st_ino && loaded_->seen.st_dev == now.st_dev &&
       loaded_->seen.st_size == now.st_size &&
       loaded_->seen.st_mtim.tv_sec == now.st_mtim.tv_sec &&
-      loaded_->seen.st_mtim.tv_nsec == now.st_mtim.tv_nsec) {
+      loaded_->seen.st_mtim.tv_nsec == now.st_mtim.tv_nsec &&
+      loaded_->seen.st_ctim.tv_sec == now.st_ctim.tv_sec &&
+      loaded_->seen.st_ctim.tv_nsec == now.st_ctim.tv_nsec) {
     got.index = loaded_->index.get();
     return got;
   }

@@ -55,7 +55,8 @@ class PlaceIndex {
 };
 
 // The archive file in memory with its index, read again when the file has changed since (size,
-// modification time or inode), so that a replaced archive is judged by what it holds now.
+// modification or change time, or inode), so that a replaced archive is judged by what it holds
+// now.
 class WatchedArchive {
  public:
   explicit WatchedArchive(std::string archivePath);
