@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "archive/periods.h"
 #include "archive/readonly_file.h"
 #include "archive/record.h"
 #include "engine/text1252.h"
@@ -449,9 +450,11 @@ LoadResult LoadArchive(const std::string& archivePath) {
     result.error = ErrorOf(file.error());
     return result;
   }
-  // The archive holds at most 32767 records; anything longer is read no further. Sized by the
-  // file, so that a small archive does not cost the largest one's memory.
-  constexpr long long kMaxBytes = static_cast<long long>(INT16_MAX) * kRecordSize;
+  // The archive holds at most 32767 records and their periods (archive/periods.h); anything
+  // longer is read no further. Sized by the file, so that a small archive does not cost the
+  // largest one's memory.
+  constexpr long long kMaxBytes = static_cast<long long>(INT16_MAX) * kRecordSize + kRecordSize +
+                                  static_cast<long long>(INT16_MAX) * 16;
   const long long size = file.Size();
   if (size < 0) {
     result.error = ErrorOf(errno);
@@ -472,6 +475,11 @@ LoadResult LoadArchive(const std::string& archivePath) {
     return result;
   }
   result.image = ArchiveImage{std::move(*header), std::move(bytes)};
+  // Records whole but their periods cut short: the file was cut, or is being replaced.
+  if (ReadPeriods(*result.image, {}).error) {
+    result.image.reset();
+    result.recognised = false;
+  }
   return result;
 }
 

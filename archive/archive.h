@@ -143,7 +143,8 @@ struct ArchiveImage {
 struct LoadResult {
   std::optional<ArchiveImage> image;
   std::optional<ArchiveError> error;  // the file could not be read
-  bool recognised = true;             // false: read, but not an archive (HeaderOf)
+  bool recognised = true;             // false: read, but not an archive (HeaderOf), or cut
+                                      // within the periods after its records
 };
 LoadResult LoadArchive(const std::string& archivePath);
 SearchResult SearchComune(const ArchiveImage& image, std::string_view text,

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
+#include <sys/stat.h>
 
 #include "archive/readonly_file.h"
 #include "archive/record.h"
@@ -27,14 +29,24 @@ bool Wanted(std::string_view code, Code& wanted) {
   return true;
 }
 
-// Adds the records among `whole` records (the first of them number `first`) that bear the code.
-void Collect(const char* records, int first, int whole, const Code& wanted, PlaceLookup& result) {
+// The block that opens the periods after the records (archive/periods.h).
+bool IsPeriodTag(const char* raw) {
+  std::string tag(kPeriodTag);
+  tag.resize(kRecordSize, ' ');
+  return std::memcmp(raw, tag.data(), tag.size()) == 0;
+}
+
+// Adds the records among `whole` records (the first of them number `first`) that bear the code;
+// false when the periods begin among them, where the records end.
+bool Collect(const char* records, int first, int whole, const Code& wanted, PlaceLookup& result) {
   for (int k = 0; k < whole; ++k) {
     const char* raw = records + static_cast<std::size_t>(k) * kRecordSize;
+    if (raw[0] == kPeriodTag[0] && IsPeriodTag(raw)) return false;
     if (std::memcmp(raw + kCodeAt, wanted.data(), wanted.size()) != 0) continue;
     result.numbers.push_back(first + k);
     result.records.push_back(detail::RecordFrom(raw));
   }
+  return true;
 }
 
 }  // namespace
@@ -62,7 +74,7 @@ PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code) {
       return result;
     }
     const int whole = static_cast<int>(got / kRecordSize);
-    Collect(block.data(), first, whole, wanted, result);
+    if (!Collect(block.data(), first, whole, wanted, result)) break;
     if (whole < count) break;  // the end of the file
   }
   return result;
@@ -78,6 +90,126 @@ PlaceLookup LookupPlace(const ArchiveImage& archive, std::string_view code) {
   Collect(archive.bytes.data() + static_cast<std::size_t>(kFirstRecord - 1) * kRecordSize,
           kFirstRecord, last - kFirstRecord + 1, wanted, result);
   return result;
+}
+
+namespace {
+
+constexpr int kCodeSlots = 26 * 1000;
+
+// The slot of a code of a capital letter and three digits; -1 for any other.
+int SlotOf(std::string_view code) {
+  if (code.size() != 4 || code[0] < 'A' || code[0] > 'Z') return -1;
+  int slot = code[0] - 'A';
+  for (std::size_t k = 1; k < 4; ++k) {
+    if (code[k] < '0' || code[k] > '9') return -1;
+    slot = slot * 10 + (code[k] - '0');
+  }
+  return slot;
+}
+
+}  // namespace
+
+PlaceIndex::PlaceIndex(const ArchiveImage& archive)
+    : image_(&archive), first_(kCodeSlots + 1, 0) {
+  // Records as far as the letter index reaches: what lies beyond is no record.
+  const int stored = static_cast<int>(archive.bytes.size() / kRecordSize);
+  const int end = std::min(static_cast<int>(archive.header.LetterIndex[26]), stored + 1);
+  std::vector<int> slots;
+  for (int n = kFirstRecord; n < end; ++n) {
+    const char* raw = archive.bytes.data() + detail::RecordOffset(n);
+    const int slot = SlotOf(std::string_view(raw + kCodeAt, kCodeLen));
+    slots.push_back(slot);
+    if (slot >= 0) ++first_[static_cast<std::size_t>(slot) + 1];
+  }
+  std::partial_sum(first_.begin(), first_.end(), first_.begin());
+  numbers_.resize(static_cast<std::size_t>(first_.back()));
+  std::vector<int32_t> next(first_.begin(), first_.end() - 1);
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    if (slots[k] < 0) continue;
+    numbers_[static_cast<std::size_t>(next[static_cast<std::size_t>(slots[k])]++)] =
+        kFirstRecord + static_cast<int>(k);
+  }
+  std::vector<int> all(slots.size());
+  std::iota(all.begin(), all.end(), kFirstRecord);
+  PeriodsRead read = ReadPeriods(archive, all);
+  if (read.present) periods_ = std::move(read.periods);
+}
+
+std::span<const int32_t> PlaceIndex::NumbersOf(std::string_view code) const {
+  const int slot = SlotOf(code);
+  if (slot < 0) return {};
+  const auto begin = static_cast<std::size_t>(first_[static_cast<std::size_t>(slot)]);
+  const auto end = static_cast<std::size_t>(first_[static_cast<std::size_t>(slot) + 1]);
+  return std::span<const int32_t>(numbers_).subspan(begin, end - begin);
+}
+
+PlaceLookup PlaceIndex::Lookup(std::string_view code) const {
+  PlaceLookup result;
+  for (const int32_t n : NumbersOf(code)) {
+    result.numbers.push_back(n);
+    result.records.push_back(detail::RecordFrom(image_->bytes.data() + detail::RecordOffset(n)));
+  }
+  return result;
+}
+
+Existed PlaceIndex::PlaceExistedOn(std::string_view code, const CivilDate& date) const {
+  if (periods_.empty()) return Existed::Unknown;
+  bool anyUnknown = false, any = false;
+  for (const int32_t n : NumbersOf(code)) {
+    any = true;
+    const char status = image_->bytes[static_cast<std::size_t>(detail::RecordOffset(n) + kStatusAt)];
+    switch (ExistedOn(periods_[static_cast<std::size_t>(n - kFirstRecord)], status, date)) {
+      case Existed::Yes: return Existed::Yes;
+      case Existed::Unknown: anyUnknown = true; break;
+      case Existed::No: break;
+    }
+  }
+  return any && !anyUnknown ? Existed::No : Existed::Unknown;
+}
+
+struct WatchedArchive::Loaded {
+  struct stat seen {};
+  ArchiveImage image;
+  std::unique_ptr<PlaceIndex> index;
+};
+
+WatchedArchive::WatchedArchive(std::string archivePath) : path_(std::move(archivePath)) {}
+WatchedArchive::~WatchedArchive() = default;
+
+WatchedArchive::Got WatchedArchive::Current() {
+  Got got;
+  struct stat now {};
+  if (::stat(path_.c_str(), &now) != 0) {
+    loaded_.reset();
+    got.error = detail::ErrorOf(errno);
+    return got;
+  }
+  if (loaded_ && loaded_->seen.st_ino == now.st_ino && loaded_->seen.st_dev == now.st_dev &&
+      loaded_->seen.st_size == now.st_size &&
+      loaded_->seen.st_mtim.tv_sec == now.st_mtim.tv_sec &&
+      loaded_->seen.st_mtim.tv_nsec == now.st_mtim.tv_nsec &&
+      loaded_->seen.st_ctim.tv_sec == now.st_ctim.tv_sec &&
+      loaded_->seen.st_ctim.tv_nsec == now.st_ctim.tv_nsec) {
+    got.index = loaded_->index.get();
+    return got;
+  }
+  loaded_.reset();
+  LoadResult load = LoadArchive(path_);
+  if (load.error) {
+    got.error = load.error;
+    return got;
+  }
+  if (!load.image) {
+    got.error = ArchiveError{ArchiveError::Kind::Damaged, 0, {}};
+    return got;
+  }
+  auto loaded = std::make_unique<Loaded>();
+  loaded->seen = now;
+  loaded->image = std::move(*load.image);
+  loaded->index = std::make_unique<PlaceIndex>(loaded->image);
+  loaded_ = std::move(loaded);
+  got.index = loaded_->index.get();
+  return got;
 }
 
 std::string_view StatusWord(char status) {

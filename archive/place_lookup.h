@@ -1,11 +1,15 @@
 // Every record of COMUNI.ZET that bears a given place code, wherever it stands in the file.
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/periods.h"
 
 namespace zet {
 
@@ -15,14 +19,60 @@ struct PlaceLookup {
   std::optional<ArchiveError> error;  // the file could not be opened or read; records empty
 };
 
-// Reads the file as it stands, every record from number 3 to its end (at most the highest
-// record number a 16-bit letter index can reach); a cut last record is left out. `code` is
+// Reads the file as it stands, every record from number 3 to its end or to the periods after
+// the records (at most the highest record number a 16-bit letter index can reach); a cut last
+// record is left out. A caller that looks up many codes builds a PlaceIndex instead. `code` is
 // compared with the Code field byte for byte, a shorter one padded with blanks: pass it upper
 // case, digits restored ("H501"). ROMA for H501; BOLZANO and BOZEN for A952; a comune's earlier
 // names beside its current one.
 PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code);
 // The same records from the archive held in memory.
 PlaceLookup LookupPlace(const ArchiveImage& archive, std::string_view code);
+
+// The records of an archive in memory by place code, built once: a look-up is a table read, not
+// a scan. Only codes of a capital letter and three digits are indexed, as every valid fiscal
+// code's place is. The image must outlive the index.
+class PlaceIndex {
+ public:
+  explicit PlaceIndex(const ArchiveImage& archive);
+
+  // The numbers of the records bearing the code ("H501"), in file order.
+  std::span<const int32_t> NumbersOf(std::string_view code) const;
+  // The same records as LookupPlace gives them.
+  PlaceLookup Lookup(std::string_view code) const;
+  // Whether the place bearing the code existed on the date: Yes when one of its records did, No
+  // when every one of them is known not to have, Unknown otherwise (no periods, no record).
+  Existed PlaceExistedOn(std::string_view code, const CivilDate& date) const;
+
+  const ArchiveImage& image() const { return *image_; }
+  bool hasPeriods() const { return !periods_.empty(); }
+
+ private:
+  const ArchiveImage* image_;
+  std::vector<int32_t> first_;    // 26000 + 1 slots: where each code's numbers begin
+  std::vector<int32_t> numbers_;  // record numbers grouped by code
+  std::vector<Period> periods_;   // by record number - 3; empty without periods
+};
+
+// The archive file in memory with its index, read again when the file has changed since (size,
+// modification or change time, or inode), so that a replaced archive is judged by what it holds
+// now.
+class WatchedArchive {
+ public:
+  explicit WatchedArchive(std::string archivePath);
+  ~WatchedArchive();
+
+  struct Got {
+    const PlaceIndex* index = nullptr;  // null on error
+    std::optional<ArchiveError> error;  // Damaged when the file is no archive now
+  };
+  Got Current();
+
+ private:
+  struct Loaded;
+  std::string path_;
+  std::unique_ptr<Loaded> loaded_;
+};
 
 // What a record's Status says, in Italian: "in vigore" (# and c), "soppresso" (a and b),
 // "nome precedente" (d), "stato estero" (e); empty for any other character.

@@ -4,11 +4,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "archive/place_lookup.h"
 #include "bench/program_dir.h"
 #include "engine/code_check.h"
+#include "engine/text1252.h"
 
 namespace {
 
@@ -66,6 +69,49 @@ void BM_LookupUnknownCode(benchmark::State& state) { Lookup(state, "Z999", 0); }
 BENCHMARK(BM_LookupRoma)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LookupBolzanoBozen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LookupUnknownCode)->Unit(benchmark::kMicrosecond);
+
+// What zet-cf verifica does for each code: check and decode it, find its place through the
+// index built once per archive, and name it.
+void BM_CheckDecodeAndName(benchmark::State& state) {
+  const zet::LoadResult loaded = zet::LoadArchive(ArchivePath());
+  if (!loaded.image) {
+    state.SkipWithError("no archive");
+    return;
+  }
+  const zet::PlaceIndex index(*loaded.image);
+  const char* codes[] = {"RSSMRA80A01H501U", "VRDNNA20A41A952E", "RSSMRA50A01M436H",
+                         "BNCLCU75T12F205X"};
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const zet::CodeCheck check = zet::CheckCode(codes[k++ % 4], kToday);
+    const std::span<const int32_t> numbers = index.NumbersOf(check.place);
+    std::string_view name;
+    if (!numbers.empty()) {
+      name = zet::TrimBlanks(std::string_view(loaded.image->bytes)
+                                 .substr(static_cast<std::size_t>(numbers[0] - 1) * 62 + 12, 50));
+    }
+    const zet::Existed existed =
+        index.PlaceExistedOn(check.place, zet::CivilDate{check.years.empty() ? 0 : check.years[0],
+                                                          check.month, check.day});
+    benchmark::DoNotOptimize(name);
+    benchmark::DoNotOptimize(existed);
+  }
+}
+BENCHMARK(BM_CheckDecodeAndName);
+
+// Building the index, once per archive.
+void BM_BuildPlaceIndex(benchmark::State& state) {
+  const zet::LoadResult loaded = zet::LoadArchive(ArchivePath());
+  if (!loaded.image) {
+    state.SkipWithError("no archive");
+    return;
+  }
+  for (auto _ : state) {
+    zet::PlaceIndex index(*loaded.image);
+    benchmark::DoNotOptimize(index);
+  }
+}
+BENCHMARK(BM_BuildPlaceIndex)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

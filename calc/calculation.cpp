@@ -1,5 +1,8 @@
 #include "calc/calculation.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "engine/text1252.h"
 
 namespace zet::calc {
@@ -10,34 +13,88 @@ void TypeBirthDate(Typed& typed, std::string_view text, DateOrder order) {
   typed.birthYear = date && date->fullYear ? date->year : 0;
 }
 
-Validation Validate(const Typed& typed) {
-  InputState state;
-  Validation outcome;
-  if (ValidateInput(typed.surname, typed.firstName, typed.birthDate, typed.sex, typed.comune,
-                    typed.province, state, typed.birthYear) != 0) {
-    outcome.fault =
-        InputFault{static_cast<Field>(state.ErrField), state.ErrText, state.ErrCharacter};
-    return outcome;
-  }
-  Query& query = outcome.query;
-  query.searchText = UpperText(state.person.comune);
-  query.person = std::move(state.person);
-  query.exactMatch = state.ExactMatch;
-  query.initialLetter = state.InitialLetter;
-  return outcome;
-}
-
 namespace {
 
-Search Classified(SearchResult found) {
+int TwoDigitsAt(std::string_view text, std::size_t at) {
+  if (at + 1 >= text.size()) return -1;
+  const char a = text[at], b = text[at + 1];
+  if (a < '0' || a > '9' || b < '0' || b > '9') return -1;
+  return (a - '0') * 10 + (b - '0');
+}
+
+// The dates a valid dd/mm/yy can mean: the full year when given and agreeing with the two
+// digits, otherwise the years of a living person.
+std::vector<CivilDate> BornDates(std::string_view date, int fullYear) {
+  const int day = TwoDigitsAt(date, 0), month = TwoDigitsAt(date, 3), year = TwoDigitsAt(date, 6);
+  if (day < 1 || month < 1 || year < 0) return {};
+  if (fullYear > 0 && fullYear % 100 == year) return {CivilDate{fullYear, month, day}};
+  std::vector<CivilDate> dates;
+  for (const int y : BirthYears(year, month, day, Today())) dates.push_back({y, month, day});
+  return dates;
+}
+
+bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysIn(int year, int month) { return DaysInMonth(month, IsLeap(year)); }
+
+CivilDate NextDay(CivilDate d) {
+  if (++d.day > DaysIn(d.year, d.month)) {
+    d.day = 1;
+    if (++d.month > 12) {
+      d.month = 1;
+      ++d.year;
+    }
+  }
+  return d;
+}
+
+CivilDate PreviousDay(CivilDate d) {
+  if (--d.day < 1) {
+    if (--d.month < 1) {
+      d.month = 12;
+      --d.year;
+    }
+    d.day = DaysIn(d.year, d.month);
+  }
+  return d;
+}
+
+bool Same(const CivilDate& a, const CivilDate& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day;
+}
+
+std::string DateText(const CivilDate& d) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", d.day, d.month, d.year);
+  return text;
+}
+
+// "ROMA (RM)"; a state has no province to show.
+std::string NameOf(const ComuneRecord& record) {
+  std::string out(TrimBlanks(record.Name));
+  const std::string_view prov = TrimBlanks(record.Prov);
+  if (!prov.empty()) out += " (" + std::string(prov) + ")";
+  return out;
+}
+
+Search Classified(SearchResult found, PeriodsRead periods) {
   Search outcome;
+  if (!found.error && periods.error) found.error = periods.error;
   if (found.error) {
     outcome.found = Found::ArchiveFailed;
     outcome.error = *found.error;
     return outcome;
   }
-  outcome.lines = found.Lines();
-  const std::size_t count = outcome.lines.size();
+  const std::size_t count = found.size();
+  outcome.candidates.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    Candidate c;
+    c.recordNumber = found.numbers[k];
+    c.record = found.Record(k);
+    if (periods.present) c.period = periods.periods[k];
+    c.line = found.Line(k);
+    outcome.candidates.push_back(std::move(c));
+  }
   if (count == 0) {
     outcome.found = Found::None;
   } else if (count == 1) {
@@ -50,6 +107,11 @@ Search Classified(SearchResult found) {
   return outcome;
 }
 
+bool SameRecord(const ComuneRecord& a, const ComuneRecord& b) {
+  return a.Code == b.Code && a.Cap == b.Cap && a.Prov == b.Prov && a.Status == b.Status &&
+         a.Name == b.Name;
+}
+
 Result Done(const ComuneRecord& record, const PersonInput& person) {
   Result outcome;
   outcome.finished = Finished::Done;
@@ -59,26 +121,245 @@ Result Done(const ComuneRecord& record, const PersonInput& person) {
   return outcome;
 }
 
+// What the whole archive says of a place that did not exist on the birth date under the name
+// found: whether another name of the same place did (then there is nothing to note), and the
+// comuni it was formed from.
+struct Around {
+  bool otherNameExisted = false;
+  std::vector<Candidate> formedFrom;
+};
+
+Around Survey(const ArchiveImage& archive, const Candidate& place,
+              const std::vector<CivilDate>& born) {
+  Around out;
+  const int end = std::min<int>(archive.header.LetterIndex[26],
+                                static_cast<int>(archive.bytes.size() / kRecordSize) + 1);
+  std::vector<int> all;
+  for (int n = 3; n < end; ++n) all.push_back(n);
+  const PeriodsRead periods = ReadPeriods(archive, all);
+  if (!periods.present) return out;
+  const bool began = place.period && place.period->from;
+  const CivilDate dayBefore = began ? PreviousDay(*place.period->from) : CivilDate{};
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    const int n = all[k];
+    if (n == place.recordNumber) continue;
+    const std::optional<ComuneRecord> record = FetchComune(archive, n);
+    if (!record) continue;
+    Candidate c{n, *record, periods.periods[k], {}};
+    if (record->Code == place.record.Code && ExistedAtBirth(c, born) != Existed::No) {
+      out.otherNameExisted = true;
+    }
+    const char status = record->Status;
+    if (began && record->Prov == place.record.Prov && c.period->to &&
+        Same(*c.period->to, dayBefore) &&
+        (status == 'a' || status == 'b' || status == 'd')) {
+      c.line = CandidateLine(n, *record);
+      out.formedFrom.push_back(std::move(c));
+    }
+  }
+  return out;
+}
+
+bool BornBeforeItBegan(const Candidate& place, const std::vector<CivilDate>& born) {
+  if (!place.period || !place.period->from) return false;
+  return std::all_of(born.begin(), born.end(), [&](const CivilDate& d) {
+    return ExistedOn(Period{place.period->from, std::nullopt}, '#', d) == Existed::No;
+  });
+}
+
+std::optional<BirthPlaceNote> NoteFrom(const ArchiveImage& archive, const Candidate& chosen,
+                                       const Query& query) {
+  if (ExistedAtBirth(chosen, query.born) != Existed::No) return std::nullopt;
+  Around around = Survey(archive, chosen, query.born);
+  if (around.otherNameExisted) return std::nullopt;
+  BirthPlaceNote note;
+  note.place = chosen;
+  note.period = PeriodText(chosen);
+  if (BornBeforeItBegan(chosen, query.born)) note.formedFrom = std::move(around.formedFrom);
+  return note;
+}
+
+// The one candidate of several that existed on the birth date, when every other did not.
+std::optional<std::size_t> OnlyExisting(const Search& search, const Query& query) {
+  std::optional<std::size_t> only;
+  for (std::size_t k = 0; k < search.candidates.size(); ++k) {
+    switch (ExistedAtBirth(search.candidates[k], query.born)) {
+      case Existed::Yes:
+        if (only) return std::nullopt;
+        only = k;
+        break;
+      case Existed::Unknown: return std::nullopt;
+      case Existed::No: break;
+    }
+  }
+  return only;
+}
+
+template <typename Archive, typename Note>
+Judgement Judge(const Archive& archive, const Search& search, const Query& query, Note note) {
+  Judgement out;
+  if (search.found == Found::One) {
+    out.chosen = 0;
+  } else if (search.found == Found::Several) {
+    out.chosen = OnlyExisting(search, query);
+    if (out.chosen) {
+      out.reason = "scelto " + NameOf(search.candidates[*out.chosen].record) + ", il solo dei " +
+                   std::to_string(search.candidates.size()) +
+                   " luoghi trovati che esisteva alla data di nascita";
+    }
+  }
+  if (out.chosen) out.note = note(archive, search.candidates[*out.chosen], query, out.error);
+  return out;
+}
+
 }  // namespace
+
+Validation Validate(const Typed& typed) {
+  InputState state;
+  Validation outcome;
+  if (ValidateInput(typed.surname, typed.firstName, typed.birthDate, typed.sex, typed.comune,
+                    typed.province, state, typed.birthYear) != 0) {
+    outcome.fault =
+        InputFault{static_cast<Field>(state.ErrField), state.ErrText, state.ErrCharacter};
+    return outcome;
+  }
+  Query& query = outcome.query;
+  query.searchText = UpperText(state.person.comune);
+  query.born = BornDates(state.person.birthDate, typed.birthYear);
+  query.person = std::move(state.person);
+  query.exactMatch = state.ExactMatch;
+  query.initialLetter = state.InitialLetter;
+  return outcome;
+}
 
 // The search reads the header again: an archive updated since the start-up is read by its own
 // letter index.
 Search SearchPlace(const OpenedArchive& archive, const Query& query) {
-  return Classified(SearchComune(archive.ArchivePath, query.searchText, query.person.province,
-                                 query.exactMatch, query.initialLetter));
+  SearchResult found = SearchComune(archive.ArchivePath, query.searchText, query.person.province,
+                                    query.exactMatch, query.initialLetter);
+  PeriodsRead periods;
+  if (!found.error && !found.numbers.empty()) {
+    periods = ReadPeriods(archive.ArchivePath, found.numbers);
+  }
+  return Classified(std::move(found), std::move(periods));
 }
 
 Search SearchPlace(const ArchiveImage& archive, const Query& query) {
-  return Classified(SearchComune(archive, query.searchText, query.person.province, query.exactMatch,
-                                 query.initialLetter));
+  SearchResult found = SearchComune(archive, query.searchText, query.person.province,
+                                    query.exactMatch, query.initialLetter);
+  PeriodsRead periods;
+  if (!found.numbers.empty()) periods = ReadPeriods(archive, found.numbers);
+  return Classified(std::move(found), std::move(periods));
 }
 
-Result Finish(const OpenedArchive& archive, const PersonInput& person, std::string_view line) {
-  const int16_t number = RecordNumberOf(line);
-  FetchResult fetched = FetchComune(archive.ArchivePath, number);
-  // A record that no longer gives its line: the file was replaced since the search, and the
+Existed ExistedAtBirth(const Candidate& candidate, const std::vector<CivilDate>& born) {
+  if (!candidate.period || born.empty()) return Existed::Unknown;
+  bool yes = false, no = false;
+  for (const CivilDate& date : born) {
+    switch (ExistedOn(*candidate.period, candidate.record.Status, date)) {
+      case Existed::Yes: yes = true; break;
+      case Existed::No: no = true; break;
+      case Existed::Unknown: return Existed::Unknown;
+    }
+  }
+  if (yes && no) return Existed::Unknown;
+  return yes ? Existed::Yes : Existed::No;
+}
+
+std::size_t FirstExistingAtBirth(const Search& search, const Query& query) {
+  for (std::size_t k = 0; k < search.candidates.size(); ++k) {
+    if (ExistedAtBirth(search.candidates[k], query.born) == Existed::Yes) return k;
+  }
+  return 0;
+}
+
+std::string PeriodText(const Candidate& candidate) {
+  if (!candidate.period) return {};
+  const std::optional<CivilDate>& from = candidate.period->from;
+  const std::optional<CivilDate>& to = candidate.period->to;
+  if (!from && !to) return {};
+  const std::string since = from ? " dal " + DateText(*from) : "";
+  const std::string until = to ? " fino al " + DateText(*to) : "";
+  switch (candidate.record.Status) {
+    case 'a':
+    case 'b': {
+      std::string out = from ? "comune" + since : "";
+      if (to) out += (out.empty() ? "" : ", ") + std::string("soppresso dal ") + DateText(NextDay(*to));
+      return out;
+    }
+    case 'd': return "nome usato" + since + until;
+    case 'e': return "stato estero" + since + until;
+    default: return "comune" + since + until;
+  }
+}
+
+FormedFromResult FormedFrom(const ArchiveImage& archive, const Candidate& place) {
+  FormedFromResult out;
+  out.comuni = Survey(archive, place, {}).formedFrom;
+  return out;
+}
+
+FormedFromResult FormedFrom(const OpenedArchive& archive, const Candidate& place) {
+  FormedFromResult out;
+  const LoadResult loaded = LoadArchive(archive.ArchivePath);
+  if (!loaded.image) {
+    out.error = loaded.error ? *loaded.error : ArchiveError{ArchiveError::Kind::Damaged, 0, {}};
+    return out;
+  }
+  return FormedFrom(*loaded.image, place);
+}
+
+std::string PlaceList(const std::vector<Candidate>& places) {
+  std::string out;
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    if (k > 0) out += k + 1 == places.size() ? " e " : ", ";
+    out += NameOf(places[k].record);
+  }
+  return out;
+}
+
+std::string NoteText(const BirthPlaceNote& note) {
+  std::string out = NameOf(note.place.record) + " non esisteva alla data di nascita";
+  if (!note.period.empty()) out += ": " + note.period;
+  if (!note.formedFrom.empty()) out += ", formato da " + PlaceList(note.formedFrom);
+  return out;
+}
+
+std::optional<BirthPlaceNote> NoteFor(const ArchiveImage& archive, const Candidate& chosen,
+                                      const Query& query) {
+  return NoteFrom(archive, chosen, query);
+}
+
+Judgement JudgeBirthPlace(const ArchiveImage& archive, const Search& search, const Query& query) {
+  return Judge(archive, search, query,
+               [](const ArchiveImage& a, const Candidate& c, const Query& q,
+                  std::optional<ArchiveError>&) { return NoteFrom(a, c, q); });
+}
+
+Judgement JudgeBirthPlace(const OpenedArchive& archive, const Search& search, const Query& query) {
+  return Judge(archive, search, query,
+               [](const OpenedArchive& a, const Candidate& c, const Query& q,
+                  std::optional<ArchiveError>& error) { return NoteFor(a, c, q, error); });
+}
+
+std::optional<BirthPlaceNote> NoteFor(const OpenedArchive& archive, const Candidate& chosen,
+                                      const Query& query, std::optional<ArchiveError>& error) {
+  error.reset();
+  // The whole archive is read only for a place that did not exist under the name found.
+  if (ExistedAtBirth(chosen, query.born) != Existed::No) return std::nullopt;
+  const LoadResult loaded = LoadArchive(archive.ArchivePath);
+  if (!loaded.image) {
+    error = loaded.error ? *loaded.error : ArchiveError{ArchiveError::Kind::Damaged, 0, {}};
+    return std::nullopt;
+  }
+  return NoteFrom(*loaded.image, chosen, query);
+}
+
+Result Finish(const OpenedArchive& archive, const PersonInput& person, const Candidate& chosen) {
+  FetchResult fetched = FetchComune(archive.ArchivePath, chosen.recordNumber);
+  // A record that is no longer the one found: the file was replaced since the search, and the
   // record is not the place the user chose.
-  if (fetched.record && CandidateLine(number, *fetched.record) != line) {
+  if (fetched.record && !SameRecord(*fetched.record, chosen.record)) {
     fetched.error = ArchiveError{ArchiveError::Kind::Damaged, 0, {}};
   }
   if (fetched.error) {
@@ -91,9 +372,9 @@ Result Finish(const OpenedArchive& archive, const PersonInput& person, std::stri
   return Done(*fetched.record, person);
 }
 
-Result Finish(const ArchiveImage& archive, const PersonInput& person, std::string_view line) {
-  const std::optional<ComuneRecord> record = FetchComune(archive, RecordNumberOf(line));
-  if (!record) return Result{};  // LineGone
+Result Finish(const ArchiveImage& archive, const PersonInput& person, const Candidate& chosen) {
+  const std::optional<ComuneRecord> record = FetchComune(archive, chosen.recordNumber);
+  if (!record || !SameRecord(*record, chosen.record)) return Result{};  // LineGone
   return Done(*record, person);
 }
 

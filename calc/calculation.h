@@ -1,8 +1,23 @@
 // One person's code without a window: validate the six typed texts, search the archive for the
-// place, finish the chosen line. Each step returns an outcome the caller must look at; none shows
-// anything, asks anything or ends the program. A front end words the outcomes (the window as its
-// message boxes, a command line as messages and an exit status) and decides what comes between
-// the steps: with several fitting places, which line to finish.
+// place, finish the chosen candidate. Each step returns an outcome the caller must look at; none
+// shows anything, asks anything or ends the program. A front end words the outcomes (the window
+// as its message boxes, a command line as messages and an exit status) and decides what comes
+// between the steps: with several fitting places, which candidate to finish.
+//
+// The shape, for a front end or a list:
+//   Validate(Typed) -> Validation { fault | Query { person, searchText, born (dates), ... } }
+//   SearchPlace(archive, Query) -> Search { found, candidates, error }
+//     Candidate { recordNumber, record, period (empty: the archive has no periods), line }
+//   The birth date and the candidates:
+//     ExistedAtBirth(candidate, query.born)   Yes / No / Unknown
+//     FirstExistingAtBirth(search, query)     the line a chooser selects first
+//     JudgeBirthPlace(archive, search, query) -> Judgement { chosen, reason, note }: the one
+//       candidate to take without asking (the only one, or the only one of several that existed
+//       on the birth date) and, when that place did not exist then, a BirthPlaceNote naming
+//       the comuni it was formed from; NoteText(note) words it on one line.
+//     PeriodText(candidate)                   "comune dal 22/01/2024", "soppresso dal ..."
+//     FormedFrom(archive, candidate)          same province, ended the day before it began
+//   Finish(archive, person, Candidate) -> Result { finished, record, code, status, error }
 //
 // Texts are Windows-1252 throughout.
 #pragma once
@@ -14,6 +29,8 @@
 
 #include "archive/archive.h"
 #include "engine/date_forms.h"
+#include "archive/periods.h"
+#include "engine/code_check.h"
 #include "engine/fiscal_code.h"
 
 namespace zet::calc {
@@ -61,6 +78,9 @@ struct Query {
   std::string searchText;  // the comune upper-cased, as the search compares it
   bool exactMatch = false;
   int16_t initialLetter = 0;  // 1..26
+  // The dates the birth date can mean, latest first: one when the year was given in full or
+  // only one century gives a living person, two otherwise (01/01/10: 2010 or 1910).
+  std::vector<CivilDate> born;
 };
 
 struct [[nodiscard]] Validation {
@@ -80,19 +100,80 @@ enum class Found {
   ArchiveFailed  // the archive could not be opened or read: error says why
 };
 
+// One place that fits the typed comune.
+struct Candidate {
+  int recordNumber = 0;
+  ComuneRecord record;
+  std::optional<Period> period;  // empty when the archive carries no periods
+  std::string line;              // the CandidateLine, for display only
+};
+
 struct [[nodiscard]] Search {
   Found found = Found::None;
-  std::vector<std::string> lines;  // the CandidateLines in record order, at most kMaxListed
+  std::vector<Candidate> candidates;  // in record order, at most kMaxListed
   ArchiveError error;
 };
 Search SearchPlace(const OpenedArchive& archive, const Query& query);
 // The same search on the archive held in memory, for a front end that searches many times.
 Search SearchPlace(const ArchiveImage& archive, const Query& query);
 
+// Whether the candidate's record (the place under that name) existed on the birth date: Yes on
+// every date the birth date can mean, No on none, Unknown when the archive has no period for it
+// or the dates disagree.
+Existed ExistedAtBirth(const Candidate& candidate, const std::vector<CivilDate>& born);
+
+// The candidate a chooser selects first: the first that existed on the birth date, else 0.
+std::size_t FirstExistingAtBirth(const Search& search, const Query& query);
+
+// The period of a candidate in words: "comune dal 22/01/2024", "comune dal 10/11/1928,
+// soppresso dal 21/01/1948", "nome usato fino al 14/03/2017"; empty when the archive knows no
+// date of it.
+std::string PeriodText(const Candidate& candidate);
+
+// The comuni a place was formed from: those of its province whose period ended the day before
+// its own began. Empty for a place split from one that still exists (FIUMICINO from ROMA), or
+// without a known first day. Comuni only: earlier names of a comune that goes on are left out.
+struct FormedFromResult {
+  std::vector<Candidate> comuni;
+  std::optional<ArchiveError> error;  // the archive could not be read
+};
+FormedFromResult FormedFrom(const OpenedArchive& archive, const Candidate& place);
+FormedFromResult FormedFrom(const ArchiveImage& archive, const Candidate& place);
+
+// A place that did not exist on the birth date under any of its names (a place only renamed
+// since, such as ABANO TERME for someone born in 1920, gets no note: its code is right).
+struct BirthPlaceNote {
+  Candidate place;
+  std::string period;               // PeriodText of the place
+  std::vector<Candidate> formedFrom;
+};
+// "SETTEVILLE (BL) non esisteva alla data di nascita: comune dal 22/01/2024, formato da ALANO DI
+// PIAVE (BL) e QUERO VAS (BL)".
+std::string NoteText(const BirthPlaceNote& note);
+// "ALANO DI PIAVE (BL) e QUERO VAS (BL)".
+std::string PlaceList(const std::vector<Candidate>& places);
+
+struct Judgement {
+  // The candidate to finish without asking: the only one found, or the only one of several that
+  // existed on the birth date. Empty when the user (or a --scelta) must choose.
+  std::optional<std::size_t> chosen;
+  std::string reason;  // set when chosen among several: why ("il solo dei 2 luoghi ...")
+  std::optional<BirthPlaceNote> note;  // the chosen place did not exist on the birth date
+  std::optional<ArchiveError> error;   // the archive failed while naming what it was formed from
+};
+// For a search found One or Several.
+Judgement JudgeBirthPlace(const OpenedArchive& archive, const Search& search, const Query& query);
+Judgement JudgeBirthPlace(const ArchiveImage& archive, const Search& search, const Query& query);
+// The note for one candidate chosen by the user, when its place did not exist on the birth date.
+std::optional<BirthPlaceNote> NoteFor(const OpenedArchive& archive, const Candidate& chosen,
+                                      const Query& query, std::optional<ArchiveError>& error);
+std::optional<BirthPlaceNote> NoteFor(const ArchiveImage& archive, const Candidate& chosen,
+                                      const Query& query);
+
 enum class Finished {
   Done,          // code, record and status are set
-  LineGone,      // the line names no record, so it comes from no search
-  ArchiveFailed  // error says why; Damaged also when the line's record has changed since
+  LineGone,      // the candidate names no record, so it comes from no search
+  ArchiveFailed  // error says why; Damaged also when the candidate's record has changed since
 };
 
 struct [[nodiscard]] Result {
@@ -102,8 +183,8 @@ struct [[nodiscard]] Result {
   StatusView status;    // the postal code or status word to show beside the code
   ArchiveError error;
 };
-// line: one of the lines of the search, as given (its first five characters give the record).
-Result Finish(const OpenedArchive& archive, const PersonInput& person, std::string_view line);
-Result Finish(const ArchiveImage& archive, const PersonInput& person, std::string_view line);
+// chosen: one of the candidates of the search, as given.
+Result Finish(const OpenedArchive& archive, const PersonInput& person, const Candidate& chosen);
+Result Finish(const ArchiveImage& archive, const PersonInput& person, const Candidate& chosen);
 
 }  // namespace zet::calc

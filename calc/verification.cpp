@@ -56,6 +56,16 @@ std::string Joined(const std::vector<std::string_view>& words) {
   return out;
 }
 
+// The archive's failure as the calculation's box names it.
+std::string ArchiveFault(const ArchiveError& error) {
+  if (error.kind == ArchiveError::Kind::Damaged) {
+    return "l'archivio " + std::string(kArchiveName) +
+           " \xE8 danneggiato o \xE8 stato sostituito";
+  }
+  return "errore nella lettura dell'archivio " + std::string(kArchiveName) + ": " +
+         error.description;
+}
+
 }  // namespace
 
 PersonComparison CompareWithPerson(const OpenedArchive& archive, const CodeCheck& check,
@@ -83,33 +93,20 @@ PersonComparison CompareWithPerson(const OpenedArchive& archive, const CodeCheck
     case Found::One:
     case Found::Several: break;
   }
-  out.placesFitting = static_cast<int>(search.lines.size());
+  out.placesFitting = static_cast<int>(search.candidates.size());
 
-  // The fitting places that bear the code's place code, if any.
-  const PlaceLookup bearing = LookupPlace(archive.ArchivePath, check.place);
-  if (bearing.error) {
-    out.outcome = Compared::ArchiveFailed;
-    out.error = *bearing.error;
-    return out;
+  // The fitting place that bears the code's place code, if any; else the one named exactly as
+  // typed; else the first.
+  const auto& candidates = search.candidates;
+  auto chosen = std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
+    return TrimBlanks(c.record.Code) == check.place;
+  });
+  if (chosen == candidates.end()) {
+    chosen = std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
+      return TrimBlanks(c.record.Name) == out.searchText;
+    });
   }
-  const std::string* chosen = nullptr;
-  for (const std::string& line : search.lines) {
-    const int number = RecordNumberOf(line);
-    const auto& numbers = bearing.numbers;
-    if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) {
-      chosen = &line;
-      break;
-    }
-  }
-  if (!chosen) {
-    chosen = &search.lines.front();
-    for (const std::string& line : search.lines) {
-      if (TrimBlanks(std::string_view(line).substr(6, 50)) == out.searchText) {
-        chosen = &line;
-        break;
-      }
-    }
-  }
+  if (chosen == candidates.end()) chosen = candidates.begin();
 
   const Result result = Finish(archive, out.person, *chosen);
   if (result.finished != Finished::Done) {
@@ -151,7 +148,46 @@ std::string BirthDateText(const CodeCheck& check) {
   return out;
 }
 
-std::string CheckReport(const CodeCheck& check, const PlaceLookup& lookup) {
+std::vector<PlaceAtBirth> PlaceAtBirthDates(const CodeCheck& check, const PlaceIndex& index) {
+  std::vector<PlaceAtBirth> out;
+  if (!check.decoded || !index.hasPeriods()) return out;
+  for (const int year : check.years) {
+    const CivilDate date{year, check.month, check.day};
+    out.push_back({date, index.PlaceExistedOn(check.place, date)});
+  }
+  return out;
+}
+
+Existed Overall(const std::vector<PlaceAtBirth>& atBirth) {
+  if (atBirth.empty()) return Existed::Unknown;
+  const Existed first = atBirth.front().existed;
+  for (const PlaceAtBirth& p : atBirth) {
+    if (p.existed != first) return Existed::Unknown;
+  }
+  return first;
+}
+
+std::string PlaceAtBirthText(const std::vector<PlaceAtBirth>& atBirth) {
+  if (std::all_of(atBirth.begin(), atBirth.end(),
+                  [](const PlaceAtBirth& p) { return p.existed == Existed::Unknown; })) {
+    return "periodo non noto";
+  }
+  std::string out;
+  for (const PlaceAtBirth& p : atBirth) {
+    if (!out.empty()) out += ", ";
+    const std::string date = TwoDigits(p.date.day) + "/" + TwoDigits(p.date.month) + "/" +
+                             std::to_string(p.date.year);
+    switch (p.existed) {
+      case Existed::Yes: out += "esisteva il " + date; break;
+      case Existed::No: out += "non esisteva il " + date; break;
+      case Existed::Unknown: out += "periodo non noto il " + date; break;
+    }
+  }
+  return out;
+}
+
+std::string CheckReport(const CodeCheck& check, const PlaceLookup& lookup,
+                        const std::vector<PlaceAtBirth>& atBirth) {
   std::string out = "Codice: " + check.code + "\n";
   if (check.valid) {
     out += check.omocodic ? "Esito: valido (omocodico)\n" : "Esito: valido\n";
@@ -166,8 +202,7 @@ std::string CheckReport(const CodeCheck& check, const PlaceLookup& lookup) {
 
   out += "Luogo: " + check.place;
   if (lookup.error) {
-    out +=
-        ", archivio " + std::string(kArchiveName) + " non leggibile: " + lookup.error->description;
+    out += ", " + ArchiveFault(*lookup.error);
   } else if (lookup.records.empty()) {
     out += ", non presente nell'archivio";
   } else {
@@ -175,6 +210,9 @@ std::string CheckReport(const CodeCheck& check, const PlaceLookup& lookup) {
       out += (i == 0 ? " " : ", ") + PlaceName(lookup.records[i]);
   }
   out += "\n";
+  if (!lookup.error && !lookup.records.empty() && !atBirth.empty()) {
+    out += "Luogo alla nascita: " + PlaceAtBirthText(atBirth) + "\n";
+  }
 
   if (check.omocodic) {
     out += "Omocodia: s\xEC, " + Replacements(check.replaced) + "\n";
@@ -204,8 +242,7 @@ std::string ComparisonReport(const PersonComparison& c) {
       return out + "non possibile, troppi luoghi corrispondono a \"" + c.searchText +
              "\": scrivere pi\xF9 lettere del comune.\n";
     case Compared::ArchiveFailed:
-      return out + "non possibile, errore nella lettura dell'archivio " +
-             std::string(kArchiveName) + ": " + c.error.description + "\n";
+      return out + "non possibile, " + ArchiveFault(c.error) + ".\n";
     case Compared::Done: break;
   }
   const PersonInput& p = c.person;

@@ -45,9 +45,23 @@ std::string PlaceName(const ComuneRecord& record);
 // "01/01/80 (1980)": the decoded date with the years it can mean, joined by " o ".
 std::string BirthDateText(const CodeCheck& check);
 
+// Whether the code's place existed on its birth date, for each year the code can mean (latest
+// first, as check.years). Empty when the archive carries no periods.
+struct PlaceAtBirth {
+  CivilDate date;
+  Existed existed = Existed::Unknown;
+};
+std::vector<PlaceAtBirth> PlaceAtBirthDates(const CodeCheck& check, const PlaceIndex& index);
+// Yes or No when every year agrees, Unknown otherwise or with none.
+Existed Overall(const std::vector<PlaceAtBirth>& atBirth);
+// "esisteva il 01/01/1950", "non esisteva il 01/01/2010", "periodo non noto"; joined by ", ".
+std::string PlaceAtBirthText(const std::vector<PlaceAtBirth>& atBirth);
+
 // What a check says: the code, valid or not and why, sex, birth date with the years it can mean,
-// the place with its names from `lookup`, omocodia and the base code.
-std::string CheckReport(const CodeCheck& check, const PlaceLookup& lookup);
+// the place with its names from `lookup` and whether it existed on the birth date, omocodia and
+// the base code.
+std::string CheckReport(const CodeCheck& check, const PlaceLookup& lookup,
+                        const std::vector<PlaceAtBirth>& atBirth = {});
 
 // What a comparison says: the person, the computed code, each group agreeing or not, and a
 // closing sentence (the code is ZET's, an omocodic variant of it, or which groups differ).

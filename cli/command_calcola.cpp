@@ -92,36 +92,50 @@ int Calcola(Program& program, const Args& args, Output& out) {
   }
 
   const calc::Search search = calc::SearchPlace(*archive, valid.query);
-  std::string line;
+  const std::vector<calc::Candidate>& candidates = search.candidates;
+  std::size_t chosen = 0;
   switch (search.found) {
     case calc::Found::None: Fail(NotFoundLine()); return Exit::kNotFound;
     case calc::Found::TooMany: Fail(TooManyLine()); return Exit::kNotFound;
     case calc::Found::ArchiveFailed:
       Fail("archivio non leggibile: " + search.error.description);
       return Exit::kArchive;
-    case calc::Found::One: line = search.lines.front(); break;
+    case calc::Found::One: break;
     case calc::Found::Several:
       if (choice > 0) {
-        if (choice > search.lines.size()) {
+        if (choice > candidates.size()) {
           Fail("--scelta " + args.choice + ": le righe vanno da 1 a " +
-               std::to_string(search.lines.size()));
+               std::to_string(candidates.size()));
           return Exit::kUsage;
         }
-        line = search.lines[choice - 1];
+        chosen = choice - 1;
         break;
       }
-      ListChoices(search.lines);
-      Fail(std::to_string(search.lines.size()) +
+      if (const calc::Judgement judged = calc::JudgeBirthPlace(*archive, search, valid.query);
+          judged.chosen) {
+        chosen = *judged.chosen;
+        Fail(Cp1252ToUtf8(judged.reason));
+        break;
+      }
+      {
+        std::vector<std::string> lines;
+        for (const calc::Candidate& c : candidates) lines.push_back(c.line);
+        ListChoices(lines);
+      }
+      Fail(std::to_string(candidates.size()) +
            " luoghi corrispondono: scegliere la riga con --scelta N");
       return Exit::kSeveral;
   }
 
-  const calc::Result result = calc::Finish(*archive, valid.query.person, line);
+  const calc::Result result = calc::Finish(*archive, valid.query.person, candidates[chosen]);
   if (result.finished != calc::Finished::Done) {
     Fail("archivio non leggibile: " + result.error.description);
     return Exit::kArchive;
   }
   out.Line(args.groups ? result.code : CompactCode(result.code));
+  if (const auto note = calc::NoteFor(*archive, candidates[chosen], valid.query)) {
+    Fail("avviso: " + Cp1252ToUtf8(calc::NoteText(*note)));
+  }
   return Exit::kOk;
 }
 

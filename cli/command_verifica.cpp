@@ -21,13 +21,16 @@ struct Args {
 
 // One code checked and written. A text longer than any code can be is refused by its length
 // alone, and only its beginning is shown.
-bool CheckOne(const ArchiveImage& archive, std::string_view text, bool json, Output& out) {
+bool CheckOne(const PlaceIndex& places, const CivilDate& today, std::string_view text, bool json,
+              Output& out) {
   bool valid = false;
+  std::string line;
   if (text.size() > kMaxText) {
     const std::string fault = "pi\xC3\xB9 di " + std::to_string(kMaxText) + " caratteri";
     const std::string start = Cp1252ToUtf8(ToCp1252(text.substr(0, 20))) + "...";
     if (json) {
-      auto object = nlohmann::ordered_json::parse(CheckJson(archive, "", valid));
+      CheckJson(places, "", today, line, valid);
+      auto object = nlohmann::ordered_json::parse(line);
       object["codice"] = start;
       object["errore"] = fault;
       out.Line(object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
@@ -37,7 +40,13 @@ bool CheckOne(const ArchiveImage& archive, std::string_view text, bool json, Out
     return false;
   }
   // JSON escapes control characters itself; the line is for a terminal.
-  out.Line(json ? CheckJson(archive, text, valid) : Shown(CheckLine(archive, text, valid)));
+  if (json) {
+    CheckJson(places, text, today, line, valid);
+    out.Line(line);
+  } else {
+    CheckLine(places, text, today, line, valid);
+    out.Line(Shown(line));
+  }
   return valid;
 }
 
@@ -79,10 +88,13 @@ class Lines {
 int Verifica(Program& program, const Args& args, Output& out) {
   const ArchiveImage* archive = program.Archive();
   if (archive == nullptr) return Exit::kArchive;
+  // The places by code, indexed once: a long list of codes costs no scan of the archive each.
+  const PlaceIndex places(*archive);
+  const CivilDate today = Today();
   bool allValid = true;
   if (!args.codes.empty()) {
     for (const std::string& code : args.codes) {
-      allValid = CheckOne(*archive, code, args.json, out) && allValid;
+      allValid = CheckOne(places, today, code, args.json, out) && allValid;
     }
     return allValid ? Exit::kOk : Exit::kSome;
   }
@@ -93,7 +105,7 @@ int Verifica(Program& program, const Args& args, Output& out) {
     out.Flush();
     if (!lines->Next(line)) break;
     if (TrimBlanks(line).empty()) continue;  // blank lines between codes are no codes
-    allValid = CheckOne(*archive, line, args.json, out) && allValid;
+    allValid = CheckOne(places, today, line, args.json, out) && allValid;
   }
   if (lines->error() != 0) {
     Fail("lettura dell'ingresso standard non riuscita: " + lists::Reason(lines->error()));

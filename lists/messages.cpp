@@ -52,11 +52,11 @@ std::string TooManyLine() {
 
 std::string SeveralLine(const ListPlace& place) {
   std::string text = "pi\xC3\xB9 luoghi: ";
-  for (std::size_t i = 0; i < place.lines.size(); ++i) {
+  for (std::size_t i = 0; i < place.candidates.size(); ++i) {
     if (i > 0) text += ", ";
-    text += PlaceOfLine(place.lines[i]);
+    text += PlaceOf(place.candidates[i].record);
   }
-  const int more = place.count - static_cast<int>(place.lines.size());
+  const int more = place.count - static_cast<int>(place.candidates.size());
   if (more > 0) text += " e altri " + std::to_string(more);
   return text;
 }

@@ -28,16 +28,17 @@ ListPlace& PlaceCache::Find(const calc::Query& query) {
   calc::Search search = ListSearch(archive_, query);
   ListPlace place;
   place.found = search.found;
-  place.count = static_cast<int>(search.lines.size());
-  const std::size_t kept = std::min(search.lines.size(), kNamedPlaces);
-  place.lines.assign(std::make_move_iterator(search.lines.begin()),
-                     std::make_move_iterator(search.lines.begin() + static_cast<long>(kept)));
+  place.count = static_cast<int>(search.candidates.size());
+  const std::size_t kept = std::min(search.candidates.size(), kNamedPlaces);
+  place.candidates.assign(
+      std::make_move_iterator(search.candidates.begin()),
+      std::make_move_iterator(search.candidates.begin() + static_cast<long>(kept)));
   return places_.emplace(key_, std::move(place)).first->second;
 }
 
-std::string PlaceOfLine(std::string_view line) {
-  const std::string_view name = TrimBlanks(line.substr(std::min<std::size_t>(6, line.size()), 50));
-  const std::string_view prov = line.size() >= 59 ? line.substr(57, 2) : std::string_view();
+std::string PlaceOf(const ComuneRecord& record) {
+  const std::string_view name = TrimBlanks(record.Name);
+  const std::string_view prov = record.Prov;
   std::string place(name);
   if (!TrimBlanks(prov).empty()) place += " (" + std::string(prov) + ")";
   return Cp1252ToUtf8(place);

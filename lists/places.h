@@ -19,7 +19,7 @@ calc::Search ListSearch(const ArchiveImage& archive, const calc::Query& query);
 struct ListPlace {
   calc::Found found = calc::Found::None;
   int count = 0;                   // lines that fit
-  std::vector<std::string> lines;  // the line of a single place; the first few of several
+  std::vector<calc::Candidate> candidates;  // the single place; the first few of several
   std::string told;                // what a row is told of a single place, once worded
 };
 // The lines kept of several places: enough to offer them as candidates.
@@ -40,7 +40,7 @@ class PlaceCache {
   std::string key_;
 };
 
-// "ROMA (RM)" of a list line; a state has no province to show.
-std::string PlaceOfLine(std::string_view line);
+// "ROMA (RM)" of a record; a state has no province to show.
+std::string PlaceOf(const ComuneRecord& record);
 
 }  // namespace zet::lists

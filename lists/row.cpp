@@ -50,9 +50,8 @@ std::optional<std::string> PlaceCodeOf(std::string_view text) {
   return t;
 }
 
-bool StateLine(std::string_view line) {
-  return line.size() >= 59 && TrimBlanks(line.substr(57, 2)).empty();
-}
+// A foreign state: no province.
+bool IsState(const calc::Candidate& c) { return TrimBlanks(c.record.Prov).empty(); }
 
 }  // namespace
 
@@ -88,23 +87,31 @@ struct RowCore::Impl {
     return std::nullopt;
   }
 
-  RowResult Done(const calc::Query& query, const std::string& line, const std::string* told) {
-    const calc::Result result = calc::Finish(archive, query.person, line);
+  // told: the place's message kept from an earlier row, when the birth date has nothing to add.
+  RowResult Done(const calc::Query& query, const calc::Candidate& chosen, const std::string* told,
+                 std::string_view why = {}) {
+    const calc::Result result = calc::Finish(archive, query.person, chosen);
     if (result.finished != calc::Finished::Done) return Error("archivio non leggibile");
     RowResult r;
     r.outcome = Outcome::Ok;
     r.code = CompactCode(result.code);
-    r.message = told && !told->empty() ? *told : PlaceLine(result);
+    // A place that did not exist on the birth date: the code, with the comuni it was formed from.
+    if (const std::optional<calc::BirthPlaceNote> note = calc::NoteFor(archive, chosen, query)) {
+      r.outcome = Outcome::Avviso;
+      r.message = Cp1252ToUtf8(calc::NoteText(*note));
+      return r;
+    }
+    r.message = told && !told->empty() && why.empty() ? *told : PlaceLine(result);
+    if (!why.empty()) r.message += "; " + Cp1252ToUtf8(why);
     return r;
   }
 
-  Candidate CandidateOf(const std::string& line) {
+  static Candidate CandidateOf(const calc::Candidate& found) {
     Candidate c;
-    c.line = line;
-    c.place = PlaceOfLine(line);
-    if (const std::optional<ComuneRecord> record = FetchComune(archive, RecordNumberOf(line))) {
-      c.placeCode = record->Code;
-    }
+    c.line = found.line;
+    c.place = PlaceOf(found.record);
+    c.placeCode = found.record.Code;
+    c.found = found;
     return c;
   }
 
@@ -126,7 +133,11 @@ struct RowCore::Impl {
     const calc::Validation valid = calc::Validate(typed);
     if (valid.fault) return Error(Fault(*valid.fault, row.fields, options.order));
     (void)row;
-    return Done(valid.query, CandidateLine(found.numbers[pick], record), nullptr);
+    calc::Candidate chosen;
+    chosen.recordNumber = found.numbers[pick];
+    chosen.record = record;
+    chosen.line = CandidateLine(found.numbers[pick], record);
+    return Done(valid.query, chosen, nullptr);
   }
 
   RowResult NotFound(std::string message, std::vector<std::string> suggestions) {
@@ -176,13 +187,13 @@ struct RowCore::Impl {
     const calc::Validation valid = calc::Validate(typed);
     if (valid.fault) return Error(Fault(*valid.fault, row.fields, options.order));
     ListPlace& place = places.Find(valid.query);
-    std::vector<std::string> lines;
-    const std::vector<std::string>* fit = &place.lines;
+    std::vector<calc::Candidate> lines;
+    const std::vector<calc::Candidate>* fit = &place.candidates;
     calc::Found found = place.found;
     int count = place.count;
     if (foreign && (found == calc::Found::One || found == calc::Found::Several)) {
-      for (const std::string& l : place.lines) {
-        if (StateLine(l)) lines.push_back(l);
+      for (const calc::Candidate& c : place.candidates) {
+        if (IsState(c)) lines.push_back(c);
       }
       fit = &lines;
       count = static_cast<int>(lines.size());
@@ -196,10 +207,25 @@ struct RowCore::Impl {
       case calc::Found::TooMany: return NotFound(TooManyLine(), {});
       case calc::Found::ArchiveFailed: return Error("archivio non leggibile");
       case calc::Found::Several: {
+        // Exactly one of them existed on the birth date: that one, saying why. The judgement
+        // needs every place that fits, so only when the cache kept them all.
+        calc::Search all;
+        all.found = calc::Found::Several;
+        all.candidates = *fit;
+        if (count == static_cast<int>(fit->size())) {
+          const calc::Judgement judged = calc::JudgeBirthPlace(archive, all, valid.query);
+          if (judged.chosen) {
+            return Done(valid.query, (*fit)[*judged.chosen], nullptr, judged.reason);
+          }
+        }
         RowResult r;
         r.outcome = Outcome::Ambiguo;
         r.message = "pi\xC3\xB9 luoghi: ";
-        for (const std::string& l : *fit) r.candidates.push_back(CandidateOf(l));
+        for (const calc::Candidate& c : *fit) {
+          r.candidates.push_back(CandidateOf(c));
+          r.candidates.back().notAtBirth = calc::ExistedAtBirth(c, valid.query.born) == Existed::No;
+        }
+        r.preferred = calc::FirstExistingAtBirth(all, valid.query);
         for (std::size_t i = 0; i < r.candidates.size() && i < 10; ++i) {
           r.message += (i > 0 ? ", " : "") + r.candidates[i].place + " " +
                        r.candidates[i].placeCode;
@@ -233,13 +259,11 @@ RowResult RowCore::Finish(const Row& row, const Candidate& candidate) {
   calc::Typed typed;
   if (std::optional<RowResult> fault = impl_->TypedOf(row, typed)) return std::move(*fault);
   // The chosen place stands for the comune: its exact name passes the comune's checks.
-  typed.comune = std::string(TrimBlanks(std::string_view(candidate.line).substr(
-                     6, std::min<std::size_t>(50, candidate.line.size() - 6)))) +
-                 "|";
+  typed.comune = std::string(TrimBlanks(candidate.found.record.Name)) + "|";
   typed.province.clear();
   const calc::Validation valid = calc::Validate(typed);
   if (valid.fault) return Error(Fault(*valid.fault, row.fields, impl_->options.order));
-  RowResult r = impl_->Done(valid.query, candidate.line, nullptr);
+  RowResult r = impl_->Done(valid.query, candidate.found, nullptr);
   if (impl_->options.verify) r.verdict = VerifyVerdict(row.code, r.code);
   return r;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "calc/calculation.h"
 #include "engine/date_forms.h"
 
 namespace zet::lists {
@@ -46,9 +47,11 @@ enum class Outcome { Pending, Ok, Errore, Ambiguo, NonTrovato, Avviso, Vuota };
 std::string_view OutcomeWord(Outcome outcome);
 
 struct Candidate {
-  std::string line;       // the search line (Windows-1252) that finishes the row
+  std::string line;       // the search line (Windows-1252), for display
   std::string place;      // "VIGNOLA (MO)"
   std::string placeCode;  // "L885"
+  calc::Candidate found;  // what finishes the row
+  bool notAtBirth = false;  // known not to have existed on the row's birth date
 };
 
 struct RowResult {
@@ -56,6 +59,7 @@ struct RowResult {
   std::string code;                      // the 16 characters, when ok or avviso
   std::string message;                   // one line
   std::vector<Candidate> candidates;     // ambiguo: the places that fit
+  std::size_t preferred = 0;             // ambiguo: the first that existed on the birth date
   std::vector<std::string> suggestions;  // non_trovato: "REGGIO NELL'EMILIA (RE)", at most 3
   std::string verdict;                   // with --verifica: "coincide", "diverso: ..."
   bool settled = false;                  // recomputed or chosen by hand

@@ -6,6 +6,7 @@
 #include <optional>
 #include <tuple>
 
+#include "archive/periods.h"
 #include "archive/record.h"
 #include "archive/writer.h"
 #include "engine/fiscal_code.h"
@@ -153,6 +154,15 @@ Place PlaceOf(const CsvRow& row, const Columns& columns) {
   place.record.Name.resize(static_cast<std::size_t>(kNameLen), ' ');
   if (columns.validFrom) place.validFrom = row.fields[*columns.validFrom];
   if (columns.validTo) place.validTo = row.fields[*columns.validTo];
+  // A date the archive cannot hold would silently become "unknown" and change a judgement.
+  for (const auto& [column, date] :
+       {std::pair{"valid_from", &place.validFrom}, std::pair{"valid_to", &place.validTo}}) {
+    if (!date->empty() && !IsoDate(*date)) fail(std::string(column) + " " + Quoted(*date) +
+                                                " is not a date YYYY-MM-DD");
+  }
+  if (!place.validFrom.empty() && !place.validTo.empty() && place.validTo < place.validFrom) {
+    fail("valid_to " + place.validTo + " is before valid_from " + place.validFrom);
+  }
   return place;
 }
 
@@ -194,16 +204,21 @@ std::string BuildComuniArchive(std::string_view csv) {
   });
   std::string latest;
   std::vector<ComuneRecord> records;
+  std::vector<Period> periods;
   records.reserve(places.size());
+  periods.reserve(places.size());
   for (const Place& place : places) {
     for (const std::string* date : {&place.validFrom, &place.validTo}) {
       if (IsIsoDate(*date)) latest = std::max(latest, *date);
     }
     records.push_back(place.record);
+    periods.push_back({IsoDate(place.validFrom), IsoDate(place.validTo)});
   }
   std::string reserved = "RECORDS " + std::to_string(records.size());
   if (!latest.empty()) reserved += " DATA " + latest;
-  return WriteArchive(records, reserved);
+  // Sorted by Name, the records are already in their letter groups, so the periods follow the
+  // records' order in the file.
+  return WriteArchive(records, reserved) + PeriodSection(periods);
 }
 
 }  // namespace zet

@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/text1252.h"
+#include "ui/textedge.h"
+
 namespace zet::ui {
 
 namespace {
@@ -445,24 +448,14 @@ void DescribeSelectionDialog(QListWidget* list, QLabel* heading, QLabel* instruc
   list->setAccessibleDescription(instruction->text().simplified());
   picture->setAccessibleName(QStringLiteral("ZET"));
   list->installEventFilter(new CurrentLineOnFocus(list));
-  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list,
-                   [list](const QModelIndex&, int first, int last) {
-                     for (int row = first; row <= last; ++row) {
-                       QListWidgetItem* item = list->item(row);
-                       item->setData(Qt::AccessibleTextRole, SpokenLine(item->text()));
-                     }
-                   });
+  // Each line's spoken form comes with it (FrmRpl::SetLines), built from its place.
 }
 
-QString SpokenLine(const QString& line) {
-  QString spoken = line.simplified();
-  qsizetype digits = 0;
-  while (digits < spoken.size() && spoken[digits].isDigit()) ++digits;
-  if (digits > 0 && digits < spoken.size() && spoken[digits] == QLatin1Char(' '))
-    spoken.remove(0, digits + 1);
-  // A place without a province shows empty brackets.
-  spoken.replace(QStringLiteral("( )"), QString()).replace(QStringLiteral("()"), QString());
-  return spoken.simplified();
+QString SpokenPlace(const ComuneRecord& record) {
+  std::string spoken(TrimBlanks(record.Name));
+  if (!TrimBlanks(record.Prov).empty()) spoken += " (" + record.Prov + ")";
+  if (!TrimBlanks(record.Cap).empty()) spoken += " " + std::string(TrimBlanks(record.Cap));
+  return FromCp1252(spoken);
 }
 
 }  // namespace zet::ui

@@ -2,9 +2,12 @@
 // user reads in the window. Layout, captions and focus order are left as they are.
 #pragma once
 
+#include <QString>
+
+#include "archive/archive.h"
+
 class QLabel;
 class QListWidget;
-class QString;
 class QTextEdit;
 class QWidget;
 
@@ -14,8 +17,8 @@ namespace zet::ui {
 // becomes its buddy), the format hints as descriptions.
 void DescribeMainWindow(QWidget* window);
 
-// The selection dialog: the list named by its column heading and described by the instruction,
-// each line spoken in its short form; the picture, which takes the focus, named too.
+// The selection dialog: the list named by its column heading and described by the instruction;
+// the picture, which takes the focus, named too. Each line brings its spoken form.
 void DescribeSelectionDialog(QListWidget* list, QLabel* heading, QLabel* instruction,
                              QLabel* picture);
 
@@ -41,8 +44,8 @@ void DescribeDocument(QTextEdit* document);
 QString SpokenResult(const QString& codeCaption, const QString& code, const QString& capCaption,
                      const QString& cap);
 
-// A candidate line as spoken: without the record number in front and without the blanks that
-// pad its columns, "VIGNOLA (MO) 41058".
-QString SpokenLine(const QString& line);
+// A place as its list line is spoken: without the record number in front and without the blanks
+// that pad the columns, "VIGNOLA (MO) 41058".
+QString SpokenPlace(const ComuneRecord& record);
 
 }  // namespace zet::ui

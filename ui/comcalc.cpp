@@ -33,11 +33,26 @@ MessageBoxData TooManyBox() {
           "Zet - Avviso", MsgIcon::Question};
 }
 
-QStringList ListLines(const std::vector<std::string>& lines) {
-  QStringList list;
-  list.reserve(static_cast<qsizetype>(lines.size()));
-  for (const std::string& line : lines) list.append(FromCp1252(line));
+QList<RplLine> ListLines(const calc::Search& search, const calc::Query& query) {
+  QList<RplLine> list;
+  list.reserve(static_cast<qsizetype>(search.candidates.size()));
+  for (const calc::Candidate& c : search.candidates) {
+    list.append({FromCp1252(c.line), SpokenPlace(c.record), FromCp1252(calc::PeriodText(c)),
+                 calc::ExistedAtBirth(c, query.born) == Existed::No});
+  }
   return list;
+}
+
+// After the code: the only place found did not exist on the birth date.
+MessageBoxData NoteBox(const calc::BirthPlaceNote& note) {
+  std::string text = std::string(TrimBlanks(note.place.record.Name));
+  if (!TrimBlanks(note.place.record.Prov).empty()) text += " (" + note.place.record.Prov + ")";
+  text += " non esisteva alla data di nascita";
+  text += note.period.empty() ? std::string(".") : ":" + std::string(1, CR) + note.period + ".";
+  if (!note.formedFrom.empty()) {
+    text += std::string(1, CR) + "Fu formato da " + calc::PlaceList(note.formedFrom) + ".";
+  }
+  return {text, "Zet - Avviso", MsgIcon::Exclamation};
 }
 
 }  // namespace
@@ -56,26 +71,39 @@ void FrmZet::ComCalc_Click() {
   WriteBack(valid.query.person);
 
   const calc::Search search = calc::SearchPlace(archive_, valid.query);
-  Rpl()->SetLines(ListLines(search.lines));
-  QString line;
+  Rpl()->SetLines(ListLines(search, valid.query),
+                  static_cast<int>(calc::FirstExistingAtBirth(search, valid.query)));
+  std::size_t chosen = 0;
   switch (search.found) {
     case calc::Found::ArchiveFailed:
       return EndWithoutPlace(ArchiveErrorBox(archive_.ArchivePath, search.error), true);
     case calc::Found::None: return EndWithoutPlace(NotFoundBox(), false);
     case calc::Found::TooMany: return EndWithoutPlace(TooManyBox(), false);
-    case calc::Found::One: line = FromCp1252(search.lines.front()); break;
+    case calc::Found::One: break;
     case calc::Found::Several: {
-      const std::optional<QString> chosen = ChooseLine(search.lines.size());
-      if (!chosen) return;
-      if (chosen->isEmpty()) return EndWithoutPlace(NotFoundBox(), false);
-      line = *chosen;
+      const std::optional<int> row = ChooseLine(search.candidates.size());
+      if (!row) return;
+      if (*row < 0 || static_cast<std::size_t>(*row) >= search.candidates.size()) {
+        return EndWithoutPlace(NotFoundBox(), false);
+      }
+      chosen = static_cast<std::size_t>(*row);
       break;
     }
   }
 
-  const calc::Result result = calc::Finish(archive_, valid.query.person, ToCp1252(line));
+  const calc::Candidate& candidate = search.candidates[chosen];
+  const calc::Result result = calc::Finish(archive_, valid.query.person, candidate);
   switch (result.finished) {
-    case calc::Finished::Done: return ShowPlace(result);
+    case calc::Finished::Done: {
+      ShowPlace(result);
+      // The list told the period of each line already; a single place is told here.
+      if (search.found != calc::Found::One) return;
+      std::optional<ArchiveError> failed;
+      const std::optional<calc::BirthPlaceNote> note =
+          calc::NoteFor(archive_, candidate, valid.query, failed);
+      if (note) (void)MessageBox::show(this, NoteBox(*note));
+      return;
+    }
     // A line that names no record: no stale place stays beside the fields.
     case calc::Finished::LineGone: return EndWithoutPlace(NotFoundBox(), true);
     case calc::Finished::ArchiveFailed:
@@ -110,10 +138,10 @@ void FrmZet::WriteBack(const PersonInput& person) {
   TxtSex->setFieldText(FromCp1252(std::string(1, person.sex)));
 }
 
-std::optional<QString> FrmZet::ChooseLine(std::size_t count) {
+std::optional<int> FrmZet::ChooseLine(std::size_t count) {
   const QPointer<FrmRpl> dialog = Rpl();
   Client->setEnabled(false);
-  const std::optional<QString> chosen =
+  const std::optional<int> chosen =
       dialog->Choose(QString::fromUtf8(" Zet - Comuni selezionati n\u00B0 ") +
                      QString::number(count) + QStringLiteral(" "));
   if (!chosen) return std::nullopt;

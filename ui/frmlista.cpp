@@ -396,20 +396,20 @@ void FrmLista::EnterOnRow() {
 
 void FrmLista::ChooseRow(int viewRow) {
   const int row = model_->SessionRow(viewRow);
-  const QStringList lines = session_->Candidates(row);
+  int first = 0;
+  const QList<RplLine> lines = session_->Candidates(row, first);
   if (lines.isEmpty()) return;
   const QPointer<FrmLista> self(this);
   auto* dialog = new FrmRpl(this);
-  dialog->SetLines(lines);
-  const std::optional<QString> chosen = dialog->Choose(
+  dialog->SetLines(lines, first);
+  const std::optional<int> chosen = dialog->Choose(
       QString::fromUtf8(" Zet - Comuni selezionati n\u00B0 ") + QString::number(lines.size()) +
       QStringLiteral(" "));
   if (!self || ProgramEnding()) return;
   delete dialog;
   activateWindow();
-  if (!chosen || chosen->isEmpty()) return;
-  const int candidate = static_cast<int>(lines.indexOf(*chosen));
-  if (candidate < 0) return;
+  if (!chosen || *chosen < 0 || *chosen >= lines.size()) return;
+  const int candidate = *chosen;
   model_->Choose(viewRow, candidate);
   TblLista->setFocus(Qt::OtherFocusReason);
   TblLista->setCurrentIndex(model_->index(viewRow, 0));

@@ -79,7 +79,8 @@ FrmRpl::FrmRpl(QWidget* parent)
   setWindowTitle(QStringLiteral("Zet - Ricerca del Comune"));
   setWindowIcon(ZetIcon());
   setFont(DialogFont());
-  setFixedSize(Twips(7425), Twips(3630));
+  // Taller than the classic 3630 twips by the band under the list that tells the period.
+  setFixedSize(Twips(7425), Twips(4050));
 
   LstComu = new KeepSelectedList(this);
   PlaceTwips(LstComu, 120, 1200, 7215, 2370);
@@ -115,6 +116,14 @@ FrmRpl::FrmRpl(QWidget* parent)
     Lblrpl[i]->adjustSize();
   }
   for (QLabel* label : Lblrpl) label->setTextFormat(Qt::PlainText);
+
+  LblPer = new QLabel(this);
+  PlaceTwips(LblPer, 120, 3630, 7215, 390);
+  LblPer->setWordWrap(true);
+  LblPer->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  LblPer->setTextFormat(Qt::PlainText);
+  LblPer->setObjectName(QStringLiteral("LblPer"));
+  connect(LstComu, &QListWidget::currentRowChanged, this, &FrmRpl::ShowPeriod);
 
   LstComu->setObjectName(QStringLiteral("LstComu"));
   CmdRpl->setObjectName(QStringLiteral("CmdRpl"));
@@ -158,19 +167,49 @@ QMargins FrmRpl::FrameMargins(const QWidget* window) {
           outer.bottom() - inner.bottom()};
 }
 
-void FrmRpl::SetLines(const QStringList& lines) {
+void FrmRpl::SetLines(const QList<RplLine>& lines, int first) {
   for (int n = LstComu->count(); n > 0; --n) delete LstComu->takeItem(0);
-  LstComu->addItems(lines);
+  lines_ = lines;
+  first_ = first >= 0 && first < lines.size() ? first : 0;
+  for (const RplLine& line : lines) {
+    auto* item = new QListWidgetItem(line.text);
+    QString spoken = line.spoken.isEmpty() ? line.text.simplified() : line.spoken;
+    const QString period = PeriodLabel(line);
+    if (!period.isEmpty()) spoken += QStringLiteral(", ") + period;
+    item->setData(Qt::AccessibleTextRole, spoken);
+    LstComu->addItem(item);
+  }
+  LblPer->clear();
 }
 
-std::optional<QString> FrmRpl::Choose(const QString& caption) {
-  LstComu->setCurrentRow(0);
+void FrmRpl::SetLines(const QStringList& lines) {
+  QList<RplLine> plain;
+  for (const QString& text : lines) plain.append({text, {}, {}, false});
+  SetLines(plain);
+}
+
+QString FrmRpl::PeriodLabel(const RplLine& line) {
+  if (!line.notAtBirth) return line.period;
+  QString text = QStringLiteral("Attenzione: non esisteva alla data di nascita");
+  if (!line.period.isEmpty()) text += QStringLiteral(" (") + line.period + QStringLiteral(")");
+  return text;
+}
+
+void FrmRpl::ShowPeriod(int row) {
+  LblPer->setText(row >= 0 && row < lines_.size() ? PeriodLabel(lines_[row]) : QString());
+}
+
+std::optional<int> FrmRpl::Choose(const QString& caption) {
+  // The first line whose place existed on the birth date: with the first line always selected,
+  // one Enter gave the code of a place that did not exist yet, or no more.
+  LstComu->setCurrentRow(first_);
+  ShowPeriod(LstComu->currentRow());
   setWindowTitle(caption);
   const QPointer<FrmRpl> self(this);
   ShowModal();
   if (!self || ProgramEnding()) return std::nullopt;
   const QList<QListWidgetItem*> selected = LstComu->selectedItems();
-  return selected.isEmpty() ? QString() : selected.first()->text();
+  return selected.isEmpty() ? -1 : LstComu->row(selected.first());
 }
 
 void FrmRpl::ShowModal() {

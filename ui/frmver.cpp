@@ -72,6 +72,7 @@ FrmVer::FrmVer(const OpenedArchive& archive, std::function<calc::Typed()> person
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       archive_(archive),
+      places_(archive.ArchivePath),
       person_(std::move(person)) {
   setWindowTitle(QStringLiteral("Verifica codice fiscale"));
   setWindowIcon(ZetIcon());
@@ -192,9 +193,19 @@ void FrmVer::UpdateReport() {
   if (check.fault == CodeFault::Empty) {
     report = std::string(kHint) + "\n";
   } else {
-    const PlaceLookup place =
-        check.decoded ? LookupPlace(archive_.ArchivePath, check.place) : PlaceLookup{};
-    report = calc::CheckReport(check, place);
+    PlaceLookup place;
+    std::vector<calc::PlaceAtBirth> atBirth;
+    if (check.decoded) {
+      // Read again only when the file changed: a cut or replaced archive is named as such.
+      const WatchedArchive::Got got = places_.Current();
+      if (got.error) {
+        place.error = got.error;
+      } else {
+        place = got.index->Lookup(check.place);
+        atBirth = calc::PlaceAtBirthDates(check, *got.index);
+      }
+    }
+    report = calc::CheckReport(check, place, atBirth);
   }
   if (comparing_ && check.fault != CodeFault::Empty) {
     const std::string comparison =

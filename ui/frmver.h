@@ -8,6 +8,7 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "archive/place_lookup.h"
 #include "calc/calculation.h"
 
 class QLabel;
@@ -35,6 +36,7 @@ class FrmVer : public QDialog {
   void SayVerdict();
 
   OpenedArchive archive_;
+  WatchedArchive places_;  // the archive in memory, indexed by place code
   std::function<calc::Typed()> person_;
   bool comparing_ = false;  // once asked, the comparison follows every edit of the code
 

@@ -94,7 +94,7 @@ class FrmZet : public QWidget {
   calc::Typed TypedFields() const;
   ZetField* FieldOf(calc::Field field) const;
   void WriteBack(const PersonInput& person);
-  std::optional<QString> ChooseLine(std::size_t count);  // nothing: the program is ending
+  std::optional<int> ChooseLine(std::size_t count);  // the row; nothing: the program is ending
   void ShowPlace(const calc::Result& result);
   void EndWithoutPlace(const MessageBoxData& box, bool clearResult);
 

@@ -4,7 +4,9 @@
 
 #include <QFile>
 
+#include "calc/calculation.h"
 #include "lists/document.h"
+#include "ui/accessibility.h"
 #include "ui/textedge.h"
 
 namespace zet::ui {
@@ -71,10 +73,14 @@ class CoreSession : public ListSession {
     return list;
   }
 
-  QStringList Candidates(int row) const override {
-    QStringList list;
-    for (const lists::Candidate& c : document_->result(static_cast<std::size_t>(row)).candidates)
-      list << FromCp1252(c.line);
+  QList<RplLine> Candidates(int row, int& first) const override {
+    const lists::RowResult& result = document_->result(static_cast<std::size_t>(row));
+    QList<RplLine> list;
+    for (const lists::Candidate& c : result.candidates) {
+      list.append({FromCp1252(c.line), SpokenPlace(c.found.record),
+                   FromCp1252(calc::PeriodText(c.found)), c.notAtBirth});
+    }
+    first = static_cast<int>(result.preferred);
     return list;
   }
 

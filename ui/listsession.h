@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "ui/frmrpl.h"
 
 namespace zet::ui {
 
@@ -65,8 +66,9 @@ class ListSession {
   virtual QString Text(int row, Column column) const = 0;
   // Places the core proposes for a row not found, as "NAME (PR)".
   virtual QStringList Suggestions(int row) const = 0;
-  // An ambiguous row's places as the selection dialog lists them.
-  virtual QStringList Candidates(int row) const = 0;
+  // An ambiguous row's places as the selection dialog lists them, with their periods; `first`:
+  // the line to select first, the first place that existed on the birth date.
+  virtual QList<RplLine> Candidates(int row, int& first) const = 0;
 
   // The row with some of its fields changed, computed again.
   struct Change {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/periods.h"
 #include "engine/text1252.h"
 #include "fixture.h"
 #include "tools/places.h"
@@ -144,6 +145,41 @@ TEST(BuildComuniArchive, ListWithoutItsColumnsIsRefused) {
   }
 }
 
+// Each record's period follows the records, read back as the builder wrote it; a date the
+// archive could not hold stops the build at its line.
+TEST(BuildComuniArchive, PeriodsFollowTheRecords) {
+  const std::string csv = kColumns +
+                          "I879,SOVIZZO,VI,     ,a,1866-11-19,2024-01-21\n"
+                          "M436,SOVIZZO,VI,36050,#,2024-01-22,\n"
+                          "Z110,FRANCIA,,00000,e,,\n";
+  const std::string bytes = zet::BuildComuniArchive(csv);
+  zet::ArchiveImage image;
+  image.header = *zet::HeaderOf(bytes, static_cast<long long>(bytes.size()));
+  image.bytes = bytes;
+  // FRANCIA is record 3, the two SOVIZZO 4 and 5.
+  const zet::PeriodsRead read = zet::ReadPeriods(image, {3, 4, 5});
+  ASSERT_TRUE(read.present);
+  ASSERT_FALSE(read.error);
+  EXPECT_FALSE(read.periods[0].from);
+  EXPECT_FALSE(read.periods[0].to);
+  EXPECT_EQ(read.periods[1].from->year, 1866);
+  EXPECT_EQ(read.periods[1].to->day, 21);
+  EXPECT_EQ(read.periods[2].from->month, 1);
+  EXPECT_FALSE(read.periods[2].to);
+
+  for (const char* bad : {"2024-13-01", "22/01/2024", "2024-1-22"}) {
+    try {
+      zet::BuildComuniArchive(kColumns + "M436,SOVIZZO,VI,36050,#," + bad + ",\n");
+      ADD_FAILURE() << bad;
+    } catch (const zet::PlaceListError& e) {
+      EXPECT_EQ(e.line(), 2);
+      EXPECT_NE(std::string(e.what()).find("valid_from"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(zet::BuildComuniArchive(kColumns + "M436,SOVIZZO,VI,36050,a,2024-01-22,2020-01-01\n"),
+               zet::PlaceListError);
+}
+
 TEST(BuildComuniArchive, MorePlacesThanTheIndexAddresses) {
   std::string csv = kColumns;
   for (int k = 0; k < 32765; ++k) csv += "A001,ALTO,PD,35031,#,,\n";
@@ -154,7 +190,8 @@ TEST(BuildComuniArchive, MorePlacesThanTheIndexAddresses) {
     EXPECT_EQ(e.line(), 32766);  // the first place beyond the 32764 that fit
   }
   csv.resize(csv.size() - std::string("A001,ALTO,PD,35031,#,,\n").size());
-  EXPECT_EQ(zet::BuildComuniArchive(csv).size(), 124u + 32764u * 62u);
+  // The records, then the periods' tag block and one entry for each.
+  EXPECT_EQ(zet::BuildComuniArchive(csv).size(), 124u + 32764u * 62u + 62u + 32764u * 16u);
 }
 
 }  // namespace

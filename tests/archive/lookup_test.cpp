@@ -1,9 +1,11 @@
 // Every record that bears a place code, in a fixture and in the archive the build makes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "archive/periods.h"
 #include "archive/place_lookup.h"
 #include "fixture.h"
 
@@ -106,4 +108,73 @@ TEST(PlaceLookup, InMemorySameAsTheFile) {
 
   archive.Replace(bytes.substr(0, bytes.size() - 1));
   EXPECT_FALSE(zet::LoadArchive(archive.path()).image);
+}
+
+// The index gives what the scan gives, for every code the real archive holds and a few it does
+// not, and answers whether a place existed on a date from all of its names.
+TEST(PlaceIndex, SameAsTheScanOnTheRealArchive) {
+  const std::string path = std::string(ZET_PROGRAM_DIR) + "/COMUNI.ZET";
+  const zet::LoadResult loaded = zet::LoadArchive(path);
+  ASSERT_TRUE(loaded.image);
+  const zet::PlaceIndex index(*loaded.image);
+  ASSERT_TRUE(index.hasPeriods());
+  std::vector<std::string> codes = {"A000", "Z999", "H5011", "h501", "ZET "};
+  for (std::size_t at = 124; at + 62 <= 124 + 11000u * 62; at += 62 * 37) {
+    codes.push_back(loaded.image->bytes.substr(at, 4));
+  }
+  for (const std::string& code : codes) {
+    const zet::PlaceLookup scanned = zet::LookupPlace(*loaded.image, code);
+    const zet::PlaceLookup indexed = index.Lookup(code);
+    EXPECT_EQ(Found(indexed), Found(scanned)) << code;
+    EXPECT_EQ(indexed.numbers, scanned.numbers) << code;
+  }
+  const struct {
+    const char* code;
+    zet::CivilDate date;
+    zet::Existed existed;
+  } cases[] = {
+      {"M436", {1950, 1, 1}, zet::Existed::No},    // SOVIZZO from 2024
+      {"M436", {2024, 1, 22}, zet::Existed::Yes},  // its first day
+      {"I879", {2024, 1, 21}, zet::Existed::Yes},  // the earlier SOVIZZO's last day
+      {"I879", {2024, 1, 22}, zet::Existed::No},
+      {"A001", {1920, 1, 1}, zet::Existed::Yes},   // as ABANO, before it became ABANO TERME
+      {"Z110", {1950, 1, 1}, zet::Existed::Unknown},  // a state: no period known
+      {"Z999", {1950, 1, 1}, zet::Existed::Unknown},  // no such place
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(index.PlaceExistedOn(c.code, c.date), c.existed) << c.code << " " << c.date.year;
+  }
+}
+
+// The archive watched by the code check: read once, read again when the file changes, and a cut
+// or replaced file named as damage rather than taken for an archive without the place.
+TEST(WatchedArchive, ReadAgainWhenTheFileChanges) {
+  const std::string bytes = zet::WriteArchive({Rec("ROMA"), Rec("RIETI", "RI", "H282")}) +
+                            zet::PeriodSection({{}, {}});
+  const Fixture archive(bytes);
+  zet::WatchedArchive watched(archive.path());
+  zet::WatchedArchive::Got got = watched.Current();
+  ASSERT_TRUE(got.index);
+  EXPECT_EQ(Found(got.index->Lookup("H282")), (std::vector<std::string>{"RIETI (RI) #"}));
+  EXPECT_EQ(watched.Current().index, got.index);  // the same file: not read again
+
+  archive.Replace(zet::WriteArchive({Rec("ROMA"), Rec("RIETI", "RI", "H283")}));
+  got = watched.Current();
+  ASSERT_TRUE(got.index);
+  EXPECT_TRUE(got.index->Lookup("H282").records.empty());
+  EXPECT_FALSE(got.index->hasPeriods());
+
+  for (const std::size_t cut : {bytes.size() - 3, std::size_t{124 + 62}, std::size_t{10}}) {
+    archive.Replace(bytes.substr(0, cut));
+    got = watched.Current();
+    EXPECT_FALSE(got.index) << cut;
+    ASSERT_TRUE(got.error) << cut;
+    EXPECT_EQ(got.error->kind, zet::ArchiveError::Kind::Damaged) << cut;
+  }
+  std::filesystem::remove(archive.path());
+  got = watched.Current();
+  ASSERT_TRUE(got.error);
+  EXPECT_EQ(got.error->code, ENOENT);
+  archive.Replace(bytes);
+  EXPECT_TRUE(watched.Current().index);
 }

@@ -93,7 +93,7 @@ TEST_F(Calculation, SearchOutcomeByTheNumberOfFittingPlaces) {
     ASSERT_FALSE(v.fault) << c.comune;
     const Search s = SearchPlace(fx.archive(), v.query);
     EXPECT_EQ(s.found, c.found) << c.comune;
-    EXPECT_EQ(s.lines.size(), c.lines) << c.comune;
+    EXPECT_EQ(s.candidates.size(), c.lines) << c.comune;
   }
 }
 
@@ -101,7 +101,7 @@ TEST_F(Calculation, AThousandPlacesAreStillOffered) {
   const Fixture fx(Archive(kMaxChoices));
   const Search s = SearchPlace(fx.archive(), Validate(Person("casale")).query);
   EXPECT_EQ(s.found, Found::Several);
-  EXPECT_EQ(s.lines.size(), 1000u);
+  EXPECT_EQ(s.candidates.size(), 1000u);
 }
 
 TEST_F(Calculation, FinishGivesCodeRecordAndStatus) {
@@ -109,7 +109,10 @@ TEST_F(Calculation, FinishGivesCodeRecordAndStatus) {
   const Validation v = Validate(Person("roma"));
   const Search s = SearchPlace(fx.archive(), v.query);
   ASSERT_EQ(s.found, Found::Several);
-  const Result r = Finish(fx.archive(), v.query.person, s.lines[1]);
+  EXPECT_EQ(s.candidates[1].recordNumber, 6);
+  EXPECT_EQ(s.candidates[1].record.Code, "H502");
+  EXPECT_EQ(s.candidates[1].line.substr(0, 16), "6     ROMAGNANO ");
+  const Result r = Finish(fx.archive(), v.query.person, s.candidates[1]);
   ASSERT_EQ(r.finished, Finished::Done);
   EXPECT_EQ(r.code, "RSS MRA 80A01 H502 Z");
   EXPECT_EQ(r.record.Prov, "TO");
@@ -124,26 +127,26 @@ TEST_F(Calculation, TheArchiveChangingUnderTheCalculationIsAnOutcome) {
   ASSERT_EQ(s.found, Found::One);
 
   // Another place where the chosen one was: the archive was replaced, the place is not shown.
-  std::string moved = s.lines[0];
-  moved.replace(6, 4, "RIMA");
+  Candidate moved = s.candidates[0];
+  moved.record.Name.replace(0, 4, "RIMA");
   const Result other = Finish(fx.archive(), v.query.person, moved);
   EXPECT_EQ(other.finished, Finished::ArchiveFailed);
   EXPECT_EQ(other.error.kind, ArchiveError::Kind::Damaged);
 
   std::filesystem::resize_file(fx.path(), kHeaderSize);
-  const Result cut = Finish(fx.archive(), v.query.person, s.lines[0]);
+  const Result cut = Finish(fx.archive(), v.query.person, s.candidates[0]);
   EXPECT_EQ(cut.finished, Finished::ArchiveFailed);
   EXPECT_EQ(cut.error.kind, ArchiveError::Kind::Damaged);
-  EXPECT_EQ(Finish(fx.archive(), v.query.person, "xx").finished, Finished::LineGone);
+  EXPECT_EQ(Finish(fx.archive(), v.query.person, Candidate{}).finished, Finished::LineGone);
 
   std::filesystem::remove(fx.path());
-  const Result gone = Finish(fx.archive(), v.query.person, s.lines[0]);
+  const Result gone = Finish(fx.archive(), v.query.person, s.candidates[0]);
   EXPECT_EQ(gone.finished, Finished::ArchiveFailed);
   EXPECT_EQ(gone.error.code, ENOENT);
   const Search lost = SearchPlace(fx.archive(), v.query);
   EXPECT_EQ(lost.found, Found::ArchiveFailed);
   EXPECT_EQ(lost.error.code, ENOENT);
-  EXPECT_TRUE(lost.lines.empty());
+  EXPECT_TRUE(lost.candidates.empty());
 }
 
 }  // namespace
@@ -160,8 +163,11 @@ TEST(CalculationInMemory, SameOutcomesAsTheFile) {
     const Search fromFile = SearchPlace(fx.archive(), v.query);
     const Search fromMemory = SearchPlace(*loaded.image, v.query);
     EXPECT_EQ(fromMemory.found, fromFile.found) << comune;
-    EXPECT_EQ(fromMemory.lines, fromFile.lines) << comune;
-    for (const std::string& line : fromFile.lines) {
+    ASSERT_EQ(fromMemory.candidates.size(), fromFile.candidates.size()) << comune;
+    for (std::size_t k = 0; k < fromFile.candidates.size(); ++k) {
+      const Candidate& line = fromFile.candidates[k];
+      EXPECT_EQ(fromMemory.candidates[k].line, line.line);
+      EXPECT_EQ(fromMemory.candidates[k].recordNumber, line.recordNumber);
       const Result a = Finish(fx.archive(), v.query.person, line);
       const Result b = Finish(*loaded.image, v.query.person, line);
       EXPECT_EQ(b.finished, a.finished);
@@ -170,6 +176,8 @@ TEST(CalculationInMemory, SameOutcomesAsTheFile) {
       EXPECT_EQ(b.status.label, a.status.label);
     }
   }
-  EXPECT_EQ(Finish(*loaded.image, Validate(Person("ROMA")).query.person, "99999 X").finished,
+  Candidate beyond;
+  beyond.recordNumber = 99999;
+  EXPECT_EQ(Finish(*loaded.image, Validate(Person("ROMA")).query.person, beyond).finished,
             Finished::LineGone);
 }

@@ -165,6 +165,18 @@ TEST(ZetCf, CalcolaExitStatuses) {
        64,
        "",
        "--scelta 99: le righe vanno da 1 a "},
+      // Several fit and one existed on the birth date: that one, and why.
+      {{"calcola", "Rossi", "Mario", "01/01/1950", "M", "sovizzo|", "VI"},
+       0,
+       "RSSMRA50A01I879X\n",
+       "zet-cf: scelto SOVIZZO (VI), il solo dei 2 luoghi trovati che esisteva alla data di "
+       "nascita"},
+      // A place that did not exist yet: the code, and what it was formed from.
+      {{"calcola", "Rossi", "Mario", "01/01/1960", "M", "setteville"},
+       0,
+       "RSSMRA60A01M437L\n",
+       "zet-cf: avviso: SETTEVILLE (BL) non esisteva alla data di nascita: comune dal "
+       "22/01/2024, formato da ALANO DI PIAVE (BL) e QUERO VAS (BL)"},
       // No place, or too many.
       {{"calcola", "Rossi", "Mario", "01/01/80", "M", "qwerty"}, 4, "", "comune non trovato"},
       {{"calcola", "Rossi", "Mario", "01/01/80", "M", "s"}, 4, "", "pi\xC3\xB9 di 1000 luoghi"},
@@ -282,7 +294,8 @@ TEST(ZetCf, ControlCharactersShownEscapedAndEndlessArgumentsRefused) {
   EXPECT_EQ(line.status, 1);
   EXPECT_EQ(line.out,
             "AAAAAAAAAAAAAAAAAAAA... non valido: pi\xC3\xB9 di 1000 caratteri\n"
-            "RSSMRA80A01H501U valido; sesso M; nascita 01/01/80 (1980); luogo H501 ROMA (RM)\n");
+            "RSSMRA80A01H501U valido; sesso M; nascita 01/01/80 (1980); luogo H501 ROMA (RM); "
+            "luogo alla nascita: esisteva il 01/01/1980\n");
 }
 
 TEST(ZetCf, VerificaOfAnUnreadableInputSaysSo) {
@@ -392,7 +405,11 @@ TEST(ZetCf, SameCodesAsTheWindow) {
   std::getline(out, line);
   for (const std::string& code : expected) {
     ASSERT_TRUE(std::getline(out, line));
-    EXPECT_NE(line.find("," + code + ",ok,"), std::string::npos) << line;
+    // A place drawn at random may not have existed on a date drawn at random: the same code,
+    // with a warning.
+    EXPECT_TRUE(line.find("," + code + ",ok,") != std::string::npos ||
+                line.find("," + code + ",avviso,") != std::string::npos)
+        << line;
   }
 }
 
@@ -407,7 +424,8 @@ TEST(ZetCf, VerificaAndOmocodici) {
             "{\"codice\":\"RSSMRA80A01H50MM\",\"valido\":true,\"errore\":null,"
             "\"controllo_atteso\":\"M\",\"omocodico\":true,\"codice_base\":\"RSSMRA80A01H501U\","
             "\"sesso\":\"M\",\"giorno\":1,\"mese\":1,\"anno\":80,\"luogo\":{\"codice\":\"H501\","
-            "\"nomi\":[{\"nome\":\"ROMA\",\"provincia\":\"RM\",\"stato\":\"in vigore\"}]}}\n");
+            "\"nomi\":[{\"nome\":\"ROMA\",\"provincia\":\"RM\",\"stato\":\"in vigore\"}]},"
+            "\"luogo_esistente_alla_nascita\":true,\"luogo_esistente_per_anno\":{\"1980\":true}}\n");
 
   // Codes from standard input, one a line; blank lines skipped; one invalid makes status 1,
   // wherever it stands. An omocodic code's place is looked up with its digits restored.
@@ -417,10 +435,23 @@ TEST(ZetCf, VerificaAndOmocodici) {
   EXPECT_EQ(ZetCf({"verifica", "RSSMRA80A01H501X", "RSSMRA80A01H501U"}).status, 1);
   EXPECT_EQ(ZetCf({"verifica"}, "RSSMRA80A01H501X\nRSSMRA80A01H501U\n").status, 1);
   EXPECT_EQ(lines.out,
-            "RSSMRA80A01H501U valido; sesso M; nascita 01/01/80 (1980); luogo H501 ROMA (RM)\n"
+            "RSSMRA80A01H501U valido; sesso M; nascita 01/01/80 (1980); luogo H501 ROMA (RM); "
+            "luogo alla nascita: esisteva il 01/01/1980\n"
             "RSSMRA80A01H501X non valido: Carattere di controllo errato: \"X\" invece di \"U\".\n"
             "RSSMRA80A01H50MM valido, omocodico (codice base RSSMRA80A01H501U); sesso M; nascita "
-            "01/01/80 (1980); luogo H501 ROMA (RM)\n");
+            "01/01/80 (1980); luogo H501 ROMA (RM); luogo alla nascita: esisteva il 01/01/1980\n");
+  // A place that did not exist on the birth date, and a code whose two digits may mean two
+  // centuries, its place existing in one of them.
+  const Ran sovizzo = ZetCf({"verifica", "--json", "RSSMRA50A01M436H"});
+  EXPECT_NE(sovizzo.out.find("\"luogo_esistente_alla_nascita\":false,"
+                             "\"luogo_esistente_per_anno\":{\"1950\":false}"),
+            std::string::npos)
+      << sovizzo.out;
+  const Ran twoCenturies = ZetCf({"verifica", "RSSMRA24B01M436C"});
+  EXPECT_NE(twoCenturies.out.find(
+                "luogo alla nascita: esisteva il 01/02/2024, non esisteva il 01/02/1924"),
+            std::string::npos)
+      << twoCenturies.out;
   const Ran invalidJson = ZetCf({"verifica", "--json", "RSSMRA80A01H501X"});
   EXPECT_EQ(invalidJson.status, 1);
   EXPECT_NE(invalidJson.out.find("\"valido\":false,\"errore\":\"Carattere di controllo errato"),

@@ -20,7 +20,7 @@ inline std::optional<std::string> WindowCode(const OpenedArchive& archive, const
   if (valid.fault) return std::nullopt;
   const calc::Search search = calc::SearchPlace(archive, valid.query);
   if (search.found != calc::Found::One) return std::nullopt;
-  const calc::Result result = calc::Finish(archive, valid.query.person, search.lines.front());
+  const calc::Result result = calc::Finish(archive, valid.query.person, search.candidates.front());
   if (result.finished != calc::Finished::Done) return std::nullopt;
   std::string code;
   for (const char c : result.code) {

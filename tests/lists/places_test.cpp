@@ -9,13 +9,27 @@
 #include "calc/calculation.h"
 #include "lists/places.h"
 #include "lists/text.h"
+#include "engine/text1252.h"
 
 namespace {
 
 using zet::calc::Found;
 using zet::testing::Fixture;
-using zet::testing::NamesOf;
 using zet::testing::Rec;
+
+std::vector<std::string> NamesOf(const std::vector<zet::calc::Candidate>& candidates) {
+  std::vector<std::string> names;
+  for (const zet::calc::Candidate& c : candidates) {
+    names.emplace_back(zet::TrimBlanks(c.record.Name));
+  }
+  return names;
+}
+
+std::vector<int> NumbersOf(const std::vector<zet::calc::Candidate>& candidates) {
+  std::vector<int> numbers;
+  for (const zet::calc::Candidate& c : candidates) numbers.push_back(c.recordNumber);
+  return numbers;
+}
 
 zet::ArchiveImage Image(const std::string& path) {
   zet::LoadResult loaded = zet::LoadArchive(path);
@@ -70,7 +84,7 @@ TEST(ListSearch, AnEqualNameIsThatPlace) {
   for (const Case& c : cases) {
     const zet::calc::Search search = zet::lists::ListSearch(image, QueryOf(c.comune, c.province));
     EXPECT_EQ(search.found, c.found) << c.comune << " " << c.province;
-    EXPECT_EQ(NamesOf(search.lines), c.names) << c.comune << " " << c.province;
+    EXPECT_EQ(NamesOf(search.candidates), c.names) << c.comune << " " << c.province;
   }
 }
 
@@ -90,11 +104,11 @@ TEST(PlaceCache, SameAsListSearch) {
       const zet::calc::Search search = zet::lists::ListSearch(image, query);
       const zet::lists::ListPlace& place = cache.Find(query);
       ASSERT_EQ(place.found, search.found) << query.searchText;
-      ASSERT_EQ(place.count, static_cast<int>(search.lines.size()));
-      const std::size_t named = std::min(search.lines.size(), zet::lists::kNamedPlaces);
-      ASSERT_EQ(place.lines,
-                std::vector<std::string>(search.lines.begin(),
-                                         search.lines.begin() + static_cast<long>(named)));
+      ASSERT_EQ(place.count, static_cast<int>(search.candidates.size()));
+      const std::size_t named = std::min(search.candidates.size(), zet::lists::kNamedPlaces);
+      std::vector<int> numbers = NumbersOf(search.candidates);
+      numbers.resize(named);
+      ASSERT_EQ(NumbersOf(place.candidates), numbers);
     }
   }
 }

@@ -41,8 +41,16 @@ TEST(RowCore, PlacesAsListsNameThem) {
       {"01/01/1980", "VIGNOLA", "", "L885", Outcome::Ok, "RSSMRA80A01L885", "VIGNOLA (MO)"},
       {"01/01/1980", "VIGNOLA", "", "Z999", Outcome::NonTrovato, "", "codice luogo Z999"},
       {"01/01/1980", "VIGNOLA", "", "L88", Outcome::Errore, "", "codice luogo non valido"},
-      // An ambiguous row names its places with their codes.
-      {"01/01/1980", "VIGNOLA", "", "", Outcome::Ambiguo, "", "VIGNOLA (MO) L885"},
+      // An ambiguous row names its places with their codes: in 1925 both VIGNOLA existed.
+      {"01/01/1925", "VIGNOLA", "", "", Outcome::Ambiguo, "", "VIGNOLA (MO) L885"},
+      // In 1980 only the one of Modena did: it is taken, and the message says why.
+      {"01/01/1980", "VIGNOLA", "", "", Outcome::Ok, "RSSMRA80A01L885",
+       "il solo dei 2 luoghi trovati che esisteva alla data di nascita"},
+      // SOVIZZO is two comuni: before 2024 only I879 existed.
+      {"01/01/1950", "SOVIZZO", "VI", "", Outcome::Ok, "RSSMRA50A01I879", "SOVIZZO (VI)"},
+      // A place formed after the birth date: its code, with the comuni it was formed from.
+      {"01/01/1960", "SETTEVILLE", "", "", Outcome::Avviso, "RSSMRA60A01M437",
+       "formato da ALANO DI PIAVE (BL) e QUERO VAS (BL)"},
       // Too many to name is no ambiguity to settle: more letters are needed.
       {"01/01/1980", "S", "", "", Outcome::NonTrovato, "", "pi\xC3\xB9 di 1000 luoghi"},
       {"01/01/1980", "S. Don\xC3\xA0 di Piave", "VE", "", Outcome::NonTrovato, "",

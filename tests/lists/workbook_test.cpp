@@ -78,7 +78,8 @@ struct Hard {
 const std::map<std::string, Hard> kHard = {
     {"Verdi", {Outcome::Ok, "VRDPLA71C14F463J", "MONTECCHIO EMILIA (RE)"}},
     {"Sciuto", {Outcome::Ok, "SCTGTA68S42G371", "(CT)"}},
-    {"Bellini", {Outcome::Ambiguo, "", "VIGNOLA (MO) L885, VIGNOLA (TN) L884"}},
+    // Two VIGNOLA fit, but in 1984 only the one of Modena existed.
+    {"Bellini", {Outcome::Ok, "BLLCRL84L70L885S", "il solo dei 2 luoghi trovati che esisteva"}},
     {"Iori", {Outcome::NonTrovato, "", "forse: REGGIO NELL'EMILIA (RE)"}},
     {"Zanin", {Outcome::NonTrovato, "", "forse: SAN DON"}},
     {"Smith", {Outcome::NonTrovato, "", "forse: STATI UNITI D'AMERICA"}},
@@ -92,8 +93,8 @@ void CheckRows(const Document& list) {
   const zet::OpenedArchive window = zet::testing::RealArchive();
   const zet::lists::Summary s = list.summary();
   EXPECT_EQ(s.rows, 147u);
-  EXPECT_EQ(s.ok, 140u);
-  EXPECT_EQ(s.ambiguo, 1u);
+  EXPECT_EQ(s.ok, 141u);
+  EXPECT_EQ(s.ambiguo, 0u);
   EXPECT_EQ(s.nonTrovato, 4u);
   EXPECT_EQ(s.blank, 2u);
   EXPECT_EQ(s.errore, 0u);
@@ -205,7 +206,7 @@ TEST(Workbook, Cp1252ListStaysCp1252) {
   std::string failure;
   const std::string written = list->Bytes(zet::lists::Kind::Csv, failure);
   EXPECT_FALSE(zet::IsUtf8(written));
-  EXPECT_NE(written.find("pi\xF9 luoghi"), std::string::npos);
+  EXPECT_NE(written.find("il solo dei 2 luoghi trovati"), std::string::npos);
   EXPECT_EQ(written.find("\xC3"), std::string::npos) << "no UTF-8 anywhere";
 
   FILE* in = std::fopen((kData + "/paghe-puntoevirgola-1252.csv").c_str(), "rb");
@@ -215,7 +216,7 @@ TEST(Workbook, Cp1252ListStaysCp1252) {
       Image(), [in](char* b, std::size_t n) { return std::fread(b, 1, n, in); },
       [&streamed](std::string_view bytes) { streamed.append(bytes); }, {});
   std::fclose(in);
-  EXPECT_EQ(outcome.summary.ok, 140u);
+  EXPECT_EQ(outcome.summary.ok, 141u);
   EXPECT_EQ(streamed, written);
 }
 
@@ -228,12 +229,16 @@ TEST(Workbook, RowsSettledByHandAreSaved) {
     if (list->row(i).fields[4] == "VIGNOLA") vignola = i;
     if (list->row(i).fields[4] == "Reggio Emilia") reggio = i;
   }
-  const zet::lists::RowResult& ambiguous = list->result(vignola);
+  // Born in 1925, when both VIGNOLA existed: a row to settle by hand.
+  zet::lists::Row born1925 = list->row(vignola);
+  born1925.fields[2] = "30/07/1925";
+  const zet::lists::RowResult& ambiguous = list->Recompute(vignola, Image(), born1925);
+  ASSERT_EQ(ambiguous.outcome, Outcome::Ambiguo) << ambiguous.message;
   ASSERT_EQ(ambiguous.candidates.size(), 2u);
   EXPECT_EQ(ambiguous.candidates[0].placeCode, "L885");
   const zet::lists::RowResult& settled = list->Settle(vignola, Image(), 0);
   EXPECT_EQ(settled.outcome, Outcome::Ok);
-  EXPECT_EQ(settled.code, "BLLCRL84L70L885S");  // zet-cf calcola Bellini Carla 30/07/1984 F Vignola MO
+  EXPECT_EQ(settled.code, "BLLCRL25L70L885F");  // zet-cf calcola Bellini Carla 30/07/1925 F Vignola MO
   EXPECT_TRUE(settled.settled);
 
   zet::lists::Row edited = list->row(reggio);
@@ -244,13 +249,13 @@ TEST(Workbook, RowsSettledByHandAreSaved) {
 
   // Computing again leaves settled rows as they were settled.
   list->ComputeAll(Image());
-  EXPECT_EQ(list->result(vignola).code, "BLLCRL84L70L885S");
+  EXPECT_EQ(list->result(vignola).code, "BLLCRL25L70L885F");
   EXPECT_EQ(list->summary().ok, 142u);
 
   const TempDir dir;
   ASSERT_TRUE(list->Save(dir / "out.xlsx").saved);
   const nlohmann::json back = ReadBack(dir / "out.xlsx");
-  EXPECT_EQ(back["rows"][vignola + 1][7], "BLLCRL84L70L885S");
+  EXPECT_EQ(back["rows"][vignola + 1][7], "BLLCRL25L70L885F");
   EXPECT_EQ(back["rows"][reggio + 1][4], "Reggio nell'Emilia") << "the edit is saved too";
   EXPECT_EQ(back["rows"][reggio + 1][7], again.code);
 }

@@ -259,28 +259,27 @@ class TestAccessibility : public QObject {
     QCOMPARE(SpokenResult(shown[0], shown[1], shown[2], shown[3]), said);
   }
 
-  void spokenLine_data() {
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("spoken");
-    QTest::newRow("comune") << "8554  SAN MAURO CASTELVERDE                             (PA) 90010"
-                            << "SAN MAURO CASTELVERDE (PA) 90010";
-    QTest::newRow("five-digit number")
-        << "12345 VIGNOLA-FALESINA                                  (TN) 38057"
-        << "VIGNOLA-FALESINA (TN) 38057";
-    QTest::newRow("no province, no CAP")
-        << "9001  FRANCIA                                           (  )      "
-        << "FRANCIA";
-    QTest::newRow("apostrophe")
-        << "7     SANT'ANGELO                                       (AV)      "
-        << "SANT'ANGELO (AV)";
-    QTest::newRow("no number in front") << "ROMA (RM) 00100"
-                                        << "ROMA (RM) 00100";
-  }
-
-  void spokenLine() {
-    QFETCH(QString, line);
-    QFETCH(QString, spoken);
-    QCOMPARE(SpokenLine(line), spoken);
+  void spokenPlace() {
+    const struct {
+      const char* name;
+      const char* prov;
+      const char* cap;
+      const char* spoken;
+    } cases[] = {
+        {"SAN MAURO CASTELVERDE", "PA", "90010", "SAN MAURO CASTELVERDE (PA) 90010"},
+        {"FRANCIA", "  ", "00000", "FRANCIA 00000"},
+        {"SOVIZZO", "VI", "     ", "SOVIZZO (VI)"},
+        {"SANT'ANGELO", "AV", "     ", "SANT'ANGELO (AV)"},
+        {"FORLI`", "FC", "47121", "FORLI` (FC) 47121"},
+    };
+    for (const auto& c : cases) {
+      ComuneRecord record;
+      record.Name = c.name;
+      record.Name.resize(50, ' ');
+      record.Prov = c.prov;
+      record.Cap = c.cap;
+      QCOMPARE(SpokenPlace(record), QString::fromLatin1(c.spoken));
+    }
   }
 
   // The list is named by its heading, described by the instruction, and says each line in its
@@ -290,10 +289,11 @@ class TestAccessibility : public QObject {
     FrmRpl dialog(&main);
     auto* list = dialog.findChild<QListWidget*>();
     QVERIFY(list);
-    list->addItem(
-        QStringLiteral("4001  VIGNOLA                                           (MO) 41058"));
-    list->addItem(
-        QStringLiteral("4002  VIGNOLA                                           (TN) 38050"));
+    dialog.SetLines(QList<RplLine>{
+        {QStringLiteral("4001  VIGNOLA                                           (MO) 41058"),
+         QStringLiteral("VIGNOLA (MO) 41058"), {}, false},
+        {QStringLiteral("4002  VIGNOLA                                           (TN) 38050"),
+         QStringLiteral("VIGNOLA (TN) 38050"), QStringLiteral("comune dal 01/01/2030"), true}});
 
     QCOMPARE(Name(list), QStringLiteral("Nome del Comune / Nazione estera"));
     QCOMPARE(Description(list),
@@ -306,8 +306,10 @@ class TestAccessibility : public QObject {
       QAccessibleInterface* child = iface->child(i);
       if (child && child->role() == QAccessible::ListItem) items << child->text(QAccessible::Name);
     }
+    // A line's period and warning are said with it, as they stand under the list.
     QCOMPARE(items, (QStringList{QStringLiteral("VIGNOLA (MO) 41058"),
-                                 QStringLiteral("VIGNOLA (TN) 38050")}));
+                                 QStringLiteral("VIGNOLA (TN) 38050, Attenzione: non esisteva "
+                                                "alla data di nascita (comune dal 01/01/2030)")}));
     // What is shown stays the line itself.
     QCOMPARE(list->item(0)->text().left(4), QStringLiteral("4001"));
 

@@ -16,6 +16,7 @@
 
 #include "announcements.h"
 #include "archive/archive.h"
+#include "archive/periods.h"
 #include "archive/writer.h"
 #include "controls.h"
 #include "deadline.h"
@@ -65,6 +66,30 @@ std::vector<ComuneRecord> Updated() {
   return r;
 }
 
+// Places with their periods, in file order, and the periods after the records.
+std::string WithPeriods() {
+  const struct {
+    ComuneRecord record;
+    const char* from;
+    const char* to;
+  } rows[] = {
+      {Rec("A121", "     ", "BL", 'a', "ALANO DI PIAVE"), "1867-04-12", "2024-01-21"},
+      {Rec("B567", "27040", "PV", '#', "CAMPOSPINOSO ALBAREDO"), "2023-11-18", ""},
+      {Rec("B568", "     ", "PV", 'a', "CAMPOSPINOSO ALBAREDO"), "1928-11-10", "1948-01-20"},
+      {Rec("M297", "00054", "RM", '#', "FIUMICINO"), "1992-04-04", ""},
+      {Rec("M332", "     ", "BL", 'a', "QUERO VAS"), "2013-12-28", "2024-01-21"},
+      {Rec("H501", "00100", "RM", '#', "ROMA"), "1884-09-11", ""},
+      {Rec("M437", "32038", "BL", '#', "SETTEVILLE"), "2024-01-22", ""},
+  };
+  std::vector<ComuneRecord> records;
+  std::vector<Period> periods;
+  for (const auto& row : rows) {
+    records.push_back(row.record);
+    periods.push_back({IsoDate(row.from), IsoDate(row.to)});
+  }
+  return WriteArchive(records) + PeriodSection(periods);
+}
+
 struct Box {
   QString text, title;
   MsgIcon icon;
@@ -96,10 +121,10 @@ class TestComCalc : public QObject {
   // The program's folder: dir_ itself, or a folder of that name inside it.
   QString folder_;
 
-  void open(int casali = 3, const QString& folder = QString()) {
+  void open(int casali = 3, const QString& folder = QString(), std::string bytes = {}) {
     folder_ = folder.isEmpty() ? dir_.path() : dir_.filePath(folder);
     QVERIFY(QDir().mkpath(folder_));
-    const std::string bytes = WriteArchive(Fixture(casali));
+    if (bytes.empty()) bytes = WriteArchive(Fixture(casali));
     std::ofstream(QDir(folder_).filePath("COMUNI.ZET").toStdString(), std::ios::binary) << bytes;
     const OpenResult opened = OpenArchive(folder_.toStdString());
     QVERIFY2(opened.archive.has_value(), opened.failure.ArchivePath.c_str());
@@ -328,6 +353,69 @@ class TestComCalc : public QObject {
     QCOMPARE(ui().TxtZet->text().left(15), QString("RSS MRA 80B41 B"));
     QCOMPARE(w_->focusWidget(), static_cast<QWidget*>(ui().TxtCgn));
     QVERIFY(ui().Client->isEnabled());
+    QVERIFY(!Dirty(*w_));
+  }
+
+  // The list opens on the place that existed on the birth date, tells the selected line's
+  // period, warns on one that did not exist, and Enter gives the code of the line selected first.
+  void theListOpensOnThePlaceOfTheBirthDate() {
+    open(0, QString(), WithPeriods());
+    QString shownFirst, shownAbove;
+    inDialog_ = [&](FrmRpl* d) {
+      auto* period = d->findChild<QLabel*>(QStringLiteral("LblPer"));
+      QVERIFY(period);
+      shownFirst = period->text();
+      QTest::keyClick(Dialog(d).LstComu, Qt::Key_Up);
+      shownAbove = period->text();
+      QTest::keyClick(Dialog(d).LstComu, Qt::Key_Down);
+      QTest::keyClick(Dialog(d).LstComu, Qt::Key_Return);
+    };
+    type("ROSSI", "MARIO", "01/01/40", "M", "CAMPOSPINOSO ALBAREDO|", "PV");
+    calc();
+    QCOMPARE(dialogRow_, 1);
+    QCOMPARE(shownFirst, QString("comune dal 10/11/1928, soppresso dal 21/01/1948"));
+    QCOMPARE(shownAbove,
+             QString("Attenzione: non esisteva alla data di nascita (comune dal 18/11/2023)"));
+    QCOMPARE(ui().TxtZet->text(), QString("RSS MRA 40A01 B568 D"));
+    QVERIFY(boxes_.isEmpty());
+  }
+
+  // The only place found did not exist on the birth date: the code, then a box that says so.
+  void aPlaceThatDidNotExistIsToldAfterTheCode_data() {
+    QTest::addColumn<QString>("comune");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("formed from two comuni")
+        << "SETTEVILLE" << "01/01/60"
+        << "SETTEVILLE (BL) non esisteva alla data di nascita:\rcomune dal 22/01/2024.\r"
+           "Fu formato da ALANO DI PIAVE (BL) e QUERO VAS (BL).";
+    QTest::newRow("split from one that goes on")
+        << "FIUMICINO" << "01/01/80"
+        << "FIUMICINO (RM) non esisteva alla data di nascita:\rcomune dal 04/04/1992.";
+    QTest::newRow("existed") << "FIUMICINO" << "01/01/93" << "";
+  }
+  void aPlaceThatDidNotExistIsToldAfterTheCode() {
+    QFETCH(QString, comune);
+    QFETCH(QString, date);
+    QFETCH(QString, text);
+    open(0, QString(), WithPeriods());
+    QString codeWhileBox;
+    MessageBox::setHandler([&](const MessageBoxData& b) {
+      boxes_.append({FromCp1252(b.text), FromCp1252(b.title), b.icon, Qt::ArrowCursor});
+      codeWhileBox = ui().TxtZet->text();
+    });
+    type("ROSSI", "MARIO", date, "M", comune, "");
+    calc();
+    QVERIFY(!ui().TxtZet->text().isEmpty());
+    if (text.isEmpty()) {
+      QVERIFY(boxes_.isEmpty());
+      return;
+    }
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].text, text);
+    QCOMPARE(boxes_[0].title, QString("Zet - Avviso"));
+    QCOMPARE(codeWhileBox, ui().TxtZet->text());  // the code is shown before the box
+    QCOMPARE(w_->focusWidget(), static_cast<QWidget*>(ui().TxtCgn));
     QVERIFY(!Dirty(*w_));
   }
 

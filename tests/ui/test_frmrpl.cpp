@@ -71,12 +71,12 @@ class TestFrmRpl : public QObject {
       if (dlg_) dlg_->hide();
     });
     guard.start(10000);
-    const std::optional<QString> chosen = dlg_->Choose(caption);
+    const std::optional<int> chosen = dlg_->Choose(caption);
     guard.stop();
     if (!ran) QTest::qFail("the callback never saw the dialog shown", __FILE__, __LINE__);
     if (stuck) QTest::qFail("the display did not end", __FILE__, __LINE__);
     if (!chosen) return QStringLiteral("<destroyed>");
-    return chosen->isEmpty() ? kNone : *chosen;
+    return *chosen < 0 ? kNone : Dialog(dlg_).LstComu->item(*chosen)->text();
   }
 
   QPoint lineCentre(int row) {
@@ -103,7 +103,8 @@ class TestFrmRpl : public QObject {
     QVERIFY(!dlg_->isVisible());
     QCOMPARE(dlg_->windowTitle(), QString("Zet - Ricerca del Comune"));
     QCOMPARE(Dialog(dlg_).LstComu->count(), 0);
-    const QSize client(Twips(7425), Twips(3630));
+    // The classic 3630 twips and the band under the list that tells the period.
+    const QSize client(Twips(7425), Twips(4050));
     QCOMPARE(dlg_->size(), client);
     QCOMPARE(dlg_->minimumSize(), client);
     QCOMPARE(dlg_->maximumSize(), client);

@@ -16,6 +16,7 @@
 
 #include "announcements.h"
 #include "archive/archive.h"
+#include "archive/periods.h"
 #include "archive/writer.h"
 #include "controls.h"
 #include "ui/field.h"
@@ -67,6 +68,17 @@ class TestFrmVer : public QObject {
     result()->setText("RSS MRA 80A01 H501 U");
   }
 
+  static std::string Sample() {
+    return WriteArchive({{"A952", "39100", "BZ", '#', "BOLZANO"},
+                         {"A952", "39100", "BZ", '#', "BOZEN"},
+                         {"H501", "00100", "RM", '#', "ROMA"},
+                         {"H502", "10000", "TO", 'a', "ROMAGNANO"}});
+  }
+  void writeArchive(const std::string& bytes) {
+    std::ofstream(dir_.filePath("COMUNI.ZET").toStdString(), std::ios::binary | std::ios::trunc)
+        << bytes;
+  }
+
   FrmVer* openWithF2() {
     QTest::keyClick(field("TxtNom"), Qt::Key_F2);
     auto* dialog = w_->findChild<FrmVer*>();
@@ -86,11 +98,7 @@ class TestFrmVer : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
-    const std::string bytes = WriteArchive({{"A952", "39100", "BZ", '#', "BOLZANO"},
-                                            {"A952", "39100", "BZ", '#', "BOZEN"},
-                                            {"H501", "00100", "RM", '#', "ROMA"},
-                                            {"H502", "10000", "TO", 'a', "ROMAGNANO"}});
-    std::ofstream(dir_.filePath("COMUNI.ZET").toStdString(), std::ios::binary) << bytes;
+    writeArchive(Sample());
     InstallItalianQtTexts();
   }
 
@@ -163,6 +171,32 @@ class TestFrmVer : public QObject {
     const QStringList report = check(d, code).split(QLatin1Char('\n'));
     for (const QString& line : lines)
       QVERIFY2(report.contains(line), qPrintable(report.join('\n')));
+  }
+
+  // The archive as it stands at each check: its periods tell whether the place existed on the
+  // birth date; a cut copy is named as damage, as the calculation names it, not as a missing place.
+  void reportFollowsTheArchiveAsItStands() {
+    FrmVer* d = openWithF2();
+    QVERIFY(d);
+    QVERIFY(!check(d, "RSSMRA50A01H501X").contains("Luogo alla nascita"));  // no periods
+    const std::string withPeriods =
+        WriteArchive({{"H501", "00100", "RM", '#', "ROMA"}, {"M436", "36050", "VI", '#', "SOVIZZO"}}) +
+        PeriodSection({{IsoDate("1884-09-11"), {}}, {IsoDate("2024-01-22"), {}}});
+    writeArchive(withPeriods);
+    QString report = check(d, "RSSMRA50A01M436X");
+    QVERIFY2(report.contains("Luogo: M436 SOVIZZO (VI)\nLuogo alla nascita: non esisteva il "
+                             "01/01/1950\n"),
+             qPrintable(report));
+    QVERIFY(check(d, "RSSMRA50A01H501X").contains("Luogo alla nascita: esisteva il 01/01/1950"));
+    for (const std::size_t cut : {withPeriods.size() - 4, std::size_t{124 + 62}}) {
+      writeArchive(withPeriods.substr(0, cut));
+      report = check(d, "RSSMRA80A01H501U");
+      QVERIFY2(report.contains(QString::fromUtf8(
+                   "Luogo: H501, l'archivio COMUNI.ZET è danneggiato o è stato sostituito\n")),
+               qPrintable(report));
+    }
+    writeArchive(Sample());
+    QVERIFY(check(d, "RSSMRA80A01H501U").contains("Luogo: H501 ROMA (RM)\n"));
   }
 
   void reportFollowsEachTypedCharacter() {
