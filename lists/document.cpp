@@ -286,23 +286,27 @@ std::size_t Document::size() const { return impl_->rows.size(); }
 const Row& Document::row(std::size_t index) const { return impl_->rows.at(index); }
 const RowResult& Document::result(std::size_t index) const { return impl_->results.at(index); }
 
+void Summary::Add(const RowResult& r, bool verify) {
+  switch (r.outcome) {
+    case Outcome::Pending: ++pending; break;
+    case Outcome::Ok: ++ok; break;
+    case Outcome::Errore: ++errore; break;
+    case Outcome::Ambiguo: ++ambiguo; break;
+    case Outcome::NonTrovato: ++nonTrovato; break;
+    case Outcome::Avviso: ++avviso; break;
+    case Outcome::Vuota: ++blank; break;
+  }
+  if (verify && r.outcome != Outcome::Vuota && r.outcome != Outcome::Pending &&
+      r.verdict != "coincide") {
+    ++differing;
+  }
+}
+
 Summary Document::summary() const {
   Summary s;
   s.rows = impl_->rows.size();
   for (const RowResult& r : impl_->results) {
-    switch (r.outcome) {
-      case Outcome::Pending: ++s.pending; break;
-      case Outcome::Ok: ++s.ok; break;
-      case Outcome::Errore: ++s.errore; break;
-      case Outcome::Ambiguo: ++s.ambiguo; break;
-      case Outcome::NonTrovato: ++s.nonTrovato; break;
-      case Outcome::Avviso: ++s.avviso; break;
-      case Outcome::Vuota: ++s.blank; break;
-    }
-    if (impl_->options.verify && r.outcome != Outcome::Vuota && r.outcome != Outcome::Pending &&
-        r.verdict != "coincide") {
-      ++s.differing;
-    }
+    s.Add(r, impl_->options.verify);
   }
   return s;
 }

@@ -43,6 +43,8 @@ struct Summary {
   std::uint64_t differing = 0;  // with verify: rows whose code does not coincide
   // 0 when every non-blank row is ok (with verify: and its code coincides), else 1.
   int Status() const;
+  // One more row counted by its outcome.
+  void Add(const RowResult& row, bool verify);
 };
 // "147 righe: 140 ok, 2 errore, 1 ambiguo, 2 non_trovato, 0 avviso, 2 vuote".
 std::string SummaryLine(const Summary& summary);

@@ -145,19 +145,7 @@ class Stream {
     }
   }
 
-  void Count(const RowResult& r) {
-    Summary& s = out_.summary;
-    switch (r.outcome) {
-      case Outcome::Pending: ++s.pending; break;
-      case Outcome::Ok: ++s.ok; break;
-      case Outcome::Errore: ++s.errore; break;
-      case Outcome::Ambiguo: ++s.ambiguo; break;
-      case Outcome::NonTrovato: ++s.nonTrovato; break;
-      case Outcome::Avviso: ++s.avviso; break;
-      case Outcome::Vuota: ++s.blank; break;
-    }
-    if (options_.verify && r.outcome != Outcome::Vuota && r.verdict != "coincide") ++s.differing;
-  }
+  void Count(const RowResult& r) { out_.summary.Add(r, options_.verify); }
 
   void Put(std::string_view text) {
     if (cp1252_) {
