@@ -65,20 +65,22 @@ expect_heard "Nome, testo, vuoto" "Nascita, testo, vuoto, gg/mm/aa" "Sesso, test
   "Cognome, testo, ROSSI"
 a11y value "Codice Fiscale" "RSS MRA 80A01 H501 U" || e2e_fail "the result box does not read the code"
 
-# Several places: the list opens with its caption, each line is an item; the third is taken.
+# Several places: the list opens with its caption, each line is an item with its period; the
+# third is taken.
 e2e_type_person VERDI ANNA 23/11/95 f VIGNOLA ""
 e2e_wait_window '^ Zet - Comuni selezionati n° 3 $'
 dialog=$E2E_WID
 e2e_wait_active "$dialog"
-a11y list " Zet - Comuni selezionati n° 3 " "VIGNOLA (MO) 41058" "VIGNOLA (TN)" \
-  "VIGNOLA-FALESINA (TN) 38057" || e2e_fail "the selection list does not expose its lines"
+a11y list " Zet - Comuni selezionati n° 3 " "VIGNOLA (MO) 41058, comune dal 17/03/1861" \
+  "VIGNOLA (TN), Attenzione: non esisteva alla data di nascita (comune dal 16/10/1920, soppresso dal 25/01/1929)" \
+  "VIGNOLA-FALESINA (TN) 38057, comune dal 02/03/1955" || e2e_fail "the selection list does not expose its lines"
 expect_heard "Finestra: Zet - Comuni selezionati n° 3" \
   "Nome del Comune / Nazione estera, elenco, Seleziona con i tasti freccia" \
-  "VIGNOLA (MO) 41058, elemento di elenco, 1 di 3"
+  "VIGNOLA (MO) 41058, comune dal 17/03/1861, elemento di elenco, 1 di 3"
 e2e_key Down
-expect_heard "VIGNOLA (TN), elemento di elenco, 2 di 3"
+expect_heard "VIGNOLA (TN), Attenzione: non esisteva alla data di nascita (comune dal 16/10/1920, soppresso dal 25/01/1929), elemento di elenco, 2 di 3"
 e2e_key Down
-expect_heard "VIGNOLA-FALESINA (TN) 38057, elemento di elenco, 3 di 3"
+expect_heard "VIGNOLA-FALESINA (TN) 38057, comune dal 02/03/1955, elemento di elenco, 3 di 3"
 e2e_key Return
 e2e_wait_gone '^ Zet - Comuni selezionati'
 e2e_wait_active "$main"
