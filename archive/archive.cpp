@@ -310,7 +310,9 @@ OpenResult OpenArchive(std::string_view programFolder) {
       return result;
     }
   }
-  if (!header) {
+  // Records whole but their periods cut short: not the archive the builder wrote, as a load of
+  // the whole file also finds.
+  if (!header || ReadPeriods(failure.ArchivePath, {}).error) {
     failure.kind = OpenFailure::Kind::NotRecognised;
     return result;
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/periods.h"
 #include "engine/text1252.h"
 
 namespace {
@@ -61,7 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Check(opened.archive.has_value() == loaded.image.has_value());
   if (!opened.archive) {
     Check(opened.failure.kind == zet::OpenFailure::Kind::NotRecognised);
-    Check(zet::SearchComune(path, "A", "", false, 1).error.has_value());
+    // Refused by its header, a search fails too; refused for its periods cut short, the periods
+    // read with every search say so.
+    Check(zet::SearchComune(path, "A", "", false, 1).error.has_value() ||
+          zet::ReadPeriods(path, {}).error.has_value());
     return 0;
   }
 
