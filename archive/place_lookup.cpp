@@ -107,6 +107,8 @@ int SlotOf(std::string_view code) {
   return slot;
 }
 
+int32_t DayKey(const CivilDate& d) { return d.year * 10000 + d.month * 100 + d.day; }
+
 }  // namespace
 
 PlaceIndex::PlaceIndex(const ArchiveImage& archive)
@@ -132,7 +134,29 @@ PlaceIndex::PlaceIndex(const ArchiveImage& archive)
   std::vector<int> all(slots.size());
   std::iota(all.begin(), all.end(), kFirstRecord);
   PeriodsRead read = ReadPeriods(archive, all);
-  if (read.present) periods_ = std::move(read.periods);
+  if (!read.present) return;
+  periods_ = std::move(read.periods);
+  std::vector<std::pair<int32_t, int32_t>> ends;
+  for (std::size_t k = 0; k < periods_.size(); ++k) {
+    if (periods_[k].to) ends.emplace_back(DayKey(*periods_[k].to), kFirstRecord + static_cast<int>(k));
+  }
+  std::sort(ends.begin(), ends.end());
+  for (const auto& [day, number] : ends) {
+    endDays_.push_back(day);
+    ended_.push_back(number);
+  }
+}
+
+const Period* PlaceIndex::PeriodOf(int number) const {
+  const long long k = static_cast<long long>(number) - kFirstRecord;
+  if (k < 0 || k >= static_cast<long long>(periods_.size())) return nullptr;
+  return &periods_[static_cast<std::size_t>(k)];
+}
+
+std::span<const int32_t> PlaceIndex::EndedOn(const CivilDate& date) const {
+  const auto [low, high] = std::equal_range(endDays_.begin(), endDays_.end(), DayKey(date));
+  return std::span<const int32_t>(ended_).subspan(
+      static_cast<std::size_t>(low - endDays_.begin()), static_cast<std::size_t>(high - low));
 }
 
 std::span<const int32_t> PlaceIndex::NumbersOf(std::string_view code) const {

@@ -43,6 +43,11 @@ class PlaceIndex {
   // Whether the place bearing the code existed on the date: Yes when one of its records did, No
   // when every one of them is known not to have, Unknown otherwise (no periods, no record).
   Existed PlaceExistedOn(std::string_view code, const CivilDate& date) const;
+  // The period of a record; null without periods or for a number that is no record.
+  const Period* PeriodOf(int number) const;
+  // The records whose period ended on the date, in file order: what a place born the next day
+  // may have been formed from.
+  std::span<const int32_t> EndedOn(const CivilDate& date) const;
 
   const ArchiveImage& image() const { return *image_; }
   bool hasPeriods() const { return !periods_.empty(); }
@@ -52,6 +57,8 @@ class PlaceIndex {
   std::vector<int32_t> first_;    // 26000 + 1 slots: where each code's numbers begin
   std::vector<int32_t> numbers_;  // record numbers grouped by code
   std::vector<Period> periods_;   // by record number - 3; empty without periods
+  std::vector<int32_t> endDays_;  // YYYYMMDD of each ended period, ascending
+  std::vector<int32_t> ended_;    // the record of each, in file order within a day
 };
 
 // The archive file in memory with its index, read again when the file has changed since (size,

@@ -59,10 +59,6 @@ CivilDate PreviousDay(CivilDate d) {
   return d;
 }
 
-bool Same(const CivilDate& a, const CivilDate& b) {
-  return a.year == b.year && a.month == b.month && a.day == b.day;
-}
-
 std::string DateText(const CivilDate& d) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d/%02d/%04d", d.day, d.month, d.year);
@@ -129,32 +125,32 @@ struct Around {
   std::vector<Candidate> formedFrom;
 };
 
-Around Survey(const ArchiveImage& archive, const Candidate& place,
+Around Survey(const PlaceIndex& index, const Candidate& place,
               const std::vector<CivilDate>& born) {
   Around out;
-  const int end = std::min<int>(archive.header.LetterIndex[26],
-                                static_cast<int>(archive.bytes.size() / kRecordSize) + 1);
-  std::vector<int> all;
-  for (int n = 3; n < end; ++n) all.push_back(n);
-  const PeriodsRead periods = ReadPeriods(archive, all);
-  if (!periods.present) return out;
-  const bool began = place.period && place.period->from;
-  const CivilDate dayBefore = began ? PreviousDay(*place.period->from) : CivilDate{};
-  for (std::size_t k = 0; k < all.size(); ++k) {
-    const int n = all[k];
-    if (n == place.recordNumber) continue;
+  if (!index.hasPeriods()) return out;
+  const ArchiveImage& archive = index.image();
+  const auto candidate = [&](int n) -> std::optional<Candidate> {
     const std::optional<ComuneRecord> record = FetchComune(archive, n);
-    if (!record) continue;
-    Candidate c{n, *record, periods.periods[k], {}};
-    if (record->Code == place.record.Code && ExistedAtBirth(c, born) != Existed::No) {
+    const Period* period = index.PeriodOf(n);
+    if (!record || !period) return std::nullopt;
+    return Candidate{n, *record, *period, {}};
+  };
+  for (const int n : index.NumbersOf(TrimBlanks(place.record.Code))) {
+    if (n == place.recordNumber) continue;
+    if (const auto c = candidate(n); c && ExistedAtBirth(*c, born) != Existed::No) {
       out.otherNameExisted = true;
+      break;
     }
-    const char status = record->Status;
-    if (began && record->Prov == place.record.Prov && c.period->to &&
-        Same(*c.period->to, dayBefore) &&
-        (status == 'a' || status == 'b' || status == 'd')) {
-      c.line = CandidateLine(n, *record);
-      out.formedFrom.push_back(std::move(c));
+  }
+  if (!place.period || !place.period->from) return out;
+  for (const int n : index.EndedOn(PreviousDay(*place.period->from))) {
+    std::optional<Candidate> c = candidate(n);
+    if (!c || n == place.recordNumber || c->record.Prov != place.record.Prov) continue;
+    const char status = c->record.Status;
+    if (status == 'a' || status == 'b' || status == 'd') {
+      c->line = CandidateLine(n, c->record);
+      out.formedFrom.push_back(std::move(*c));
     }
   }
   return out;
@@ -167,10 +163,10 @@ bool BornBeforeItBegan(const Candidate& place, const std::vector<CivilDate>& bor
   });
 }
 
-std::optional<BirthPlaceNote> NoteFrom(const ArchiveImage& archive, const Candidate& chosen,
+std::optional<BirthPlaceNote> NoteFrom(const PlaceIndex& index, const Candidate& chosen,
                                        const Query& query) {
   if (ExistedAtBirth(chosen, query.born) != Existed::No) return std::nullopt;
-  Around around = Survey(archive, chosen, query.born);
+  Around around = Survey(index, chosen, query.born);
   if (around.otherNameExisted) return std::nullopt;
   BirthPlaceNote note;
   note.place = chosen;
@@ -293,10 +289,14 @@ std::string PeriodText(const Candidate& candidate) {
   }
 }
 
-FormedFromResult FormedFrom(const ArchiveImage& archive, const Candidate& place) {
+FormedFromResult FormedFrom(const PlaceIndex& index, const Candidate& place) {
   FormedFromResult out;
-  out.comuni = Survey(archive, place, {}).formedFrom;
+  out.comuni = Survey(index, place, {}).formedFrom;
   return out;
+}
+
+FormedFromResult FormedFrom(const ArchiveImage& archive, const Candidate& place) {
+  return FormedFrom(PlaceIndex(archive), place);
 }
 
 FormedFromResult FormedFrom(const OpenedArchive& archive, const Candidate& place) {
@@ -325,15 +325,27 @@ std::string NoteText(const BirthPlaceNote& note) {
   return out;
 }
 
+std::optional<BirthPlaceNote> NoteFor(const PlaceIndex& index, const Candidate& chosen,
+                                      const Query& query) {
+  return NoteFrom(index, chosen, query);
+}
+
 std::optional<BirthPlaceNote> NoteFor(const ArchiveImage& archive, const Candidate& chosen,
                                       const Query& query) {
-  return NoteFrom(archive, chosen, query);
+  if (ExistedAtBirth(chosen, query.born) != Existed::No) return std::nullopt;
+  return NoteFrom(PlaceIndex(archive), chosen, query);
+}
+
+Judgement JudgeBirthPlace(const PlaceIndex& index, const Search& search, const Query& query) {
+  return Judge(index, search, query,
+               [](const PlaceIndex& i, const Candidate& c, const Query& q,
+                  std::optional<ArchiveError>&) { return NoteFrom(i, c, q); });
 }
 
 Judgement JudgeBirthPlace(const ArchiveImage& archive, const Search& search, const Query& query) {
   return Judge(archive, search, query,
                [](const ArchiveImage& a, const Candidate& c, const Query& q,
-                  std::optional<ArchiveError>&) { return NoteFrom(a, c, q); });
+                  std::optional<ArchiveError>&) { return NoteFor(a, c, q); });
 }
 
 Judgement JudgeBirthPlace(const OpenedArchive& archive, const Search& search, const Query& query) {
@@ -352,7 +364,7 @@ std::optional<BirthPlaceNote> NoteFor(const OpenedArchive& archive, const Candid
     error = loaded.error ? *loaded.error : ArchiveError{ArchiveError::Kind::Damaged, 0, {}};
     return std::nullopt;
   }
-  return NoteFrom(*loaded.image, chosen, query);
+  return NoteFrom(PlaceIndex(*loaded.image), chosen, query);
 }
 
 Result Finish(const OpenedArchive& archive, const PersonInput& person, const Candidate& chosen) {

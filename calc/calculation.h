@@ -30,6 +30,7 @@
 #include "archive/archive.h"
 #include "engine/date_forms.h"
 #include "archive/periods.h"
+#include "archive/place_lookup.h"
 #include "engine/code_check.h"
 #include "engine/fiscal_code.h"
 
@@ -139,6 +140,7 @@ struct FormedFromResult {
 };
 FormedFromResult FormedFrom(const OpenedArchive& archive, const Candidate& place);
 FormedFromResult FormedFrom(const ArchiveImage& archive, const Candidate& place);
+FormedFromResult FormedFrom(const PlaceIndex& index, const Candidate& place);
 
 // A place that did not exist on the birth date under any of its names (a place only renamed
 // since, such as ABANO TERME for someone born in 1920, gets no note: its code is right).
@@ -164,10 +166,15 @@ struct Judgement {
 // For a search found One or Several.
 Judgement JudgeBirthPlace(const OpenedArchive& archive, const Search& search, const Query& query);
 Judgement JudgeBirthPlace(const ArchiveImage& archive, const Search& search, const Query& query);
+// A caller that judges many people (a list) keeps an index of the archive: the note's look
+// around the archive is then a few table reads.
+Judgement JudgeBirthPlace(const PlaceIndex& index, const Search& search, const Query& query);
 // The note for one candidate chosen by the user, when its place did not exist on the birth date.
 std::optional<BirthPlaceNote> NoteFor(const OpenedArchive& archive, const Candidate& chosen,
                                       const Query& query, std::optional<ArchiveError>& error);
 std::optional<BirthPlaceNote> NoteFor(const ArchiveImage& archive, const Candidate& chosen,
+                                      const Query& query);
+std::optional<BirthPlaceNote> NoteFor(const PlaceIndex& index, const Candidate& chosen,
                                       const Query& query);
 
 enum class Finished {

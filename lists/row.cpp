@@ -69,10 +69,11 @@ std::string_view OutcomeWord(Outcome outcome) {
 }
 
 struct RowCore::Impl {
-  Impl(const ArchiveImage& a, RowOptions o) : archive(a), options(o), places(a) {}
+  Impl(const ArchiveImage& a, RowOptions o) : archive(a), options(o), index(a), places(a) {}
 
   const ArchiveImage& archive;
   RowOptions options;
+  PlaceIndex index;  // place codes and periods, so that no row reads the whole archive
   PlaceCache places;
   std::unordered_map<std::string, std::vector<std::string>> suggested;  // by comune and province
 
@@ -96,7 +97,7 @@ struct RowCore::Impl {
     r.outcome = Outcome::Ok;
     r.code = CompactCode(result.code);
     // A place that did not exist on the birth date: the code, with the comuni it was formed from.
-    if (const std::optional<calc::BirthPlaceNote> note = calc::NoteFor(archive, chosen, query)) {
+    if (const std::optional<calc::BirthPlaceNote> note = calc::NoteFor(index, chosen, query)) {
       r.outcome = Outcome::Avviso;
       r.message = Cp1252ToUtf8(calc::NoteText(*note));
       return r;
@@ -116,7 +117,7 @@ struct RowCore::Impl {
   }
 
   RowResult ByCode(const Row& row, calc::Typed typed, const std::string& code) {
-    const PlaceLookup found = LookupPlace(archive, code);
+    const PlaceLookup found = index.Lookup(code);
     if (found.records.empty()) return NotFound("codice luogo " + code + " non trovato", {});
     // A code borne by several records (earlier names, other languages): the one in force.
     std::size_t pick = 0;
@@ -213,7 +214,7 @@ struct RowCore::Impl {
         all.found = calc::Found::Several;
         all.candidates = *fit;
         if (count == static_cast<int>(fit->size())) {
-          const calc::Judgement judged = calc::JudgeBirthPlace(archive, all, valid.query);
+          const calc::Judgement judged = calc::JudgeBirthPlace(index, all, valid.query);
           if (judged.chosen) {
             return Done(valid.query, (*fit)[*judged.chosen], nullptr, judged.reason);
           }

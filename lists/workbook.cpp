@@ -55,7 +55,8 @@ class Zip {
 };
 
 // The original bytes with one entry's content replaced; every other entry copied as it was
-// (order and compression kept: an OpenDocument's mimetype stays first and stored).
+// (order and compression kept: an OpenDocument's mimetype stays first and stored), the replaced
+// one last.
 std::string Replace(const std::string& original, const std::string& entry,
                     const std::string& content, std::string& failure) {
   zip_error_t error;
@@ -79,14 +80,18 @@ std::string Replace(const std::string& original, const std::string& entry,
     return out;
   }
   zip_source_keep(source);
-  const zip_int64_t index = zip_name_locate(zip, entry.c_str(), 0);
+  // The entry goes and comes back under its name (at the end of the package): libzip keeps the
+  // old entry's compression level for a replaced entry, and its best level takes seconds on a
+  // large sheet. A sheet's XML compresses well at the fastest level, and a list is written while
+  // someone waits for it.
+  const zip_int64_t old = zip_name_locate(zip, entry.c_str(), 0);
   zip_source_t* replacement = zip_source_buffer(zip, content.data(), content.size(), 0);
-  // The fastest deflate: a sheet's XML compresses well at any level, and a list is written
-  // while someone waits for it.
-  const bool replaced = index >= 0 && replacement &&
-                        zip_file_replace(zip, static_cast<zip_uint64_t>(index), replacement, 0) == 0;
-  if (!replaced && replacement) zip_source_free(replacement);
-  if (!replaced ||
+  zip_int64_t index = -1;
+  if (old >= 0 && replacement && zip_delete(zip, static_cast<zip_uint64_t>(old)) == 0) {
+    index = zip_file_add(zip, entry.c_str(), replacement, ZIP_FL_ENC_UTF_8);
+  }
+  if (index < 0 && replacement) zip_source_free(replacement);
+  if (index < 0 ||
       zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) != 0) {
     failure = "cartella di lavoro non riscrivibile: " + std::string(zip_strerror(zip));
     zip_discard(zip);
