@@ -506,6 +506,16 @@ std::optional<ComuneRecord> FetchComune(const ArchiveImage& image, int recordNum
   return RecordFrom(image.bytes.data() + at);
 }
 
+bool HoldsRecord(const ArchiveImage& image, int recordNumber, const ComuneRecord& record) {
+  if (recordNumber < kFirstRecord) return false;
+  const auto at = static_cast<std::size_t>(RecordOffset(recordNumber));
+  if (at + kRecordSize > image.bytes.size()) return false;
+  const std::string_view raw(image.bytes.data() + at, kRecordSize);
+  return raw.substr(kCodeAt, kCodeLen) == record.Code && raw.substr(kCapAt, kCapLen) == record.Cap &&
+         raw.substr(kProvAt, kProvLen) == record.Prov && raw[kStatusAt] == record.Status &&
+         raw.substr(kNameAt, kNameLen) == record.Name;
+}
+
 Refusal RefusalOf(int code) {
   switch (code) {
     case ENOENT:

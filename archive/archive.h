@@ -150,5 +150,7 @@ LoadResult LoadArchive(const std::string& archivePath);
 SearchResult SearchComune(const ArchiveImage& image, std::string_view text,
                           std::string_view province, bool exactMatch, int16_t initialLetter);
 std::optional<ComuneRecord> FetchComune(const ArchiveImage& image, int recordNumber);
+// Whether the record numbered so holds exactly this record, compared in place: no copy made.
+bool HoldsRecord(const ArchiveImage& image, int recordNumber, const ComuneRecord& record);
 
 }  // namespace zet

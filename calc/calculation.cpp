@@ -385,9 +385,8 @@ Result Finish(const OpenedArchive& archive, const PersonInput& person, const Can
 }
 
 Result Finish(const ArchiveImage& archive, const PersonInput& person, const Candidate& chosen) {
-  const std::optional<ComuneRecord> record = FetchComune(archive, chosen.recordNumber);
-  if (!record || !SameRecord(*record, chosen.record)) return Result{};  // LineGone
-  return Done(*record, person);
+  if (!HoldsRecord(archive, chosen.recordNumber, chosen.record)) return Result{};  // LineGone
+  return Done(chosen.record, person);
 }
 
 }  // namespace zet::calc

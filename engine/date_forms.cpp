@@ -153,10 +153,13 @@ OrderHint HintOf(std::string_view text) {
 }
 
 std::string WindowForm(const BirthDate& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d/%02d/%02d", date.day % 100, date.month % 100,
-                date.year % 100);
-  return text;
+  // Every row of a list passes here: digits by hand, not through printf.
+  const auto two = [](int n) {
+    n = ((n % 100) + 100) % 100;
+    return std::array<char, 2>{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+  };
+  const auto d = two(date.day), m = two(date.month), y = two(date.year);
+  return std::string{d[0], d[1], '/', m[0], m[1], '/', y[0], y[1]};
 }
 
 std::string_view DateForms() {

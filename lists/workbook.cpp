@@ -1,8 +1,11 @@
 #include "lists/workbook.h"
 
+#include <expat.h>
+#include <strings.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -213,6 +216,41 @@ std::string SharedText(const pugi::xml_node& si) {
   return text;
 }
 
+// The sheet's XML is read as a stream (expat) and written back as the same bytes with the new
+// cells spliced in: a sheet of a hundred thousand rows is never held as a tree.
+class SheetReader;
+
+// A name without its namespace prefix: "x:row" is a row.
+std::string_view LocalName(const char* name) {
+  const std::string_view n(name);
+  const std::size_t colon = n.rfind(':');
+  return colon == std::string_view::npos ? n : n.substr(colon + 1);
+}
+
+const char* Attribute(const char** attributes, std::string_view wanted) {
+  for (const char** a = attributes; *a; a += 2) {
+    if (LocalName(a[0]) == wanted) return a[1];
+  }
+  return nullptr;
+}
+
+constexpr std::uint32_t kNoStyle = UINT32_MAX;
+
+// Text for XML: escaped, and without the control characters XML cannot hold.
+void AppendEscaped(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\r': out += "&#13;"; break;
+      default:
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n') out += c;
+    }
+  }
+}
+
 class Xlsx : public Workbook {
  public:
   static WorkbookOpen Open(std::string bytes, const std::string& sheet) {
@@ -253,11 +291,6 @@ class Xlsx : public Workbook {
       if (id == r.attribute("Id").value()) target = r.attribute("Target").value();
     }
     book->entry_ = target.starts_with("/") ? target.substr(1) : "xl/" + target;
-    const std::optional<std::string> sheetXml = zip.Read(book->entry_);
-    if (!sheetXml || !book->sheet_.load_buffer(sheetXml->data(), sheetXml->size(), kParse)) {
-      out.failure = "il foglio " + book->entry_ + " non \xC3\xA8 leggibile";
-      return out;
-    }
     if (const std::optional<std::string> shared = zip.Read("xl/sharedStrings.xml")) {
       pugi::xml_document doc;
       if (doc.load_buffer(shared->data(), shared->size(), kParse)) {
@@ -279,7 +312,13 @@ class Xlsx : public Workbook {
         }
       }
     }
-    book->Load();
+    std::optional<std::string> sheetXml = zip.Read(book->entry_);
+    // Byte positions are spliced into: only a sheet in UTF-8, as every writer makes them.
+    if (!sheetXml || sheetXml->starts_with("\xFE\xFF") || sheetXml->starts_with("\xFF\xFE") ||
+        !book->Load(std::move(*sheetXml))) {
+      out.failure = "il foglio " + book->entry_ + " non \xC3\xA8 leggibile";
+      return out;
+    }
     out.book = std::move(book);
     return out;
   }
@@ -288,51 +327,42 @@ class Xlsx : public Workbook {
   std::vector<std::vector<Cell>> TakeRows() override { return std::move(rows_); }
 
   void Put(std::size_t row, std::size_t column, std::string_view text) override {
-    pugi::xml_node r = RowNode(row);
-    const std::string ref = ColumnName(column) + std::to_string(row + 1);
-    // Cells stand in column order; a list's new cells go at the end, so look from there.
-    pugi::xml_node before;
-    pugi::xml_node cell;
-    for (pugi::xml_node c = r.last_child(); c; c = c.previous_sibling()) {
-      if (std::strcmp(c.name(), "c") != 0) continue;
-      const std::optional<std::size_t> at = ColumnOf(c.attribute("r").value());
-      if (!at || *at < column) break;
-      if (*at == column) {
-        cell = c;
-        break;
-      }
-      before = c;
-    }
-    if (!cell) {
-      cell = before ? r.insert_child_before("c", before) : r.append_child("c");
-      cell.append_attribute("r") = ref.c_str();
-      // A new header cell looks like the one to its left.
-      if (const pugi::xml_node left = cell.previous_sibling("c"); left && row == headerRow_) {
-        if (const pugi::xml_attribute s = left.attribute("s")) cell.append_attribute("s") = s.value();
-      }
-    }
-    while (cell.first_child()) cell.remove_child(cell.first_child());
-    cell.remove_attribute("t");
-    cell.append_attribute("t") = "inlineStr";
-    pugi::xml_node t = cell.append_child("is").append_child("t");
-    if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) {
-      t.append_attribute("xml:space") = "preserve";
-    }
-    t.text().set(std::string(text).c_str());
+    puts_.push_back({row, column, std::string(text)});
+    sorted_ = false;
     widest_ = std::max(widest_, column + 1);
     tallest_ = std::max(tallest_, row + 1);
   }
 
   std::string Save(std::string& failure) const override {
-    if (pugi::xml_node dim = sheet_.document_element().child("dimension")) {
-      dim.attribute("ref").set_value(
-          ("A1:" + ColumnName(widest_ == 0 ? 0 : widest_ - 1) + std::to_string(tallest_)).c_str());
-    }
-    return Replace(bytes_, entry_, XmlText(sheet_), failure);
+    return Replace(bytes_, entry_, SheetText(), failure);
   }
 
  private:
+  friend class SheetReader;
   Xlsx() = default;
+
+  // Where a row and its cells stand in the sheet's XML.
+  struct CellAt {
+    std::size_t column;
+    std::uint32_t style;     // its s attribute, kNoStyle without one
+    std::size_t begin, end;  // the element's bytes
+  };
+  struct RowAt {
+    std::size_t index;        // the sheet's row, from 0
+    std::size_t tagEnd;       // just past the start tag
+    std::size_t close;        // where </row> begins; for <row/>, where "/>" begins
+    bool empty = false;       // written <row .../>
+    std::size_t firstCell = 0, cells = 0;  // in cells_
+  };
+  struct Pending {
+    std::size_t row, column;
+    std::string text;
+  };
+  // An edit of the sheet's bytes: [begin, end) becomes text.
+  struct Edit {
+    std::size_t begin, end;
+    std::string text;
+  };
 
   static std::string NamesOf(const std::vector<std::string>& names) {
     std::string text = " (fogli: ";
@@ -340,23 +370,28 @@ class Xlsx : public Workbook {
     return text + ")";
   }
 
-  Cell CellOf(const pugi::xml_node& c) const {
+  Cell CellOf(std::string_view type, std::uint32_t style, bool hasValue,
+              const std::string& value, const std::string& inline_) const {
     Cell cell;
-    const std::string_view type = c.attribute("t").value();
-    const pugi::xml_node v = c.child("v");
     if (type == "s") {
-      const std::size_t i = static_cast<std::size_t>(v.text().as_ullong());
-      if (i < shared_.size()) cell = {CellType::Text, shared_[i]};
+      const std::size_t i = static_cast<std::size_t>(std::strtoull(value.c_str(), nullptr, 10));
+      if (hasValue && i < shared_.size()) cell = {CellType::Text, shared_[i]};
     } else if (type == "inlineStr") {
-      cell = {CellType::Text, SharedText(c.child("is"))};
+      cell = {CellType::Text, inline_};
     } else if (type == "str" || type == "e") {
-      cell = {CellType::Text, v.text().get()};
+      cell = {CellType::Text, value};
+    } else if (type == "d") {
+      int y = 0, m = 0, d = 0;
+      if (std::sscanf(value.c_str(), "%d-%d-%d", &y, &m, &d) == 3) {
+        cell = {CellType::Date, DayText(y, m, d)};
+      } else if (hasValue) {
+        cell = {CellType::Text, value};
+      }
     } else if (type == "b") {
-      cell = {CellType::Other, v.text().as_bool() ? "VERO" : "FALSO"};
-    } else if (v) {
-      const std::size_t style = c.attribute("s").as_uint();
+      if (hasValue) cell = {CellType::Other, value == "1" || value == "true" ? "VERO" : "FALSO"};
+    } else if (hasValue) {
       if (style < dateStyle_.size() && dateStyle_[style]) {
-        const double serial = v.text().as_double();
+        const double serial = std::strtod(value.c_str(), nullptr);
         long long days = static_cast<long long>(std::floor(serial));
         // 1900 system: serial 1 is 1900-01-01, with the 29th of February 1900 that never was.
         long long unix = date1904_ ? days - 24107 : (days < 60 ? days - 25568 : days - 25569);
@@ -364,73 +399,348 @@ class Xlsx : public Workbook {
         CivilFromDays(unix, y, m, d);
         cell = {CellType::Date, DayText(y, m, d)};
       } else {
-        cell = {CellType::Number, NumberText(v.text().get())};
+        cell = {CellType::Number, NumberText(value)};
       }
     }
     return cell;
   }
 
-  void Load() {
-    const pugi::xml_node data = sheet_.document_element().child("sheetData");
-    std::size_t next = 0;
-    for (pugi::xml_node r = data.child("row"); r; r = r.next_sibling("row")) {
-      const std::size_t index = r.attribute("r") ? r.attribute("r").as_ullong() - 1 : next;
-      next = index + 1;
-      if (index >= 1'048'576) break;
-      if (rowNodes_.size() <= index) rowNodes_.resize(index + 1);
-      rowNodes_[index] = r;
-      if (rows_.size() <= index) rows_.resize(index + 1);
-      std::vector<Cell>& cells = rows_[index];
-      std::size_t column = 0;
-      for (pugi::xml_node c = r.child("c"); c; c = c.next_sibling("c")) {
-        if (const std::optional<std::size_t> at = ColumnOf(c.attribute("r").value())) column = *at;
-        Cell cell = CellOf(c);
-        if (cell.type != CellType::Empty) {
-          if (cells.size() <= column) cells.resize(column + 1);
-          cells[column] = std::move(cell);
-        }
-        widest_ = std::max(widest_, column + 1);
-        ++column;
-      }
-      tallest_ = std::max(tallest_, index + 1);
+  bool Load(std::string xml);
+
+  // The cell's XML for a text, with the style it should wear.
+  static void CellXml(std::string& out, std::size_t row, std::size_t column, std::uint32_t style,
+                      std::string_view text) {
+    out += "<c r=\"";
+    out += ColumnName(column);
+    out += std::to_string(row + 1);
+    out += '"';
+    if (style != kNoStyle) {
+      out += " s=\"";
+      out += std::to_string(style);
+      out += '"';
     }
-    // Rows and cells that hold nothing are no part of the list.
-    for (std::vector<Cell>& cells : rows_) {
-      while (!cells.empty() && cells.back().text.empty()) cells.pop_back();
-    }
-    while (!rows_.empty() && rows_.back().empty()) rows_.pop_back();
-    while (headerRow_ < rows_.size() && rows_[headerRow_].empty()) ++headerRow_;
+    out += " t=\"inlineStr\"><is><t";
+    if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) out += " xml:space=\"preserve\"";
+    out += '>';
+    AppendEscaped(out, text);
+    out += "</t></is></c>";
   }
 
-  pugi::xml_node RowNode(std::size_t row) {
-    if (row < rowNodes_.size() && rowNodes_[row]) return rowNodes_[row];
-    pugi::xml_node data = sheet_.document_element().child("sheetData");
-    if (!data) data = sheet_.document_element().append_child("sheetData");
-    pugi::xml_node after;
-    for (std::size_t i = std::min(row, rowNodes_.size()); i-- > 0;) {
-      if (rowNodes_[i]) {
-        after = rowNodes_[i];
-        break;
+  // The puts in sheet order, the last of each cell only.
+  const std::vector<Pending>& Sorted() const {
+    if (sorted_) return puts_;
+    std::stable_sort(puts_.begin(), puts_.end(), [](const Pending& a, const Pending& b) {
+      return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    std::vector<Pending> kept;
+    kept.reserve(puts_.size());
+    for (std::size_t i = 0; i < puts_.size(); ++i) {
+      if (i + 1 < puts_.size() && puts_[i + 1].row == puts_[i].row &&
+          puts_[i + 1].column == puts_[i].column) {
+        continue;
+      }
+      kept.push_back(std::move(puts_[i]));
+    }
+    puts_ = std::move(kept);
+    sorted_ = true;
+    return puts_;
+  }
+
+  // The edits that put one row's cells (puts[from, to)) into a row the sheet has. Cells stand
+  // in column order: a new one goes before the first cell right of it, or at the row's end.
+  void EditRow(const RowAt& at, const std::vector<Pending>& puts, std::size_t from,
+               std::size_t to, std::vector<Edit>& edits) const {
+    const CellAt* cells = cells_.data() + at.firstCell;
+    const bool header = at.index == headerRow_;
+    std::string added;  // the cells of a row written <row/>
+    std::size_t k = 0;
+    for (std::size_t p = from; p < to; ++p) {
+      const Pending& put = puts[p];
+      while (k < at.cells && cells[k].column < put.column) ++k;
+      if (k < at.cells && cells[k].column == put.column) {
+        std::string text;
+        CellXml(text, at.index, put.column, cells[k].style, put.text);
+        edits.push_back({cells[k].begin, cells[k].end, std::move(text)});
+        continue;
+      }
+      // A new header cell looks like the one to its left.
+      const std::uint32_t style = header && k > 0 ? cells[k - 1].style : kNoStyle;
+      std::string text;
+      CellXml(at.empty ? added : text, at.index, put.column, style, put.text);
+      if (!at.empty) {
+        const std::size_t where = k < at.cells ? cells[k].begin : at.close;
+        edits.push_back({where, where, std::move(text)});
       }
     }
-    pugi::xml_node r = after ? data.insert_child_after("row", after) : data.prepend_child("row");
-    r.append_attribute("r") = static_cast<unsigned long long>(row + 1);
-    if (rowNodes_.size() <= row) rowNodes_.resize(row + 1);
-    rowNodes_[row] = r;
-    return r;
+    if (at.empty) edits.push_back({at.close, at.close + 2, ">" + added + "</row>"});
+  }
+
+  std::string SheetText() const {
+    const std::vector<Pending>& puts = Sorted();
+    std::vector<Edit> edits;
+    if (dimension_.end > dimension_.begin) {
+      edits.push_back({dimension_.begin, dimension_.end,
+                       "<dimension ref=\"A1:" + ColumnName(widest_ == 0 ? 0 : widest_ - 1) +
+                           std::to_string(std::max<std::size_t>(tallest_, 1)) + "\"/>"});
+    }
+    std::string appended;  // rows past the last, for a sheet written <sheetData/>
+    std::size_t r = 0;     // rows_at_ in file order, ascending as every writer makes them
+    for (std::size_t p = 0; p < puts.size();) {
+      std::size_t q = p;
+      while (q < puts.size() && puts[q].row == puts[p].row) ++q;
+      const std::size_t row = puts[p].row;
+      if (row < rowIndex_.size() && rowIndex_[row] != SIZE_MAX) {
+        EditRow(rows_at_[rowIndex_[row]], puts, p, q, edits);
+        p = q;
+        continue;
+      }
+      // A row the sheet does not have: before the first row below it, or at the end.
+      while (r < rows_at_.size() && rows_at_[r].index < row) ++r;
+      std::string text = "<row r=\"" + std::to_string(row + 1) + "\">";
+      for (std::size_t k = p; k < q; ++k) CellXml(text, row, puts[k].column, kNoStyle, puts[k].text);
+      text += "</row>";
+      if (dataEmpty_) {
+        appended += text;
+      } else {
+        const std::size_t where = r < rows_at_.size() ? rowBegins_[r] : dataEnd_;
+        edits.push_back({where, where, std::move(text)});
+      }
+      p = q;
+    }
+    if (dataEmpty_ && !appended.empty()) {
+      edits.push_back({dataEnd_, dataEnd_ + 2, ">" + appended + "</sheetData>"});
+    }
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
+    std::size_t extra = 0;
+    for (const Edit& e : edits) extra += e.text.size();
+    std::string out;
+    out.reserve(xml_.size() + extra);
+    std::size_t at = 0;
+    for (const Edit& e : edits) {
+      out.append(xml_, at, e.begin - at);
+      out += e.text;
+      at = e.end;
+    }
+    out.append(xml_, at, std::string::npos);
+    return out;
   }
 
   std::string bytes_;
   std::string entry_;
-  pugi::xml_document sheet_;
+  std::string xml_;  // the sheet as read
   std::vector<std::string> shared_;
   std::vector<bool> dateStyle_;
   bool date1904_ = false;
   std::vector<std::vector<Cell>> rows_;
-  std::vector<pugi::xml_node> rowNodes_;
+  std::vector<RowAt> rows_at_;
+  std::vector<std::size_t> rowBegins_;  // where each row's start tag begins
+  std::vector<std::size_t> rowIndex_;   // by sheet row: its place in rows_at_, or SIZE_MAX
+  std::vector<CellAt> cells_;
+  struct {
+    std::size_t begin = 0, end = 0;
+  } dimension_;
+  std::size_t dataEnd_ = 0;  // where </sheetData> begins, or its "/>"
+  bool dataEmpty_ = false;   // written <sheetData/>
+  bool hasData_ = false;
+  mutable std::vector<Pending> puts_;
+  mutable bool sorted_ = true;
   std::size_t widest_ = 0, tallest_ = 0;
   std::size_t headerRow_ = 0;  // the first row with anything in it
 };
+
+// The expat callbacks that take a sheet's rows and where they stand.
+class SheetReader {
+ public:
+  explicit SheetReader(Xlsx& book) : book_(book) {}
+
+  bool Read(const std::string& xml) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (!parser) return false;
+    parser_ = parser;
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, &SheetReader::Start, &SheetReader::End);
+    XML_SetCharacterDataHandler(parser, &SheetReader::Text);
+    // A sheet declares no entities: one that does is not read.
+    XML_SetEntityDeclHandler(parser, &SheetReader::Entity);
+    XML_SetXmlDeclHandler(parser, &SheetReader::Declaration);
+    bool ok = true;
+    constexpr std::size_t kChunk = 1 << 24;
+    for (std::size_t at = 0; ok && at < xml.size(); at += kChunk) {
+      const std::size_t n = std::min(kChunk, xml.size() - at);
+      ok = XML_Parse(parser, xml.data() + at, static_cast<int>(n), 0) == XML_STATUS_OK;
+    }
+    ok = ok && XML_Parse(parser, nullptr, 0, 1) == XML_STATUS_OK && !refused_;
+    XML_ParserFree(parser);
+    return ok && book_.hasData_;
+  }
+
+ private:
+  static void Entity(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                     const XML_Char*, const XML_Char*, const XML_Char*) {
+    auto* reader = static_cast<SheetReader*>(self);
+    reader->refused_ = true;
+    XML_StopParser(reader->parser_, XML_FALSE);
+  }
+
+  // New cells are written in UTF-8 among the sheet's bytes: a sheet in another encoding is not
+  // read.
+  static void Declaration(void* self, const XML_Char*, const XML_Char* encoding, int) {
+    if (!encoding || strcasecmp(encoding, "UTF-8") == 0) return;
+    auto* reader = static_cast<SheetReader*>(self);
+    reader->refused_ = true;
+    XML_StopParser(reader->parser_, XML_FALSE);
+  }
+
+  std::size_t Here() const { return static_cast<std::size_t>(XML_GetCurrentByteIndex(parser_)); }
+  std::size_t Length() const { return static_cast<std::size_t>(XML_GetCurrentByteCount(parser_)); }
+
+  static void Start(void* self, const XML_Char* name, const XML_Char** attributes) {
+    static_cast<SheetReader*>(self)->OnStart(LocalName(name), attributes);
+  }
+  static void End(void* self, const XML_Char* name) {
+    static_cast<SheetReader*>(self)->OnEnd(LocalName(name));
+  }
+  static void Text(void* self, const XML_Char* text, int length) {
+    auto* reader = static_cast<SheetReader*>(self);
+    if (reader->into_) reader->into_->append(text, static_cast<std::size_t>(length));
+  }
+
+  void OnStart(std::string_view name, const char** attributes) {
+    ++depth_;
+    if (depth_ == 2 && name == "sheetData") {
+      book_.hasData_ = true;
+      inData_ = true;
+      if (Length() >= 2) book_.dataEnd_ = Here() + Length() - 2;
+      return;
+    }
+    if (depth_ == 2 && name == "dimension") {
+      book_.dimension_.begin = Here();
+      book_.dimension_.end = Here() + Length();
+      return;
+    }
+    if (!inData_) return;
+    if (depth_ == 3 && name == "row") {
+      const char* r = Attribute(attributes, "r");
+      const std::size_t index = r ? std::strtoull(r, nullptr, 10) - 1 : nextRow_;
+      nextRow_ = index + 1;
+      row_ = index < 1'048'576 ? index : SIZE_MAX;
+      column_ = 0;
+      if (row_ == SIZE_MAX) return;
+      Xlsx::RowAt at;
+      at.index = index;
+      at.tagEnd = Here() + Length();
+      at.close = at.tagEnd >= 2 ? at.tagEnd - 2 : at.tagEnd;
+      at.firstCell = book_.cells_.size();
+      book_.rowBegins_.push_back(Here());
+      book_.rows_at_.push_back(at);
+      if (book_.rowIndex_.size() <= index) book_.rowIndex_.resize(index + 1, SIZE_MAX);
+      book_.rowIndex_[index] = book_.rows_at_.size() - 1;
+      if (book_.rows_.size() <= index) book_.rows_.resize(index + 1);
+      book_.tallest_ = std::max(book_.tallest_, index + 1);
+      return;
+    }
+    if (row_ == SIZE_MAX) return;
+    if (depth_ == 4 && name == "c") {
+      if (const char* r = Attribute(attributes, "r")) {
+        if (const std::optional<std::size_t> at = ColumnOf(r)) column_ = *at;
+      }
+      const char* t = Attribute(attributes, "t");
+      type_ = t ? t : "";
+      const char* s = Attribute(attributes, "s");
+      style_ = s ? static_cast<std::uint32_t>(std::strtoul(s, nullptr, 10)) : kNoStyle;
+      cellBegin_ = Here();
+      cellTagEnd_ = Here() + Length();
+      hasValue_ = false;
+      value_.clear();
+      inline_.clear();
+      return;
+    }
+    if (depth_ == 5 && name == "v") {
+      hasValue_ = true;
+      into_ = &value_;
+    } else if (depth_ == 5 && name == "is") {
+      inInline_ = true;
+    } else if (inInline_ && name == "t" && (depth_ == 6 || (depth_ == 7 && inRun_))) {
+      // Plain <t>, or rich runs <r><t>; phonetic runs (rPh) are no part of the text.
+      into_ = &inline_;
+    } else if (inInline_ && depth_ == 6 && name == "r") {
+      inRun_ = true;
+    }
+  }
+
+  void OnEnd(std::string_view name) {
+    const int depth = depth_--;
+    if (depth == 2 && name == "dimension" && Length() > 0) {
+      book_.dimension_.end = Here() + Length();
+      return;
+    }
+    if (depth == 2 && name == "sheetData") {
+      inData_ = false;
+      // Here() is where </sheetData> begins; for <sheetData/> it is no new event.
+      if (Length() > 0) {
+        book_.dataEnd_ = Here();
+      } else {
+        book_.dataEmpty_ = true;
+      }
+      return;
+    }
+    if (!inData_ || row_ == SIZE_MAX) return;
+    if (depth == 3 && name == "row") {
+      Xlsx::RowAt& at = book_.rows_at_.back();
+      if (Length() > 0) {
+        at.close = Here();
+      } else {
+        at.empty = true;
+      }
+      at.cells = book_.cells_.size() - at.firstCell;
+      row_ = SIZE_MAX;
+      return;
+    }
+    if (depth == 4 && name == "c") {
+      // An element written <c .../> ends with its start tag: no event of its own.
+      const std::size_t end = Length() > 0 ? Here() + Length() : cellTagEnd_;
+      book_.cells_.push_back({column_, style_, cellBegin_, end});
+      Cell cell = book_.CellOf(type_, style_, hasValue_, value_, inline_);
+      std::vector<Cell>& cells = book_.rows_[row_];
+      if (cell.type != CellType::Empty) {
+        if (cells.size() <= column_) cells.resize(column_ + 1);
+        cells[column_] = std::move(cell);
+      }
+      book_.widest_ = std::max(book_.widest_, column_ + 1);
+      ++column_;
+      into_ = nullptr;
+      return;
+    }
+    if (depth == 5 && name == "v") into_ = nullptr;
+    if (depth == 5 && name == "is") inInline_ = false;
+    if (inInline_ && name == "t") into_ = nullptr;
+    if (depth == 6 && name == "r") inRun_ = false;
+  }
+
+  Xlsx& book_;
+  XML_Parser parser_ = nullptr;
+  int depth_ = 0;
+  bool inData_ = false, inInline_ = false, inRun_ = false, refused_ = false;
+  std::size_t nextRow_ = 0, row_ = SIZE_MAX, column_ = 0;
+  std::string type_, value_, inline_;
+  std::string* into_ = nullptr;
+  std::uint32_t style_ = kNoStyle;
+  bool hasValue_ = false;
+  std::size_t cellBegin_ = 0, cellTagEnd_ = 0;
+};
+
+bool Xlsx::Load(std::string xml) {
+  xml_ = std::move(xml);
+  if (!SheetReader(*this).Read(xml_)) return false;
+  // Rows and cells that hold nothing are no part of the list.
+  for (std::vector<Cell>& cells : rows_) {
+    while (!cells.empty() && cells.back().text.empty()) cells.pop_back();
+  }
+  while (!rows_.empty() && rows_.back().empty()) rows_.pop_back();
+  while (headerRow_ < rows_.size() && rows_[headerRow_].empty()) ++headerRow_;
+  return true;
+}
 
 // ---------------------------------------------------------------- OpenDocument (.ods)
 

@@ -20,8 +20,8 @@ packages=(
   # espeak-ng through speech-dispatcher; dbus-x11 gives it a session bus on the virtual desktop
   orca speech-dispatcher espeak-ng dbus-x11
   # lists: workbooks (.xlsx, .ods) read and written back, the zip through libzip, the XML
-  # through pugixml; their tests make and read fixtures with real writers and readers
-  libzip-dev libpugixml-dev python3-openpyxl python3-odf libreoffice-calc-nogui
+  # through pugixml and expat; their tests make and read fixtures with real writers and readers
+  libzip-dev libpugixml-dev libexpat1-dev python3-openpyxl python3-odf libreoffice-calc-nogui
   # the list benchmark: its generated list and its timing
   python3 time util-linux
   # fuzzing: clang with its libFuzzer runtime

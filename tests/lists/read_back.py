@@ -22,6 +22,13 @@ def xlsx(path):
     ws = wb.worksheets[0]
     rows = [[text(v) for v in r] for r in ws.iter_rows(values_only=True)]
     extra = {"header_bold": [bool(c.font and c.font.b) for c in ws[1]]}
+    # The fill of each cell under a "Codice fiscale" header: a column filled in place keeps it.
+    for r in ws.iter_rows():
+        named = [c.column for c in r if c.value == "Codice fiscale"]
+        if named:
+            extra["code_fill"] = [ws.cell(row=k, column=named[0]).fill.fgColor.rgb
+                                  for k in range(r[0].row + 1, ws.max_row + 1)]
+            break
     if "Riepilogo" in wb.sheetnames:
         extra["formula"] = text(wb["Riepilogo"]["B1"].value)
     return wb.sheetnames, rows, extra
@@ -53,7 +60,12 @@ def ods(path):
         rows.extend([cells] * repeat)
     while rows and not rows[-1]:
         rows.pop()
-    return [t.getAttribute("name") for t in tables], rows, {}
+    import zipfile
+    with zipfile.ZipFile(path) as z:
+        first = z.infolist()[0]
+        # An OpenDocument's mimetype comes first and stored, or readers take it for no document.
+        extra = {"first_entry": [first.filename, first.compress_type == zipfile.ZIP_STORED]}
+    return [t.getAttribute("name") for t in tables], rows, extra
 
 
 path = sys.argv[1]

@@ -165,6 +165,7 @@ TEST(Workbook, CafOdsFillsItsEmptyCodeColumnInPlace) {
   ASSERT_TRUE(list->Save(dir / "caf.ods").saved);
   const nlohmann::json back = ReadBack(dir / "caf.ods");
   EXPECT_EQ(back["sheets"], nlohmann::json::array({"Assistiti", "Note"}));
+  EXPECT_EQ(back["extra"]["first_entry"], nlohmann::json::array({"mimetype", true}));
   const auto& rows = back["rows"];
   ASSERT_EQ(rows.size(), 148u);
   EXPECT_EQ(rows[0], nlohmann::json::array({"Cognome", "Nome", "Nato il", "Sesso",
@@ -258,6 +259,51 @@ TEST(Workbook, RowsSettledByHandAreSaved) {
   EXPECT_EQ(back["rows"][vignola + 1][7], "BLLCRL25L70L885F");
   EXPECT_EQ(back["rows"][reggio + 1][4], "Reggio nell'Emilia") << "the edit is saved too";
   EXPECT_EQ(back["rows"][reggio + 1][7], again.code);
+}
+
+// A sheet as people leave it, as openpyxl, LibreOffice and Excel write it: the header on the
+// second row, an empty yellow code column filled in place with its colour, a formula beside it,
+// and a blank row kept tall (an empty row element) filled by hand in the window.
+TEST(Workbook, GapsInTheSheetAreFilledWhereTheyStand) {
+  for (const char* name : {"buchi.xlsx", "buchi-lo.xlsx", "buchi-excel.xlsx"}) {
+    SCOPED_TRACE(name);
+    const auto list = Computed(kData + "/" + name);
+    ASSERT_EQ(list->size(), 5u);
+    EXPECT_TRUE(list->row(2).blank);
+    EXPECT_EQ(list->summary().ok, 4u);
+    zet::lists::Row added = list->row(2);
+    added.fields = {"Gialli", "Carla", "01/02/1990", "F", "Torino", "TO"};
+    const zet::lists::RowResult& filled = list->Recompute(2, Image(), added);
+    ASSERT_EQ(filled.outcome, Outcome::Ok) << filled.message;
+
+    const TempDir dir;
+    ASSERT_TRUE(list->Save(dir / name).saved);
+    const nlohmann::json back = ReadBack(dir / name);
+    // The empty first row, when the reader gives it, is no row of the list.
+    nlohmann::json rows = back["rows"];
+    while (!rows.empty() && rows[0].dump().find_first_not_of("[\",]") == std::string::npos) {
+      rows.erase(0);
+    }
+    ASSERT_EQ(rows.size(), 6u) << rows;
+    EXPECT_EQ(rows[0], nlohmann::json::array({"Cognome", "Nome", "Data di nascita", "Sesso",
+                                              "Comune", "Provincia", "Codice fiscale", "Note",
+                                              "esito", "messaggio"}));
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      const auto& r = rows[i + 1];
+      EXPECT_EQ(r[0], list->row(i).fields[0]);
+      EXPECT_EQ(r[6], list->result(i).code);
+      EXPECT_EQ(r[8], "ok");
+      if (i != 2) {
+        EXPECT_EQ(r[7], "=LEN(A" + std::to_string(i + 3) + ")") << "the formula stays";
+      }
+    }
+    EXPECT_EQ(rows[3][2], "01/02/1990");
+    const auto& fills = back["extra"]["code_fill"];
+    ASSERT_EQ(fills.size(), 5u);
+    for (const std::size_t i : {0u, 1u, 3u, 4u}) {
+      EXPECT_TRUE(fills[i].get<std::string>().ends_with("FFFF00")) << "row " << i << ": " << fills[i];
+    }
+  }
 }
 
 TEST(Workbook, RefusalsNameWhatIsWrong) {

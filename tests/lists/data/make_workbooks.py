@@ -98,6 +98,45 @@ def caf(path_xlsx):
     wb.save(path_xlsx)
 
 
+def gaps(path):
+    """A sheet as people leave them: an empty first row, the header on the second, a yellow
+    empty Codice fiscale column, a blank row kept tall (a row element with no cells), a
+    formula in the notes."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Elenco"
+    ws.append([])
+    ws.append(["Cognome", "Nome", "Data di nascita", "Sesso", "Comune", "Provincia",
+               "Codice fiscale", "Note"])
+    yellow = PatternFill("solid", fgColor="FFFF00")
+    rows = [("Rossi", "Mario", datetime.date(1980, 1, 1), "M", "Roma", "RM"),
+            ("Bianchi", "Anna", datetime.date(1975, 6, 30), "F", "Milano", "MI"),
+            None,
+            ("Verdi", "Paolo", datetime.date(1971, 3, 14), "M", "Montecchio", "RE"),
+            ("Neri", "Luisa", datetime.date(1988, 6, 12), "F", "Lecce", "LE")]
+    for r, p in enumerate(rows, start=3):
+        if p is None:
+            ws.row_dimensions[r].height = 30
+            continue
+        for c, v in enumerate(p, start=1):
+            ws.cell(row=r, column=c, value=v)
+        ws.cell(row=r, column=3).number_format = "DD/MM/YYYY"
+        ws.cell(row=r, column=7).fill = yellow
+        ws.cell(row=r, column=8, value="=LEN(A%d)" % r)
+    wb.save(path)
+
+
+def excel_rows(source, path):
+    """The same sheet with its empty row written as Excel writes one, <row .../>."""
+    import zipfile
+    with zipfile.ZipFile(source) as zin, zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as zout:
+        for item in zin.infolist():
+            data = zin.read(item.filename)
+            if item.filename == "xl/worksheets/sheet1.xml":
+                data = data.replace(b'customHeight="1"></row>', b'customHeight="1"/>')
+            zout.writestr(item, data)
+
+
 def soffice(args, cwd):
     profile = tempfile.mkdtemp(prefix="zet-lo-")
     try:
@@ -110,10 +149,18 @@ def soffice(args, cwd):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     payroll(os.path.join(here, "paghe.xlsx"))
+    gaps(os.path.join(here, "buchi.xlsx"))
+    excel_rows(os.path.join(here, "buchi.xlsx"), os.path.join(here, "buchi-excel.xlsx"))
     with tempfile.TemporaryDirectory() as tmp:
         caf(os.path.join(tmp, "caf.xlsx"))
         soffice(["--convert-to", "ods", "--outdir", here, os.path.join(tmp, "caf.xlsx")], here)
         payroll(os.path.join(tmp, "paghe-mese-prima.xlsx"), month_first=True)
+        # The same gaps as LibreOffice writes an .xlsx: shared strings, its own row attributes.
+        gaps(os.path.join(tmp, "buchi-lo.xlsx"))
+        out = os.path.join(tmp, "lo")
+        soffice(["--convert-to", "xlsx:Calc MS Excel 2007 XML", "--outdir", out,
+                 os.path.join(tmp, "buchi-lo.xlsx")], tmp)
+        shutil.move(os.path.join(out, "buchi-lo.xlsx"), os.path.join(here, "buchi-lo.xlsx"))
         # CSV as LibreOffice saves it: separator, quote, character set (76 UTF-8, 1252), first line.
         exports = [
             ("paghe-virgola-utf8.csv", "44,34,76,1", os.path.join(here, "paghe.xlsx")),
