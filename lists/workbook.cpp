@@ -1,6 +1,7 @@
 #include "lists/workbook.h"
 
 #include <expat.h>
+#include <libdeflate.h>
 #include <strings.h>
 #include <zip.h>
 
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <new>
 #include <optional>
 #include <pugixml.hpp>
 
@@ -19,6 +22,9 @@ namespace {
 
 // Whitespace inside cells is the user's: kept as read, and the declaration kept for writing.
 constexpr unsigned kParse = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata;
+
+// Past this an entry is not read: its size would be a claim, not a sheet.
+constexpr zip_uint64_t kLargestEntry = zip_uint64_t{1} << 31;
 
 // The zip held in memory: its entries read and, on Save, some replaced.
 class Zip {
@@ -39,40 +45,125 @@ class Zip {
     zip_error_fini(&error);
     return zip_ != nullptr;
   }
+  // An entry's bytes, whole and checked against its CRC. Deflated entries are inflated by
+  // libdeflate from their raw bytes: a large sheet's XML is read several times faster so.
   std::optional<std::string> Read(const std::string& name) const {
     const zip_int64_t index = zip_name_locate(zip_, name.c_str(), 0);
     if (index < 0) return std::nullopt;
+    const auto at = static_cast<zip_uint64_t>(index);
     zip_stat_t st;
-    if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0) return std::nullopt;
-    zip_file_t* file = zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0);
+    if (zip_stat_index(zip_, at, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0 ||
+        st.size > kLargestEntry) {
+      return std::nullopt;
+    }
+    const bool raw = (st.valid & ZIP_STAT_COMP_METHOD) && (st.valid & ZIP_STAT_COMP_SIZE) &&
+                     (st.valid & ZIP_STAT_CRC) && st.comp_method == ZIP_CM_DEFLATE &&
+                     st.comp_size <= kLargestEntry && !(st.valid & ZIP_STAT_ENCRYPTION_METHOD &&
+                                                        st.encryption_method != ZIP_EM_NONE);
+    zip_file_t* file = zip_fopen_index(zip_, at, raw ? ZIP_FL_COMPRESSED : 0);
     if (!file) return std::nullopt;
-    std::string data(static_cast<std::size_t>(st.size), '\0');
+    std::string data(static_cast<std::size_t>(raw ? st.comp_size : st.size), '\0');
     const zip_int64_t got = zip_fread(file, data.data(), data.size());
     zip_fclose(file);
     if (got < 0 || static_cast<std::size_t>(got) != data.size()) return std::nullopt;
-    return data;
+    if (!raw) return data;
+    std::string plain(static_cast<std::size_t>(st.size), '\0');
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    if (!inflater) return std::nullopt;
+    const libdeflate_result result = libdeflate_deflate_decompress(
+        inflater, data.data(), data.size(), plain.data(), plain.size(), nullptr);
+    libdeflate_free_decompressor(inflater);
+    if (result != LIBDEFLATE_SUCCESS ||
+        libdeflate_crc32(0, plain.data(), plain.size()) != st.crc) {
+      return std::nullopt;
+    }
+    return plain;
   }
 
  private:
   zip_t* zip_ = nullptr;
 };
 
+// An entry's content deflated beforehand by libdeflate, offered to libzip as already
+// compressed: libzip copies it as it copies the entries left alone. Several times faster than
+// libzip's own deflate on a large sheet, and the entry keeps its place in the package.
+struct Deflated {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;     // compressed
+  std::size_t plain = 0;    // the content's size
+  std::uint32_t crc = 0;
+  std::size_t read = 0;     // where the next read begins
+  zip_error_t error{};
+
+  static zip_int64_t Source(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* d = static_cast<Deflated*>(self);
+    switch (command) {
+      case ZIP_SOURCE_OPEN: d->read = 0; return 0;
+      case ZIP_SOURCE_READ: {
+        const std::size_t n = std::min<std::size_t>(length, d->size - d->read);
+        std::memcpy(data, d->bytes.get() + d->read, n);
+        d->read += n;
+        return static_cast<zip_int64_t>(n);
+      }
+      case ZIP_SOURCE_CLOSE: return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+        st->size = d->plain;
+        st->comp_size = d->size;
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = d->crc;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR: return zip_error_to_data(&d->error, data, length);
+      case ZIP_SOURCE_FREE: delete d; return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
+      default:
+        zip_error_set(&d->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+};
+
+// The content deflated at the fastest level: a sheet's XML compresses well at any level, and a
+// list is written while someone waits for it.
+std::unique_ptr<Deflated> Deflate(const std::string& content) {
+  libdeflate_compressor* deflater = libdeflate_alloc_compressor(1);
+  if (!deflater) return nullptr;
+  auto out = std::make_unique<Deflated>();
+  const std::size_t bound = libdeflate_deflate_compress_bound(deflater, content.size());
+  out->bytes.reset(new (std::nothrow) char[bound]);
+  if (out->bytes) {
+    out->size = libdeflate_deflate_compress(deflater, content.data(), content.size(),
+                                            out->bytes.get(), bound);
+  }
+  libdeflate_free_compressor(deflater);
+  if (!out->bytes || out->size == 0) return nullptr;
+  out->plain = content.size();
+  out->crc = libdeflate_crc32(0, content.data(), content.size());
+  return out;
+}
+
 // The original bytes with one entry's content replaced; every other entry copied as it was
-// (order and compression kept: an OpenDocument's mimetype stays first and stored), the replaced
-// one last.
+// (order and compression kept: an OpenDocument's mimetype stays first and stored).
 std::string Replace(const std::string& original, const std::string& entry,
                     const std::string& content, std::string& failure) {
-  zip_error_t error;
-  zip_error_init(&error);
   std::string out;
+  std::unique_ptr<Deflated> deflated = Deflate(content);
   // The source is written to by zip_close and frees the buffer it was given as it does: its
   // own copy, not the workbook's bytes.
-  void* copy = std::malloc(original.size());
+  void* copy = deflated ? std::malloc(original.size()) : nullptr;
   if (!copy) {
     failure = "memoria insufficiente";
     return out;
   }
   std::memcpy(copy, original.data(), original.size());
+  zip_error_t error;
+  zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(copy, original.size(), 1, &error);
   if (!source) std::free(copy);
   zip_t* zip = source ? zip_open_from_source(source, 0, &error) : nullptr;
@@ -82,20 +173,15 @@ std::string Replace(const std::string& original, const std::string& entry,
     zip_error_fini(&error);
     return out;
   }
+  zip_error_fini(&error);
   zip_source_keep(source);
-  // The entry goes and comes back under its name (at the end of the package): libzip keeps the
-  // old entry's compression level for a replaced entry, and its best level takes seconds on a
-  // large sheet. A sheet's XML compresses well at the fastest level, and a list is written while
-  // someone waits for it.
-  const zip_int64_t old = zip_name_locate(zip, entry.c_str(), 0);
-  zip_source_t* replacement = zip_source_buffer(zip, content.data(), content.size(), 0);
-  zip_int64_t index = -1;
-  if (old >= 0 && replacement && zip_delete(zip, static_cast<zip_uint64_t>(old)) == 0) {
-    index = zip_file_add(zip, entry.c_str(), replacement, ZIP_FL_ENC_UTF_8);
-  }
-  if (index < 0 && replacement) zip_source_free(replacement);
-  if (index < 0 ||
-      zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) != 0) {
+  const zip_int64_t index = zip_name_locate(zip, entry.c_str(), 0);
+  zip_source_t* replacement =
+      index >= 0 ? zip_source_function(zip, &Deflated::Source, deflated.get()) : nullptr;
+  if (replacement) deflated.release();  // the source frees it
+  if (!replacement ||
+      zip_file_replace(zip, static_cast<zip_uint64_t>(index), replacement, 0) != 0) {
+    if (replacement) zip_source_free(replacement);
     failure = "cartella di lavoro non riscrivibile: " + std::string(zip_strerror(zip));
     zip_discard(zip);
     zip_source_free(source);
@@ -342,25 +428,21 @@ class Xlsx : public Workbook {
   Xlsx() = default;
 
   // Where a row and its cells stand in the sheet's XML.
+  // Positions in the sheet's bytes fit 32 bits: no entry past kLargestEntry is read.
   struct CellAt {
-    std::size_t column;
-    std::uint32_t style;     // its s attribute, kNoStyle without one
-    std::size_t begin, end;  // the element's bytes
+    std::uint32_t column;
+    std::uint32_t style;       // its s attribute, kNoStyle without one
+    std::uint32_t begin, end;  // the element's bytes
   };
   struct RowAt {
-    std::size_t index;        // the sheet's row, from 0
-    std::size_t tagEnd;       // just past the start tag
-    std::size_t close;        // where </row> begins; for <row/>, where "/>" begins
-    bool empty = false;       // written <row .../>
-    std::size_t firstCell = 0, cells = 0;  // in cells_
+    std::uint32_t index;       // the sheet's row, from 0
+    std::uint32_t begin;       // where its start tag begins
+    std::uint32_t close;       // where </row> begins; for <row/>, where "/>" begins
+    std::uint32_t firstCell = 0, cells = 0;  // in cells_
+    bool empty = false;        // written <row .../>
   };
   struct Pending {
     std::size_t row, column;
-    std::string text;
-  };
-  // An edit of the sheet's bytes: [begin, end) becomes text.
-  struct Edit {
-    std::size_t begin, end;
     std::string text;
   };
 
@@ -446,83 +528,105 @@ class Xlsx : public Workbook {
     return puts_;
   }
 
-  // The edits that put one row's cells (puts[from, to)) into a row the sheet has. Cells stand
-  // in column order: a new one goes before the first cell right of it, or at the row's end.
-  void EditRow(const RowAt& at, const std::vector<Pending>& puts, std::size_t from,
-               std::size_t to, std::vector<Edit>& edits) const {
+  // The sheet's bytes written out with the puts spliced in, in one pass: rows and cells stand
+  // in order (Load refuses a sheet whose do not), so every put has its place ahead.
+  class Splice {
+   public:
+    Splice(const std::string& xml, std::string& out) : xml_(xml), out_(out) {}
+    // The bytes up to pos, from where the last copy ended.
+    void CopyTo(std::size_t pos) {
+      out_.append(xml_, at_, pos - at_);
+      at_ = pos;
+    }
+    void Skip(std::size_t pos) { at_ = pos; }
+
+   private:
+    const std::string& xml_;
+    std::string& out_;
+    std::size_t at_ = 0;
+  };
+
+  // One row's puts (puts[from, to)) into a row the sheet has: a put on an existing cell
+  // replaces it with its style kept; a new cell goes before the first cell right of it, or at
+  // the row's end.
+  void SpliceRow(const RowAt& at, const std::vector<Pending>& puts, std::size_t from,
+                 std::size_t to, Splice& splice, std::string& out) const {
     const CellAt* cells = cells_.data() + at.firstCell;
     const bool header = at.index == headerRow_;
-    std::string added;  // the cells of a row written <row/>
+    if (at.empty) {
+      splice.CopyTo(at.close);
+      out += '>';
+    }
     std::size_t k = 0;
     for (std::size_t p = from; p < to; ++p) {
       const Pending& put = puts[p];
       while (k < at.cells && cells[k].column < put.column) ++k;
       if (k < at.cells && cells[k].column == put.column) {
-        std::string text;
-        CellXml(text, at.index, put.column, cells[k].style, put.text);
-        edits.push_back({cells[k].begin, cells[k].end, std::move(text)});
+        splice.CopyTo(cells[k].begin);
+        CellXml(out, at.index, put.column, cells[k].style, put.text);
+        splice.Skip(cells[k].end);
+        ++k;
         continue;
       }
+      if (!at.empty) splice.CopyTo(k < at.cells ? cells[k].begin : at.close);
       // A new header cell looks like the one to its left.
-      const std::uint32_t style = header && k > 0 ? cells[k - 1].style : kNoStyle;
-      std::string text;
-      CellXml(at.empty ? added : text, at.index, put.column, style, put.text);
-      if (!at.empty) {
-        const std::size_t where = k < at.cells ? cells[k].begin : at.close;
-        edits.push_back({where, where, std::move(text)});
-      }
+      CellXml(out, at.index, put.column, header && k > 0 ? cells[k - 1].style : kNoStyle,
+              put.text);
     }
-    if (at.empty) edits.push_back({at.close, at.close + 2, ">" + added + "</row>"});
+    if (at.empty) {
+      out += "</row>";
+      splice.Skip(at.close + 2);
+    }
+  }
+
+  static void NewRow(std::size_t row, const std::vector<Pending>& puts, std::size_t from,
+                     std::size_t to, std::string& out) {
+    out += "<row r=\"";
+    out += std::to_string(row + 1);
+    out += "\">";
+    for (std::size_t k = from; k < to; ++k) CellXml(out, row, puts[k].column, kNoStyle, puts[k].text);
+    out += "</row>";
   }
 
   std::string SheetText() const {
     const std::vector<Pending>& puts = Sorted();
-    std::vector<Edit> edits;
-    if (dimension_.end > dimension_.begin) {
-      edits.push_back({dimension_.begin, dimension_.end,
-                       "<dimension ref=\"A1:" + ColumnName(widest_ == 0 ? 0 : widest_ - 1) +
-                           std::to_string(std::max<std::size_t>(tallest_, 1)) + "\"/>"});
-    }
-    std::string appended;  // rows past the last, for a sheet written <sheetData/>
-    std::size_t r = 0;     // rows_at_ in file order, ascending as every writer makes them
-    for (std::size_t p = 0; p < puts.size();) {
-      std::size_t q = p;
-      while (q < puts.size() && puts[q].row == puts[p].row) ++q;
-      const std::size_t row = puts[p].row;
-      if (row < rowIndex_.size() && rowIndex_[row] != SIZE_MAX) {
-        EditRow(rows_at_[rowIndex_[row]], puts, p, q, edits);
-        p = q;
-        continue;
-      }
-      // A row the sheet does not have: before the first row below it, or at the end.
-      while (r < rows_at_.size() && rows_at_[r].index < row) ++r;
-      std::string text = "<row r=\"" + std::to_string(row + 1) + "\">";
-      for (std::size_t k = p; k < q; ++k) CellXml(text, row, puts[k].column, kNoStyle, puts[k].text);
-      text += "</row>";
-      if (dataEmpty_) {
-        appended += text;
-      } else {
-        const std::size_t where = r < rows_at_.size() ? rowBegins_[r] : dataEnd_;
-        edits.push_back({where, where, std::move(text)});
-      }
-      p = q;
-    }
-    if (dataEmpty_ && !appended.empty()) {
-      edits.push_back({dataEnd_, dataEnd_ + 2, ">" + appended + "</sheetData>"});
-    }
-    std::stable_sort(edits.begin(), edits.end(),
-                     [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
     std::size_t extra = 0;
-    for (const Edit& e : edits) extra += e.text.size();
+    for (const Pending& put : puts) extra += put.text.size() + 64;
     std::string out;
     out.reserve(xml_.size() + extra);
-    std::size_t at = 0;
-    for (const Edit& e : edits) {
-      out.append(xml_, at, e.begin - at);
-      out += e.text;
-      at = e.end;
+    Splice splice(xml_, out);
+    if (dimension_.end > dimension_.begin) {
+      splice.CopyTo(dimension_.begin);
+      out += "<dimension ref=\"A1:" + ColumnName(widest_ == 0 ? 0 : widest_ - 1) +
+             std::to_string(std::max<std::size_t>(tallest_, 1)) + "\"/>";
+      splice.Skip(dimension_.end);
     }
-    out.append(xml_, at, std::string::npos);
+    std::size_t p = 0;
+    for (std::size_t r = 0; r <= rows_at_.size(); ++r) {
+      const bool last = r == rows_at_.size();
+      const std::size_t index = last ? SIZE_MAX : rows_at_[r].index;
+      // Rows the sheet does not have, before this one (or at the end of the sheet's data).
+      if (p < puts.size() && puts[p].row < index) {
+        splice.CopyTo(last ? dataEnd_ : rows_at_[r].begin);
+        if (last && dataEmpty_) out += '>';
+        while (p < puts.size() && puts[p].row < index) {
+          std::size_t q = p;
+          while (q < puts.size() && puts[q].row == puts[p].row) ++q;
+          NewRow(puts[p].row, puts, p, q, out);
+          p = q;
+        }
+        if (last && dataEmpty_) {
+          out += "</sheetData>";
+          splice.Skip(dataEnd_ + 2);
+        }
+      }
+      if (last) break;
+      std::size_t q = p;
+      while (q < puts.size() && puts[q].row == index) ++q;
+      if (q > p) SpliceRow(rows_at_[r], puts, p, q, splice, out);
+      p = q;
+    }
+    splice.CopyTo(xml_.size());
     return out;
   }
 
@@ -533,10 +637,8 @@ class Xlsx : public Workbook {
   std::vector<bool> dateStyle_;
   bool date1904_ = false;
   std::vector<std::vector<Cell>> rows_;
-  std::vector<RowAt> rows_at_;
-  std::vector<std::size_t> rowBegins_;  // where each row's start tag begins
-  std::vector<std::size_t> rowIndex_;   // by sheet row: its place in rows_at_, or SIZE_MAX
-  std::vector<CellAt> cells_;
+  std::vector<RowAt> rows_at_;  // in sheet order
+  std::vector<CellAt> cells_;   // each row's in column order
   struct {
     std::size_t begin = 0, end = 0;
   } dimension_;
@@ -576,6 +678,11 @@ class SheetReader {
   }
 
  private:
+  void Refuse() {
+    refused_ = true;
+    XML_StopParser(parser_, XML_FALSE);
+  }
+
   static void Entity(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                      const XML_Char*, const XML_Char*, const XML_Char*) {
     auto* reader = static_cast<SheetReader*>(self);
@@ -627,15 +734,15 @@ class SheetReader {
       row_ = index < 1'048'576 ? index : SIZE_MAX;
       column_ = 0;
       if (row_ == SIZE_MAX) return;
+      // Rows stand in order, as the format asks: a sheet whose do not is not spliced into.
+      if (!book_.rows_at_.empty() && index <= book_.rows_at_.back().index) Refuse();
       Xlsx::RowAt at;
-      at.index = index;
-      at.tagEnd = Here() + Length();
-      at.close = at.tagEnd >= 2 ? at.tagEnd - 2 : at.tagEnd;
-      at.firstCell = book_.cells_.size();
-      book_.rowBegins_.push_back(Here());
+      at.index = static_cast<std::uint32_t>(index);
+      at.begin = static_cast<std::uint32_t>(Here());
+      const std::size_t tagEnd = Here() + Length();
+      at.close = static_cast<std::uint32_t>(tagEnd - 2);
+      at.firstCell = static_cast<std::uint32_t>(book_.cells_.size());
       book_.rows_at_.push_back(at);
-      if (book_.rowIndex_.size() <= index) book_.rowIndex_.resize(index + 1, SIZE_MAX);
-      book_.rowIndex_[index] = book_.rows_at_.size() - 1;
       if (book_.rows_.size() <= index) book_.rows_.resize(index + 1);
       book_.tallest_ = std::max(book_.tallest_, index + 1);
       return;
@@ -689,18 +796,22 @@ class SheetReader {
     if (depth == 3 && name == "row") {
       Xlsx::RowAt& at = book_.rows_at_.back();
       if (Length() > 0) {
-        at.close = Here();
+        at.close = static_cast<std::uint32_t>(Here());
       } else {
         at.empty = true;
       }
-      at.cells = book_.cells_.size() - at.firstCell;
+      at.cells = static_cast<std::uint32_t>(book_.cells_.size() - at.firstCell);
       row_ = SIZE_MAX;
       return;
     }
     if (depth == 4 && name == "c") {
       // An element written <c .../> ends with its start tag: no event of its own.
       const std::size_t end = Length() > 0 ? Here() + Length() : cellTagEnd_;
-      book_.cells_.push_back({column_, style_, cellBegin_, end});
+      const Xlsx::RowAt& row = book_.rows_at_.back();
+      if (book_.cells_.size() > row.firstCell && column_ <= book_.cells_.back().column) Refuse();
+      book_.cells_.push_back({static_cast<std::uint32_t>(column_), style_,
+                              static_cast<std::uint32_t>(cellBegin_),
+                              static_cast<std::uint32_t>(end)});
       Cell cell = book_.CellOf(type_, style_, hasValue_, value_, inline_);
       std::vector<Cell>& cells = book_.rows_[row_];
       if (cell.type != CellType::Empty) {
@@ -732,6 +843,9 @@ class SheetReader {
 
 bool Xlsx::Load(std::string xml) {
   xml_ = std::move(xml);
+  // Room ahead for the positions, by the size of the usual cell and row: reserved, not touched.
+  cells_.reserve(xml_.size() / 32);
+  rows_at_.reserve(xml_.size() / 256);
   if (!SheetReader(*this).Read(xml_)) return false;
   // Rows and cells that hold nothing are no part of the list.
   for (std::vector<Cell>& cells : rows_) {

@@ -19,9 +19,10 @@ packages=(
   # tests: what a blind user hears, from the real Orca screen reader, its speech synthesised by
   # espeak-ng through speech-dispatcher; dbus-x11 gives it a session bus on the virtual desktop
   orca speech-dispatcher espeak-ng dbus-x11
-  # lists: workbooks (.xlsx, .ods) read and written back, the zip through libzip, the XML
-  # through pugixml and expat; their tests make and read fixtures with real writers and readers
-  libzip-dev libpugixml-dev libexpat1-dev python3-openpyxl python3-odf libreoffice-calc-nogui
+  # lists: workbooks (.xlsx, .ods) read and written back, the zip through libzip (its large
+  # entries through libdeflate), the XML through pugixml and expat; their tests make and read
+  # fixtures with real writers and readers
+  libzip-dev libdeflate-dev libpugixml-dev libexpat1-dev python3-openpyxl python3-odf libreoffice-calc-nogui
   # the list benchmark: its generated list and its timing
   python3 time util-linux
   # fuzzing: clang with its libFuzzer runtime
