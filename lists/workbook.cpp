@@ -453,13 +453,13 @@ class Xlsx : public Workbook {
   }
 
   Cell CellOf(std::string_view type, std::uint32_t style, bool hasValue,
-              const std::string& value, const std::string& inline_) const {
+              const std::string& value, std::string& inline_) const {
     Cell cell;
     if (type == "s") {
       const std::size_t i = static_cast<std::size_t>(std::strtoull(value.c_str(), nullptr, 10));
       if (hasValue && i < shared_.size()) cell = {CellType::Text, shared_[i]};
     } else if (type == "inlineStr") {
-      cell = {CellType::Text, inline_};
+      cell = {CellType::Text, std::move(inline_)};
     } else if (type == "str" || type == "e") {
       cell = {CellType::Text, value};
     } else if (type == "d") {
@@ -815,8 +815,11 @@ class SheetReader {
       Cell cell = book_.CellOf(type_, style_, hasValue_, value_, inline_);
       std::vector<Cell>& cells = book_.rows_[row_];
       if (cell.type != CellType::Empty) {
+        // Rows of a list are as wide as each other: room for the widest one seen.
+        if (cells.capacity() == 0) cells.reserve(std::max(width_, column_ + 1));
         if (cells.size() <= column_) cells.resize(column_ + 1);
         cells[column_] = std::move(cell);
+        width_ = std::max(width_, cells.size());
       }
       book_.widest_ = std::max(book_.widest_, column_ + 1);
       ++column_;
@@ -833,7 +836,7 @@ class SheetReader {
   XML_Parser parser_ = nullptr;
   int depth_ = 0;
   bool inData_ = false, inInline_ = false, inRun_ = false, refused_ = false;
-  std::size_t nextRow_ = 0, row_ = SIZE_MAX, column_ = 0;
+  std::size_t nextRow_ = 0, row_ = SIZE_MAX, column_ = 0, width_ = 0;
   std::string type_, value_, inline_;
   std::string* into_ = nullptr;
   std::uint32_t style_ = kNoStyle;

@@ -200,3 +200,40 @@ TEST(StreamList, CommaListStaysCommaWithLfLineEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A read that fails part-way through a list, as the command sees it: the bytes up to the
+// failure, then nothing more. The rows reached are told, so that the error names its row.
+TEST(StreamList, AReadFailurePartWayNamesTheRowReached) {
+  const std::string list =
+      "cognome;nome;data;sesso;comune;provincia\n"
+      "Rossi;Mario;01/01/80;M;Roma;RM\n"
+      "Bianchi;Anna;30/06/75;F;Milano;MI\n"
+      "Verdi;Paolo;14/03/71;M;Torino;TO\n";
+  struct Case {
+    std::size_t failAt;  // bytes delivered before the failure
+    std::uint64_t lines;  // the lines read whole
+  };
+  const std::size_t second = list.find("Bianchi"), third = list.find("Verdi");
+  for (const Case& c : {Case{second, 2}, Case{second + 7, 2}, Case{third, 3}, Case{third + 3, 3}}) {
+    bool failed = false;
+    const zet::lists::ReadFn source = [&, at = std::size_t{0}](char* buffer, std::size_t size) mutable {
+      if (at >= c.failAt) {
+        failed = true;
+        return std::size_t{0};
+      }
+      const std::size_t n = std::min({size, c.failAt - at, std::size_t{5}});
+      list.copy(buffer, n, at);
+      at += n;
+      return n;
+    };
+    std::string written;
+    const zet::lists::StreamOutcome outcome = zet::lists::StreamList(
+        Image(), source, [&written](std::string_view bytes) { written.append(bytes); }, {});
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(outcome.lines, c.lines) << "failing at byte " << c.failAt;
+  }
+}
+
+}  // namespace
