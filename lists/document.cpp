@@ -9,6 +9,7 @@
 
 #include "engine/text1252.h"
 #include "lists/csv.h"
+#include "lists/memory.h"
 #include "lists/output_file.h"
 #include "lists/table.h"
 #include "lists/workbook.h"
@@ -126,7 +127,7 @@ struct Document::Impl {
     if (!shape.refusal.empty()) return shape.refusal;
     header.at = shape.at;
     for (const std::vector<Cell>& r : table) usedColumns = std::max(usedColumns, r.size());
-    rows.reserve(body.size());
+    ReserveLarge(rows, body.size());
     for (std::size_t i = 0; i < body.size(); ++i) {
       Row row = RowOf(body[i], shape, lines[i + 1]);
       if (!row.blank && row.fault.empty() && i + 1 < faults.size() && !faults[i + 1].empty()) {
@@ -134,6 +135,7 @@ struct Document::Impl {
       }
       rows.push_back(std::move(row));
     }
+    ReserveLarge(results, rows.size());
     results.resize(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].blank) results[i].outcome = Outcome::Vuota;

@@ -17,6 +17,8 @@
 #include <optional>
 #include <pugixml.hpp>
 
+#include "lists/memory.h"
+
 namespace zet::lists {
 namespace {
 
@@ -67,7 +69,7 @@ class Zip {
     zip_fclose(file);
     if (got < 0 || static_cast<std::size_t>(got) != data.size()) return std::nullopt;
     if (!raw) return data;
-    std::string plain(static_cast<std::size_t>(st.size), '\0');
+    std::string plain = LargeString(static_cast<std::size_t>(st.size));
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     if (!inflater) return std::nullopt;
     const libdeflate_result result = libdeflate_deflate_decompress(
@@ -138,6 +140,7 @@ std::unique_ptr<Deflated> Deflate(const std::string& content) {
   const std::size_t bound = libdeflate_deflate_compress_bound(deflater, content.size());
   out->bytes.reset(new (std::nothrow) char[bound]);
   if (out->bytes) {
+    AdviseHuge(out->bytes.get(), bound);
     out->size = libdeflate_deflate_compress(deflater, content.data(), content.size(),
                                             out->bytes.get(), bound);
   }
@@ -413,6 +416,8 @@ class Xlsx : public Workbook {
   std::vector<std::vector<Cell>> TakeRows() override { return std::move(rows_); }
 
   void Put(std::size_t row, std::size_t column, std::string_view text) override {
+    // A list puts a few cells on each row.
+    if (puts_.empty()) ReserveLarge(puts_, rows_at_.size() * 4 + 16);
     puts_.push_back({row, column, std::string(text)});
     sorted_ = false;
     widest_ = std::max(widest_, column + 1);
@@ -594,6 +599,7 @@ class Xlsx : public Workbook {
     for (const Pending& put : puts) extra += put.text.size() + 64;
     std::string out;
     out.reserve(xml_.size() + extra);
+    AdviseHuge(out.data(), out.capacity());
     Splice splice(xml_, out);
     if (dimension_.end > dimension_.begin) {
       splice.CopyTo(dimension_.begin);
@@ -847,7 +853,7 @@ class SheetReader {
 bool Xlsx::Load(std::string xml) {
   xml_ = std::move(xml);
   // Room ahead for the positions, by the size of the usual cell and row: reserved, not touched.
-  cells_.reserve(xml_.size() / 32);
+  ReserveLarge(cells_, xml_.size() / 32);
   rows_at_.reserve(xml_.size() / 256);
   if (!SheetReader(*this).Read(xml_)) return false;
   // Rows and cells that hold nothing are no part of the list.
