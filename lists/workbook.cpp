@@ -668,12 +668,12 @@ class SheetReader {
     parser_ = parser;
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, &SheetReader::Start, &SheetReader::End);
-    XML_SetCharacterDataHandler(parser, &SheetReader::Text);
     // A sheet declares no entities: one that does is not read.
     XML_SetEntityDeclHandler(parser, &SheetReader::Entity);
     XML_SetXmlDeclHandler(parser, &SheetReader::Declaration);
     bool ok = true;
-    constexpr std::size_t kChunk = 1 << 24;
+    // Expat copies what it is given into a buffer of its own: small pieces stay in the cache.
+    constexpr std::size_t kChunk = 1 << 18;
     for (std::size_t at = 0; ok && at < xml.size(); at += kChunk) {
       const std::size_t n = std::min(kChunk, xml.size() - at);
       ok = XML_Parse(parser, xml.data() + at, static_cast<int>(n), 0) == XML_STATUS_OK;
@@ -684,6 +684,13 @@ class SheetReader {
   }
 
  private:
+  // Text is taken only inside a value: elsewhere expat is not asked to hand it over.
+  void Into(std::string* target) {
+    if (target == into_) return;
+    into_ = target;
+    XML_SetCharacterDataHandler(parser_, target ? &SheetReader::Text : nullptr);
+  }
+
   void Refuse() {
     refused_ = true;
     XML_StopParser(parser_, XML_FALSE);
@@ -771,12 +778,12 @@ class SheetReader {
     }
     if (depth_ == 5 && name == "v") {
       hasValue_ = true;
-      into_ = &value_;
+      Into(&value_);
     } else if (depth_ == 5 && name == "is") {
       inInline_ = true;
     } else if (inInline_ && name == "t" && (depth_ == 6 || (depth_ == 7 && inRun_))) {
       // Plain <t>, or rich runs <r><t>; phonetic runs (rPh) are no part of the text.
-      into_ = &inline_;
+      Into(&inline_);
     } else if (inInline_ && depth_ == 6 && name == "r") {
       inRun_ = true;
     }
@@ -829,12 +836,12 @@ class SheetReader {
       }
       book_.widest_ = std::max(book_.widest_, column_ + 1);
       ++column_;
-      into_ = nullptr;
+      Into(nullptr);
       return;
     }
-    if (depth == 5 && name == "v") into_ = nullptr;
+    if (depth == 5 && name == "v") Into(nullptr);
     if (depth == 5 && name == "is") inInline_ = false;
-    if (inInline_ && name == "t") into_ = nullptr;
+    if (inInline_ && name == "t") Into(nullptr);
     if (depth == 6 && name == "r") inRun_ = false;
   }
 
