@@ -160,7 +160,7 @@ struct Document::Impl {
       writer.EndRecord();
       for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::vector<Cell>& r = cells[i];
-        const std::vector<std::string> added = AddedValues(shape, options.verify, results[i]);
+        const std::vector<std::string_view> added = AddedValues(shape, options.verify, results[i]);
         for (std::size_t c = 0; c < shape.width; ++c) {
           if (shape.fillInPlace && static_cast<int>(c) == shape.at[kCode]) {
             put(results[i].code);
@@ -168,7 +168,7 @@ struct Document::Impl {
             put(c < r.size() ? std::string_view(r[c].text) : std::string_view());
           }
         }
-        for (const std::string& v : added) put(v);
+        for (const std::string_view v : added) put(v);
         for (std::size_t c = shape.width; c < r.size(); ++c) put(r[c].text);
         writer.EndRecord();
       }
@@ -183,7 +183,7 @@ struct Document::Impl {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].blank) continue;
       const std::size_t sheetRow = headerRow + 1 + i;
-      const std::vector<std::string> values = AddedValues(shape, options.verify, results[i]);
+      const std::vector<std::string_view> values = AddedValues(shape, options.verify, results[i]);
       if (shape.fillInPlace) {
         book->Put(sheetRow, static_cast<std::size_t>(shape.at[kCode]), results[i].code);
       }

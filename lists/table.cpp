@@ -132,8 +132,9 @@ std::vector<std::string> AddedNames(const Shape& shape, bool verify) {
   return names;
 }
 
-std::vector<std::string> AddedValues(const Shape& shape, bool verify, const RowResult& result) {
-  std::vector<std::string> values;
+std::vector<std::string_view> AddedValues(const Shape& shape, bool verify,
+                                          const RowResult& result) {
+  std::vector<std::string_view> values;
   if (verify || !shape.fillInPlace) values.push_back(result.code);
   values.emplace_back(OutcomeWord(result.outcome));
   values.push_back(result.message);

@@ -42,7 +42,8 @@ void RowOf(const std::vector<std::string>& record, const Shape& shape, std::uint
 // The names of the columns a run adds: codice_fiscale (unless filled in place; with verify
 // codice_calcolato), esito, messaggio, and with verify esito_verifica.
 std::vector<std::string> AddedNames(const Shape& shape, bool verify);
-// The same columns' values for one row's result.
-std::vector<std::string> AddedValues(const Shape& shape, bool verify, const RowResult& result);
+// The same columns' values for one row's result, viewing it: valid while the result is.
+std::vector<std::string_view> AddedValues(const Shape& shape, bool verify,
+                                          const RowResult& result);
 
 }  // namespace zet::lists

@@ -497,13 +497,22 @@ class Xlsx : public Workbook {
   // The cell's XML for a text, with the style it should wear.
   static void CellXml(std::string& out, std::size_t row, std::size_t column, std::uint32_t style,
                       std::string_view text) {
+    // Every new cell passes here: the reference and the style written without a string each.
+    char ref[32];
+    char* end = ref + sizeof ref;
+    char* at = end;
+    for (std::size_t n = row + 1; n > 0; n /= 10) *--at = static_cast<char>('0' + n % 10);
+    for (std::size_t c = column + 1; c > 0; c = (c - 1) / 26) {
+      *--at = static_cast<char>('A' + (c - 1) % 26);
+    }
     out += "<c r=\"";
-    out += ColumnName(column);
-    out += std::to_string(row + 1);
+    out.append(at, static_cast<std::size_t>(end - at));
     out += '"';
     if (style != kNoStyle) {
+      at = end;
+      for (std::uint32_t n = style; at == end || n > 0; n /= 10) *--at = static_cast<char>('0' + n % 10);
       out += " s=\"";
-      out += std::to_string(style);
+      out.append(at, static_cast<std::size_t>(end - at));
       out += '"';
     }
     out += " t=\"inlineStr\"><is><t";
@@ -516,9 +525,17 @@ class Xlsx : public Workbook {
   // The puts in sheet order, the last of each cell only.
   const std::vector<Pending>& Sorted() const {
     if (sorted_) return puts_;
-    std::stable_sort(puts_.begin(), puts_.end(), [](const Pending& a, const Pending& b) {
+    const auto before = [](const Pending& a, const Pending& b) {
       return a.row != b.row ? a.row < b.row : a.column < b.column;
-    });
+    };
+    // A list puts its cells row by row, left to right: then there is nothing to sort or drop.
+    if (std::adjacent_find(puts_.begin(), puts_.end(), [&](const Pending& a, const Pending& b) {
+          return !before(a, b);
+        }) == puts_.end()) {
+      sorted_ = true;
+      return puts_;
+    }
+    std::stable_sort(puts_.begin(), puts_.end(), before);
     std::vector<Pending> kept;
     kept.reserve(puts_.size());
     for (std::size_t i = 0; i < puts_.size(); ++i) {
