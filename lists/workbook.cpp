@@ -417,8 +417,14 @@ class Xlsx : public Workbook {
 
   void Put(std::size_t row, std::size_t column, std::string_view text) override {
     // A list puts a few cells on each row.
-    if (puts_.empty()) ReserveLarge(puts_, rows_at_.size() * 4 + 16);
-    puts_.push_back({row, column, std::string(text)});
+    if (puts_.empty()) {
+      ReserveLarge(puts_, rows_at_.size() * 4 + 16);
+      texts_.reserve(rows_at_.size() * 64);
+      AdviseHuge(texts_.data(), texts_.capacity());
+    }
+    // The texts side by side in one string: no allocation per cell.
+    puts_.push_back({row, column, texts_.size(), text.size()});
+    texts_.append(text);
     sorted_ = false;
     widest_ = std::max(widest_, column + 1);
     tallest_ = std::max(tallest_, row + 1);
@@ -448,8 +454,11 @@ class Xlsx : public Workbook {
   };
   struct Pending {
     std::size_t row, column;
-    std::string text;
+    std::size_t at, size;  // the text in texts_
   };
+  std::string_view Text(const Pending& put) const {
+    return std::string_view(texts_).substr(put.at, put.size);
+  }
 
   static std::string NamesOf(const std::vector<std::string>& names) {
     std::string text = " (fogli: ";
@@ -543,7 +552,7 @@ class Xlsx : public Workbook {
           puts_[i + 1].column == puts_[i].column) {
         continue;
       }
-      kept.push_back(std::move(puts_[i]));
+      kept.push_back(puts_[i]);
     }
     puts_ = std::move(kept);
     sorted_ = true;
@@ -585,7 +594,7 @@ class Xlsx : public Workbook {
       while (k < at.cells && cells[k].column < put.column) ++k;
       if (k < at.cells && cells[k].column == put.column) {
         splice.CopyTo(cells[k].begin);
-        CellXml(out, at.index, put.column, cells[k].style, put.text);
+        CellXml(out, at.index, put.column, cells[k].style, Text(put));
         splice.Skip(cells[k].end);
         ++k;
         continue;
@@ -593,7 +602,7 @@ class Xlsx : public Workbook {
       if (!at.empty) splice.CopyTo(k < at.cells ? cells[k].begin : at.close);
       // A new header cell looks like the one to its left.
       CellXml(out, at.index, put.column, header && k > 0 ? cells[k - 1].style : kNoStyle,
-              put.text);
+              Text(put));
     }
     if (at.empty) {
       out += "</row>";
@@ -601,19 +610,18 @@ class Xlsx : public Workbook {
     }
   }
 
-  static void NewRow(std::size_t row, const std::vector<Pending>& puts, std::size_t from,
-                     std::size_t to, std::string& out) {
+  void NewRow(std::size_t row, const std::vector<Pending>& puts, std::size_t from,
+              std::size_t to, std::string& out) const {
     out += "<row r=\"";
     out += std::to_string(row + 1);
     out += "\">";
-    for (std::size_t k = from; k < to; ++k) CellXml(out, row, puts[k].column, kNoStyle, puts[k].text);
+    for (std::size_t k = from; k < to; ++k) CellXml(out, row, puts[k].column, kNoStyle, Text(puts[k]));
     out += "</row>";
   }
 
   std::string SheetText() const {
     const std::vector<Pending>& puts = Sorted();
-    std::size_t extra = 0;
-    for (const Pending& put : puts) extra += put.text.size() + 64;
+    const std::size_t extra = texts_.size() + puts.size() * 64;
     std::string out;
     out.reserve(xml_.size() + extra);
     AdviseHuge(out.data(), out.capacity());
@@ -669,6 +677,7 @@ class Xlsx : public Workbook {
   bool dataEmpty_ = false;   // written <sheetData/>
   bool hasData_ = false;
   mutable std::vector<Pending> puts_;
+  std::string texts_;
   mutable bool sorted_ = true;
   std::size_t widest_ = 0, tallest_ = 0;
   std::size_t headerRow_ = 0;  // the first row with anything in it
@@ -779,13 +788,20 @@ class SheetReader {
     }
     if (row_ == SIZE_MAX) return;
     if (depth_ == 4 && name == "c") {
-      if (const char* r = Attribute(attributes, "r")) {
-        if (const std::optional<std::size_t> at = ColumnOf(r)) column_ = *at;
+      // Every cell passes here: its attributes in one look.
+      type_.clear();
+      style_ = kNoStyle;
+      for (const char** a = attributes; *a; a += 2) {
+        const std::string_view attribute = LocalName(a[0]);
+        if (attribute.size() != 1) continue;
+        if (attribute[0] == 'r') {
+          if (const std::optional<std::size_t> at = ColumnOf(a[1])) column_ = *at;
+        } else if (attribute[0] == 't') {
+          type_ = a[1];
+        } else if (attribute[0] == 's') {
+          style_ = static_cast<std::uint32_t>(std::strtoul(a[1], nullptr, 10));
+        }
       }
-      const char* t = Attribute(attributes, "t");
-      type_ = t ? t : "";
-      const char* s = Attribute(attributes, "s");
-      style_ = s ? static_cast<std::uint32_t>(std::strtoul(s, nullptr, 10)) : kNoStyle;
       cellBegin_ = Here();
       cellTagEnd_ = Here() + Length();
       hasValue_ = false;
