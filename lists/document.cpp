@@ -1,6 +1,7 @@
 #include "lists/document.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -204,6 +205,11 @@ OpenOutcome Document::Open(const std::string& path, const OpenOptions& options) 
     return outcome;
   }
   std::string bytes;
+  // A regular file is read into room made once for its size.
+  struct stat st {};
+  if (::fstat(in.fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    ReserveLarge(bytes, static_cast<std::size_t>(st.st_size));
+  }
   std::vector<char> buffer(1 << 16);
   for (;;) {
     const ssize_t n = ReadSome(in.fd.get(), buffer.data(), buffer.size());

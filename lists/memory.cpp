@@ -16,10 +16,14 @@ void AdviseHuge(const void* data, std::size_t size) {
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+void ReserveLarge(std::string& s, std::size_t n) {
+  s.reserve(n);
+  AdviseHuge(s.data(), s.capacity());
+}
+
 std::string LargeString(std::size_t size) {
   std::string s;
-  s.reserve(size);
-  AdviseHuge(s.data(), s.capacity());
+  ReserveLarge(s, size);
   s.resize(size);
   return s;
 }

@@ -15,6 +15,9 @@ void AdviseHuge(const void* data, std::size_t size);
 // A string of the given size whose bytes are yet to be written, advised as above.
 std::string LargeString(std::size_t size);
 
+// Room for n bytes, advised as above, none of them written yet.
+void ReserveLarge(std::string& s, std::size_t n);
+
 // Room for n elements, advised as above, before any is made.
 template <typename T>
 void ReserveLarge(std::vector<T>& v, std::size_t n) {

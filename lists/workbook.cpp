@@ -64,7 +64,7 @@ class Zip {
                                                         st.encryption_method != ZIP_EM_NONE);
     zip_file_t* file = zip_fopen_index(zip_, at, raw ? ZIP_FL_COMPRESSED : 0);
     if (!file) return std::nullopt;
-    std::string data(static_cast<std::size_t>(raw ? st.comp_size : st.size), '\0');
+    std::string data = LargeString(static_cast<std::size_t>(raw ? st.comp_size : st.size));
     const zip_int64_t got = zip_fread(file, data.data(), data.size());
     zip_fclose(file);
     if (got < 0 || static_cast<std::size_t>(got) != data.size()) return std::nullopt;
@@ -164,6 +164,7 @@ std::string Replace(const std::string& original, const std::string& entry,
     failure = "memoria insufficiente";
     return out;
   }
+  AdviseHuge(copy, original.size());
   std::memcpy(copy, original.data(), original.size());
   zip_error_t error;
   zip_error_init(&error);
@@ -198,7 +199,7 @@ std::string Replace(const std::string& original, const std::string& entry,
   }
   zip_stat_t st;
   if (zip_source_stat(source, &st) == 0 && zip_source_open(source) == 0) {
-    out.resize(static_cast<std::size_t>(st.size));
+    out = LargeString(static_cast<std::size_t>(st.size));
     const zip_int64_t got = zip_source_read(source, out.data(), out.size());
     zip_source_close(source);
     if (got < 0 || static_cast<std::size_t>(got) != out.size()) out.clear();
@@ -419,8 +420,7 @@ class Xlsx : public Workbook {
     // A list puts a few cells on each row.
     if (puts_.empty()) {
       ReserveLarge(puts_, rows_at_.size() * 4 + 16);
-      texts_.reserve(rows_at_.size() * 64);
-      AdviseHuge(texts_.data(), texts_.capacity());
+      ReserveLarge(texts_, rows_at_.size() * 64);
     }
     // The texts side by side in one string: no allocation per cell.
     puts_.push_back({row, column, texts_.size(), text.size()});
@@ -623,8 +623,7 @@ class Xlsx : public Workbook {
     const std::vector<Pending>& puts = Sorted();
     const std::size_t extra = texts_.size() + puts.size() * 64;
     std::string out;
-    out.reserve(xml_.size() + extra);
-    AdviseHuge(out.data(), out.capacity());
+    ReserveLarge(out, xml_.size() + extra);
     Splice splice(xml_, out);
     if (dimension_.end > dimension_.begin) {
       splice.CopyTo(dimension_.begin);
