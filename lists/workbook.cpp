@@ -234,6 +234,12 @@ void CivilFromDays(long long z, int& y, int& m, int& d) {
 }
 
 std::string DayText(int y, int m, int d) {
+  // A date cell on every row: the usual dates written digit by digit.
+  if (y >= 0 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= 31) {
+    const auto digit = [](int n) { return static_cast<char>('0' + n % 10); };
+    return {digit(d / 10), digit(d), '/', digit(m / 10), digit(m), '/',
+            digit(y / 1000), digit(y / 100), digit(y / 10), digit(y)};
+  }
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d", d, m, y);
   return buffer;
