@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # zet-cf lotto on a generated workbook of 100,000 people, on one core: workbook in, workbook
-# out (the whole workbook is held in memory), rows per second and peak memory.
+# out, and workbook in, CSV out. Two forms of the same rows: as openpyxl writes an .xlsx (text in
+# the cells) and as LibreOffice saves it (text in shared strings, its own row attributes).
+# Rows per second of the clock and of the processor, and peak memory.
 # Usage: bench/lists_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-runs=${2:-3}
+runs=${2:-5}
 cf=$build/bin/zet-cf
 [ -x "$cf" ] || { echo "no $cf: build first" >&2; exit 1; }
 data=$build/bench-data
@@ -13,20 +15,36 @@ mkdir -p "$data"
 rows=100000
 book=$data/people-$rows.xlsx
 [ -s "$book" ] || /usr/bin/python3 "$root/bench/make_workbook.py" "$root/data/places.csv" "$rows" "$book"
+# The same workbook saved by LibreOffice, once.
+saved=$data/people-$rows-libreoffice.xlsx
+if [ ! -s "$saved" ] && command -v soffice >/dev/null; then
+  profile=$(mktemp -d "${TMPDIR:-/tmp}/zet-lo.XXXXXX")
+  mkdir -p "$profile/out"
+  timeout 600 soffice "-env:UserInstallation=file://$profile" --headless \
+    --convert-to "xlsx:Calc MS Excel 2007 XML" --outdir "$profile/out" "$book" >/dev/null 2>&1 ||
+    echo "soffice could not save the workbook: that form is left out" >&2
+  [ -s "$profile/out/people-$rows.xlsx" ] && mv "$profile/out/people-$rows.xlsx" "$saved"
+  rm -rf "$profile"
+fi
+
+median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
 
 uptime
-for target in out.xlsx out.csv; do
-  walls=() peaks=()
-  for ((k = 0; k < runs; k++)); do
-    # Exit status 1 is expected: a real list has some bad rows.
-    out=$( { /usr/bin/time -f '%e %U %S %M' taskset -c 0 "$cf" lotto "$book" -o "$data/$target" ||
-      true; } 2>&1 | tail -1)
-    read -r wall user sys peak <<<"$out"
-    walls+=("$(awk -v r="$rows" -v s="$wall" 'BEGIN { printf "%d", r / s }')")
-    peaks+=("$peak")
+for input in "$book" "$saved"; do
+  [ -s "$input" ] || continue
+  for target in out.xlsx out.csv; do
+    walls=() cpus=() peaks=()
+    for ((k = 0; k < runs; k++)); do
+      # Exit status 1 is expected: a real list has some bad rows.
+      out=$( { /usr/bin/time -f '%e %U %S %M' taskset -c 0 "$cf" lotto "$input" -o "$data/$target" ||
+        true; } 2>&1 | tail -1)
+      read -r wall user sys peak <<<"$out"
+      walls+=("$(awk -v r="$rows" -v s="$wall" 'BEGIN { printf "%d", r / s }')")
+      cpus+=("$(awk -v r="$rows" -v u="$user" -v s="$sys" 'BEGIN { printf "%d", r / (u + s) }')")
+      peaks+=("$peak")
+    done
+    peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
+    printf '%-28s -> %s: %7d rows/s, %7d rows per CPU second (medians of %d), peak memory %6d KB\n' \
+      "$(basename "$input")" "$target" "$(median "${walls[@]}")" "$(median "${cpus[@]}")" "$runs" "$peak"
   done
-  median=$(printf '%s\n' "${walls[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
-  peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
-  printf '%d-row .xlsx -> %s: %7d rows/s (median of %d), peak memory %6d KB\n' \
-    "$rows" "$target" "$median" "$runs" "$peak"
 done
