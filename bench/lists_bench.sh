@@ -27,24 +27,13 @@ if [ ! -s "$saved" ] && command -v soffice >/dev/null; then
   rm -rf "$profile"
 fi
 
-median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
-
+. "$root/bench/lib.sh"
 uptime
 for input in "$book" "$saved"; do
   [ -s "$input" ] || continue
   for target in out.xlsx out.csv; do
-    walls=() cpus=() peaks=()
-    for ((k = 0; k < runs; k++)); do
-      # Exit status 1 is expected: a real list has some bad rows.
-      out=$( { /usr/bin/time -f '%e %U %S %M' taskset -c 0 "$cf" lotto "$input" -o "$data/$target" ||
-        true; } 2>&1 | tail -1)
-      read -r wall user sys peak <<<"$out"
-      walls+=("$(awk -v r="$rows" -v s="$wall" 'BEGIN { printf "%d", r / s }')")
-      cpus+=("$(awk -v r="$rows" -v u="$user" -v s="$sys" 'BEGIN { printf "%d", r / (u + s) }')")
-      peaks+=("$peak")
-    done
-    peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
+    time_lotto "$cf" "$rows" "$runs" "$input" "$data/$target"
     printf '%-28s -> %s: %7d rows/s, %7d rows per CPU second (medians of %d), peak memory %6d KB\n' \
-      "$(basename "$input")" "$target" "$(median "${walls[@]}")" "$(median "${cpus[@]}")" "$runs" "$peak"
+      "$(basename "$input")" "$target" "$(median "${WALLS[@]}")" "$(median "${CPUS[@]}")" "$runs" "$PEAK"
   done
 done

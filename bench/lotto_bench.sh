@@ -11,25 +11,15 @@ cf=$build/bin/zet-cf
 data=$build/bench-data
 mkdir -p "$data"
 
+. "$root/bench/lib.sh"
+
 measure() {  # rows, list
-  local rows=$1 list=$2 out
-  local -a walls=() cpus=() peaks=()
-  for ((k = 0; k < runs; k++)); do
-    # Exit status 1 is expected: a real list has some bad rows.
-    out=$( { /usr/bin/time -f '%e %U %S %M' taskset -c 0 "$cf" lotto "$list" -o /dev/null ||
-      true; } 2>&1 | tail -1)
-    read -r wall user sys peak <<<"$out"
-    walls+=("$(awk -v r="$rows" -v s="$wall" 'BEGIN { printf "%d", r / s }')")
-    cpus+=("$(awk -v r="$rows" -v u="$user" -v s="$sys" 'BEGIN { printf "%d", r / (u + s) }')")
-    peaks+=("$peak")
-  done
-  median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
-  best() { printf '%s\n' "$@" | sort -n | tail -1; }
+  time_lotto "$cf" "$1" "$runs" "$2" /dev/null
   # Rows per second of the clock, and per second of the processor's time: on a machine busy with
   # other work the clock also counts the waits for the core.
   printf '%9d rows: %7d rows/s (best %7d), %7d rows per CPU second (best %7d), peak memory %6d KB, %d runs\n' \
-    "$rows" "$(median "${walls[@]}")" "$(best "${walls[@]}")" "$(median "${cpus[@]}")" \
-    "$(best "${cpus[@]}")" "$(best "${peaks[@]}")" "$runs"
+    "$1" "$(median "${WALLS[@]}")" "$(best "${WALLS[@]}")" "$(median "${CPUS[@]}")" \
+    "$(best "${CPUS[@]}")" "$PEAK" "$runs"
 }
 
 uptime
