@@ -209,13 +209,15 @@ std::string Replace(const std::string& original, const std::string& entry,
   return out;
 }
 
-std::string XmlText(const pugi::xml_document& doc) {
+// expected: about how large the text will be, so that it is written into room made once.
+std::string XmlText(const pugi::xml_document& doc, std::size_t expected) {
   struct Sink : pugi::xml_writer {
     std::string text;
     void write(const void* data, size_t size) override {
       text.append(static_cast<const char*>(data), size);
     }
   } sink;
+  ReserveLarge(sink.text, expected);
   doc.save(sink, "", pugi::format_raw, pugi::encoding_utf8);
   return sink.text;
 }
@@ -943,12 +945,14 @@ class Ods : public Workbook {
     book->bytes_ = std::move(bytes);
     Zip zip;
     if (!zip.Open(book->bytes_, out.failure)) return out;
-    const std::optional<std::string> content = zip.Read("content.xml");
+    std::optional<std::string> content = zip.Read("content.xml");
     if (!content) {
       out.failure = "non \xC3\xA8 un foglio di calcolo .ods (manca content.xml)";
       return out;
     }
-    if (!book->doc_.load_buffer(content->data(), content->size(), kParse)) {
+    // Parsed where it lies, without a copy: the tree points into it, so the book keeps it.
+    book->content_ = std::move(*content);
+    if (!book->doc_.load_buffer_inplace(book->content_.data(), book->content_.size(), kParse)) {
       out.failure = "content.xml non leggibile";
       return out;
     }
@@ -1008,7 +1012,8 @@ class Ods : public Workbook {
           static_cast<unsigned long long>(widest_ - defined);
       added.append_attribute("table:default-cell-style-name") = "Default";
     }
-    return Replace(bytes_, "content.xml", XmlText(doc_), failure);
+    return Replace(bytes_, "content.xml", XmlText(doc_, content_.size() + content_.size() / 2),
+                   failure);
   }
 
  private:
@@ -1172,6 +1177,7 @@ class Ods : public Workbook {
   }
 
   std::string bytes_;
+  std::string content_;  // content.xml as read, which the tree points into
   pugi::xml_document doc_;
   pugi::xml_node table_;
   std::vector<std::vector<Cell>> rows_;
