@@ -439,7 +439,12 @@ class Xlsx : public Workbook {
   }
 
   std::string Save(std::string& failure) const override {
-    return Replace(bytes_, entry_, SheetText(), failure);
+    const std::string text = SheetText();
+    if (text.empty()) {
+      failure = "cartella di lavoro non riscrivibile: il foglio " + entry_ + " non ha la forma attesa";
+      return {};
+    }
+    return Replace(bytes_, entry_, text, failure);
   }
 
  private:
@@ -572,17 +577,27 @@ class Xlsx : public Workbook {
   class Splice {
    public:
     Splice(const std::string& xml, std::string& out) : xml_(xml), out_(out) {}
-    // The bytes up to pos, from where the last copy ended.
+    // The bytes up to pos, from where the last copy ended. A position behind it would write the
+    // sheet out of order: the splice is then marked broken, and nothing of it is saved.
     void CopyTo(std::size_t pos) {
+      if (pos < at_ || pos > xml_.size()) {
+        broken_ = true;
+        return;
+      }
       out_.append(xml_, at_, pos - at_);
       at_ = pos;
     }
-    void Skip(std::size_t pos) { at_ = pos; }
+    void Skip(std::size_t pos) {
+      if (pos < at_ || pos > xml_.size()) broken_ = true;
+      at_ = std::max(at_, std::min(pos, xml_.size()));
+    }
+    bool broken() const { return broken_; }
 
    private:
     const std::string& xml_;
     std::string& out_;
     std::size_t at_ = 0;
+    bool broken_ = false;
   };
 
   // One row's puts (puts[from, to)) into a row the sheet has: a put on an existing cell
@@ -665,6 +680,7 @@ class Xlsx : public Workbook {
       p = q;
     }
     splice.CopyTo(xml_.size());
+    if (splice.broken()) out.clear();
     return out;
   }
 
@@ -767,7 +783,9 @@ class SheetReader {
       if (Length() >= 2) book_.dataEnd_ = Here() + Length() - 2;
       return;
     }
-    if (depth_ == 2 && name == "dimension") {
+    // The dimension stands before the rows, where the format puts it; one after them is left as
+    // it is, so that the sheet is still written in order.
+    if (depth_ == 2 && name == "dimension" && !book_.hasData_) {
       book_.dimension_.begin = Here();
       book_.dimension_.end = Here() + Length();
       return;
@@ -831,7 +849,7 @@ class SheetReader {
 
   void OnEnd(std::string_view name) {
     const int depth = depth_--;
-    if (depth == 2 && name == "dimension" && Length() > 0) {
+    if (depth == 2 && name == "dimension" && Length() > 0 && !book_.hasData_) {
       book_.dimension_.end = Here() + Length();
       return;
     }

@@ -29,11 +29,11 @@ if command -v clang++ >/dev/null; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZET_WERROR=ON -DZET_SANITIZE=ON -DZET_FUZZ=ON \
     -DZET_BUILD_UI=OFF -DZET_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$root/build-fuzz" -j "$jobs" --target fuzz_validation fuzz_archive
+  cmake --build "$root/build-fuzz" -j "$jobs" --target fuzz_validation fuzz_archive fuzz_sheet
   scratch=$(mktemp -d "${TMPDIR:-/tmp}/zet-fuzz.XXXXXX")
   trap 'rm -rf "$scratch"' EXIT
   mkdir -p "$root/build-fuzz/findings"
-  for target in validation archive; do
+  for target in validation archive sheet; do
     mkdir -p "$scratch/corpus-$target"
     echo "fuzz_$target: ${ZET_FUZZ_SECONDS:-30} s"
     fuzzer=$root/build-fuzz/fuzz/fuzz_$target
