@@ -304,16 +304,6 @@ bool DateFormat(int id, std::string_view code) {
   return dateLetter;
 }
 
-std::string SharedText(const pugi::xml_node& si) {
-  // Plain <t>, or rich runs <r><t>; phonetic runs (rPh) are no part of the text.
-  std::string text;
-  for (const pugi::xml_node& n : si.children()) {
-    if (std::strcmp(n.name(), "t") == 0) text += n.text().get();
-    if (std::strcmp(n.name(), "r") == 0) text += n.child("t").text().get();
-  }
-  return text;
-}
-
 // The sheet's XML is read as a stream (expat) and written back as the same bytes with the new
 // cells spliced in: a sheet of a hundred thousand rows is never held as a tree.
 class SheetReader;
@@ -348,6 +338,105 @@ void AppendEscaped(std::string& out, std::string_view text) {
     }
   }
 }
+
+// An XML part read as a stream by expat: the reader says what it does with each element and
+// which text it wants. A part that declares entities, or an encoding other than UTF-8, is not
+// read (new cells are written in UTF-8 among its bytes).
+class StreamReader {
+ public:
+  virtual ~StreamReader() = default;
+
+  bool Parse(std::string_view xml) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (!parser) return false;
+    parser_ = parser;
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, &StreamReader::Start, &StreamReader::End);
+    XML_SetEntityDeclHandler(parser, &StreamReader::Entity);
+    XML_SetXmlDeclHandler(parser, &StreamReader::Declaration);
+    bool ok = true;
+    // Expat copies what it is given into a buffer of its own: small pieces stay in the cache.
+    constexpr std::size_t kChunk = 1 << 18;
+    for (std::size_t at = 0; ok && at < xml.size(); at += kChunk) {
+      const std::size_t n = std::min(kChunk, xml.size() - at);
+      ok = XML_Parse(parser, xml.data() + at, static_cast<int>(n), 0) == XML_STATUS_OK;
+    }
+    ok = ok && XML_Parse(parser, nullptr, 0, 1) == XML_STATUS_OK && !refused_;
+    XML_ParserFree(parser);
+    parser_ = nullptr;
+    return ok;
+  }
+
+ protected:
+  virtual void OnStart(std::string_view name, const char** attributes) = 0;
+  virtual void OnEnd(std::string_view name) = 0;
+
+  // Text is taken only where a reader asks for it: elsewhere expat does not hand it over.
+  void Into(std::string* target) {
+    if (target == into_) return;
+    into_ = target;
+    XML_SetCharacterDataHandler(parser_, target ? &StreamReader::Text : nullptr);
+  }
+
+  void Refuse() {
+    refused_ = true;
+    XML_StopParser(parser_, XML_FALSE);
+  }
+
+  std::size_t Here() const { return static_cast<std::size_t>(XML_GetCurrentByteIndex(parser_)); }
+  std::size_t Length() const { return static_cast<std::size_t>(XML_GetCurrentByteCount(parser_)); }
+
+ private:
+  static void Entity(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                     const XML_Char*, const XML_Char*, const XML_Char*) {
+    static_cast<StreamReader*>(self)->Refuse();
+  }
+  static void Declaration(void* self, const XML_Char*, const XML_Char* encoding, int) {
+    if (encoding && strcasecmp(encoding, "UTF-8") != 0) static_cast<StreamReader*>(self)->Refuse();
+  }
+  static void Start(void* self, const XML_Char* name, const XML_Char** attributes) {
+    static_cast<StreamReader*>(self)->OnStart(LocalName(name), attributes);
+  }
+  static void End(void* self, const XML_Char* name) {
+    static_cast<StreamReader*>(self)->OnEnd(LocalName(name));
+  }
+  static void Text(void* self, const XML_Char* text, int length) {
+    auto* reader = static_cast<StreamReader*>(self);
+    if (reader->into_) reader->into_->append(text, static_cast<std::size_t>(length));
+  }
+
+  XML_Parser parser_ = nullptr;
+  std::string* into_ = nullptr;
+  bool refused_ = false;
+};
+
+// The shared strings of an .xlsx, in order: each <si> as plain <t> or rich runs <r><t>;
+// phonetic runs (rPh) are no part of the text.
+class SharedStringsReader : public StreamReader {
+ public:
+  explicit SharedStringsReader(std::vector<std::string>& out) : out_(out) {}
+
+ private:
+  void OnStart(std::string_view name, const char**) override {
+    ++depth_;
+    if (depth_ == 2 && name == "si") {
+      out_.emplace_back();
+    } else if (depth_ == 3 && name == "r") {
+      inRun_ = true;
+    } else if (name == "t" && !out_.empty() && (depth_ == 3 || (depth_ == 4 && inRun_))) {
+      Into(&out_.back());
+    }
+  }
+  void OnEnd(std::string_view name) override {
+    const int depth = depth_--;
+    if (name == "t") Into(nullptr);
+    if (depth == 3 && name == "r") inRun_ = false;
+  }
+
+  std::vector<std::string>& out_;
+  int depth_ = 0;
+  bool inRun_ = false;
+};
 
 class Xlsx : public Workbook {
  public:
@@ -390,11 +479,9 @@ class Xlsx : public Workbook {
     }
     book->entry_ = target.starts_with("/") ? target.substr(1) : "xl/" + target;
     if (const std::optional<std::string> shared = zip.Read("xl/sharedStrings.xml")) {
-      pugi::xml_document doc;
-      if (doc.load_buffer(shared->data(), shared->size(), kParse)) {
-        for (const pugi::xml_node& si : doc.document_element().children("si")) {
-          book->shared_.push_back(SharedText(si));
-        }
+      if (!SharedStringsReader(book->shared_).Parse(*shared)) {
+        out.failure = "xl/sharedStrings.xml non \xC3\xA8 leggibile";
+        return out;
       }
     }
     if (const std::optional<std::string> styles = zip.Read("xl/styles.xml")) {
@@ -707,75 +794,14 @@ class Xlsx : public Workbook {
 };
 
 // The expat callbacks that take a sheet's rows and where they stand.
-class SheetReader {
+class SheetReader : public StreamReader {
  public:
   explicit SheetReader(Xlsx& book) : book_(book) {}
 
-  bool Read(const std::string& xml) {
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    if (!parser) return false;
-    parser_ = parser;
-    XML_SetUserData(parser, this);
-    XML_SetElementHandler(parser, &SheetReader::Start, &SheetReader::End);
-    // A sheet declares no entities: one that does is not read.
-    XML_SetEntityDeclHandler(parser, &SheetReader::Entity);
-    XML_SetXmlDeclHandler(parser, &SheetReader::Declaration);
-    bool ok = true;
-    // Expat copies what it is given into a buffer of its own: small pieces stay in the cache.
-    constexpr std::size_t kChunk = 1 << 18;
-    for (std::size_t at = 0; ok && at < xml.size(); at += kChunk) {
-      const std::size_t n = std::min(kChunk, xml.size() - at);
-      ok = XML_Parse(parser, xml.data() + at, static_cast<int>(n), 0) == XML_STATUS_OK;
-    }
-    ok = ok && XML_Parse(parser, nullptr, 0, 1) == XML_STATUS_OK && !refused_;
-    XML_ParserFree(parser);
-    return ok && book_.hasData_;
-  }
+  bool Read(const std::string& xml) { return Parse(xml) && book_.hasData_; }
 
  private:
-  // Text is taken only inside a value: elsewhere expat is not asked to hand it over.
-  void Into(std::string* target) {
-    if (target == into_) return;
-    into_ = target;
-    XML_SetCharacterDataHandler(parser_, target ? &SheetReader::Text : nullptr);
-  }
-
-  void Refuse() {
-    refused_ = true;
-    XML_StopParser(parser_, XML_FALSE);
-  }
-
-  static void Entity(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
-                     const XML_Char*, const XML_Char*, const XML_Char*) {
-    auto* reader = static_cast<SheetReader*>(self);
-    reader->refused_ = true;
-    XML_StopParser(reader->parser_, XML_FALSE);
-  }
-
-  // New cells are written in UTF-8 among the sheet's bytes: a sheet in another encoding is not
-  // read.
-  static void Declaration(void* self, const XML_Char*, const XML_Char* encoding, int) {
-    if (!encoding || strcasecmp(encoding, "UTF-8") == 0) return;
-    auto* reader = static_cast<SheetReader*>(self);
-    reader->refused_ = true;
-    XML_StopParser(reader->parser_, XML_FALSE);
-  }
-
-  std::size_t Here() const { return static_cast<std::size_t>(XML_GetCurrentByteIndex(parser_)); }
-  std::size_t Length() const { return static_cast<std::size_t>(XML_GetCurrentByteCount(parser_)); }
-
-  static void Start(void* self, const XML_Char* name, const XML_Char** attributes) {
-    static_cast<SheetReader*>(self)->OnStart(LocalName(name), attributes);
-  }
-  static void End(void* self, const XML_Char* name) {
-    static_cast<SheetReader*>(self)->OnEnd(LocalName(name));
-  }
-  static void Text(void* self, const XML_Char* text, int length) {
-    auto* reader = static_cast<SheetReader*>(self);
-    if (reader->into_) reader->into_->append(text, static_cast<std::size_t>(length));
-  }
-
-  void OnStart(std::string_view name, const char** attributes) {
+  void OnStart(std::string_view name, const char** attributes) override {
     ++depth_;
     if (depth_ == 2 && name == "sheetData") {
       book_.hasData_ = true;
@@ -847,7 +873,7 @@ class SheetReader {
     }
   }
 
-  void OnEnd(std::string_view name) {
+  void OnEnd(std::string_view name) override {
     const int depth = depth_--;
     if (depth == 2 && name == "dimension" && Length() > 0 && !book_.hasData_) {
       book_.dimension_.end = Here() + Length();
@@ -904,12 +930,10 @@ class SheetReader {
   }
 
   Xlsx& book_;
-  XML_Parser parser_ = nullptr;
   int depth_ = 0;
-  bool inData_ = false, inInline_ = false, inRun_ = false, refused_ = false;
+  bool inData_ = false, inInline_ = false, inRun_ = false;
   std::size_t nextRow_ = 0, row_ = SIZE_MAX, column_ = 0, width_ = 0;
   std::string type_, value_, inline_;
-  std::string* into_ = nullptr;
   std::uint32_t style_ = kNoStyle;
   bool hasValue_ = false;
   std::size_t cellBegin_ = 0, cellTagEnd_ = 0;
