@@ -325,6 +325,8 @@ TEST(Workbook, RefusalsNameWhatIsWrong) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {dir / "finto.xlsx", "non \xC3\xA8 una cartella di lavoro .xlsx"},
       {dir.path.string(), "cartella"},
+      // Its text would all read as empty: named instead.
+      {kData + "/buchi-rotto.xlsx", "xl/sharedStrings.xml non \xC3\xA8 leggibile"},
       {dir / "manca.ods", "non esiste"},
   };
   for (const auto& [path, message] : files) {

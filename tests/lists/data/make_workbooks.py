@@ -137,6 +137,17 @@ def excel_rows(source, path):
             zout.writestr(item, data)
 
 
+def cut_strings(source, path):
+    """The same workbook with its shared strings cut short, as a copy broken on its way."""
+    import zipfile
+    with zipfile.ZipFile(source) as zin, zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as zout:
+        for item in zin.infolist():
+            data = zin.read(item.filename)
+            if item.filename == "xl/sharedStrings.xml":
+                data = data[:len(data) // 2]
+            zout.writestr(item, data)
+
+
 def soffice(args, cwd):
     profile = tempfile.mkdtemp(prefix="zet-lo-")
     try:
@@ -161,6 +172,7 @@ def main():
         soffice(["--convert-to", "xlsx:Calc MS Excel 2007 XML", "--outdir", out,
                  os.path.join(tmp, "buchi-lo.xlsx")], tmp)
         shutil.move(os.path.join(out, "buchi-lo.xlsx"), os.path.join(here, "buchi-lo.xlsx"))
+        cut_strings(os.path.join(here, "buchi-lo.xlsx"), os.path.join(here, "buchi-rotto.xlsx"))
         # CSV as LibreOffice saves it: separator, quote, character set (76 UTF-8, 1252), first line.
         exports = [
             ("paghe-virgola-utf8.csv", "44,34,76,1", os.path.join(here, "paghe.xlsx")),
