@@ -1,6 +1,8 @@
 // A workbook (.xlsx or .ods) held as read: one sheet's cells taken out as text, new cells put
 // in, and the whole package written back with everything else as it was. The zip container
-// through libzip, the XML through pugixml.
+// through libzip (its large entries inflated and deflated by libdeflate); an .xlsx sheet read as
+// a stream by expat and written back as its own bytes with the new cells spliced in; an .ods
+// content held as a pugixml tree.
 #pragma once
 #include <memory>
 #include <string>
