@@ -1,6 +1,8 @@
 // Every record that bears a place code, in a fixture and in the archive the build makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -144,6 +146,25 @@ TEST(PlaceIndex, SameAsTheScanOnTheRealArchive) {
   for (const auto& c : cases) {
     EXPECT_EQ(index.PlaceExistedOn(c.code, c.date), c.existed) << c.code << " " << c.date.year;
   }
+  // The records ended on a day: every record whose period ends then, in file order, and no other.
+  std::size_t ended = 0;
+  for (int n = 3; index.PeriodOf(n); ++n) {
+    const zet::Period& period = *index.PeriodOf(n);
+    if (!period.to) continue;
+    ++ended;
+    const std::span<const int32_t> same = index.EndedOn(*period.to);
+    EXPECT_TRUE(std::find(same.begin(), same.end(), n) != same.end()) << n;
+    EXPECT_TRUE(std::is_sorted(same.begin(), same.end())) << n;
+    for (const int32_t other : same) {
+      const zet::Period& p = *index.PeriodOf(other);
+      EXPECT_TRUE(p.to && p.to->year == period.to->year && p.to->month == period.to->month &&
+                  p.to->day == period.to->day)
+          << n << " " << other;
+    }
+  }
+  EXPECT_GT(ended, 0u) << "the real archive has suppressed comuni and earlier names";
+  EXPECT_TRUE(index.EndedOn({1800, 1, 1}).empty());
+  EXPECT_FALSE(index.PeriodOf(2));
 }
 
 // The archive watched by the code check: read once, read again when the file changes, and a cut
