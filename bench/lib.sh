@@ -1,4 +1,17 @@
-# Shared by the list benchmarks: zet-cf lotto timed on one core.
+# Shared by the zet-cf benchmark scripts: where things are, medians, and zet-cf lotto timed on one
+# core.
+
+# bench_setup [BUILD_DIR] [RUNS] DEFAULT_RUNS: sets root, build, runs, cf (zet-cf, which must be
+# built) and data (the generated inputs, kept in the build folder between runs).
+bench_setup() {
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  build=$(cd "${1:-$root/build}" && pwd)
+  runs=${2:-$3}
+  cf=$build/bin/zet-cf
+  [ -x "$cf" ] || { echo "no $cf: build first" >&2; exit 1; }
+  data=$build/bench-data
+  mkdir -p "$data"
+}
 
 median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
 best() { printf '%s\n' "$@" | sort -n | tail -1; }

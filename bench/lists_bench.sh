@@ -5,13 +5,8 @@
 # Rows per second of the clock and of the processor, and peak memory.
 # Usage: bench/lists_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
-runs=${2:-5}
-cf=$build/bin/zet-cf
-[ -x "$cf" ] || { echo "no $cf: build first" >&2; exit 1; }
-data=$build/bench-data
-mkdir -p "$data"
+. "$(dirname "$0")/lib.sh"
+bench_setup "${1:-}" "${2:-}" 5
 rows=100000
 book=$data/people-$rows.xlsx
 [ -s "$book" ] || /usr/bin/python3 "$root/bench/make_workbook.py" "$root/data/places.csv" "$rows" "$book"
@@ -27,7 +22,6 @@ if [ ! -s "$saved" ] && command -v soffice >/dev/null; then
   rm -rf "$profile"
 fi
 
-. "$root/bench/lib.sh"
 uptime
 for input in "$book" "$saved"; do
   [ -s "$input" ] || continue

@@ -3,15 +3,9 @@
 # memory, over several runs; the same on a tenth of the list shows that memory does not grow
 # with it. Usage: bench/lotto_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
-runs=${2:-7}
-cf=$build/bin/zet-cf
-[ -x "$cf" ] || { echo "no $cf: build first" >&2; exit 1; }
-data=$build/bench-data
-mkdir -p "$data"
+. "$(dirname "$0")/lib.sh"
+bench_setup "${1:-}" "${2:-}" 7
 
-. "$root/bench/lib.sh"
 
 measure() {  # rows, list
   time_lotto "$cf" "$1" "$runs" "$2" /dev/null

@@ -4,13 +4,8 @@
 # computes for the generated list of people (bench/make_people.py).
 # Usage: bench/verify_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
-runs=${2:-7}
-cf=$build/bin/zet-cf
-[ -x "$cf" ] || { echo "no $cf: build first" >&2; exit 1; }
-data=$build/bench-data
-mkdir -p "$data"
+. "$(dirname "$0")/lib.sh"
+bench_setup "${1:-}" "${2:-}" 7
 rows=100000
 people=$data/people-$rows.csv
 codes=$data/codes-$rows.txt
@@ -39,8 +34,6 @@ measure() {  # label, options...
     walls+=("$(awk -v r="$count" -v s="$wall" 'BEGIN { printf "%d", (s > 0 ? r / s : 0) }')")
     cpus+=("$(awk -v r="$count" -v u="$user" -v s="$sys" 'BEGIN { printf "%d", (u + s > 0 ? r / (u + s) : 0) }')")
   done
-  median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
-  best() { printf '%s\n' "$@" | sort -n | tail -1; }
   printf '%-8s %7d codes: %8d codes/s (best %8d), %8d per CPU second (best %8d), %d runs\n' \
     "$label" "$count" "$(median "${walls[@]}")" "$(best "${walls[@]}")" "$(median "${cpus[@]}")" \
     "$(best "${cpus[@]}")" "$runs"

@@ -6,20 +6,13 @@
 
 #include "engine/fiscal_code.h"
 #include "lists/row.h"
+#include "lists/real_archive.h"
 
 namespace {
 
 using zet::lists::Outcome;
 
-const zet::ArchiveImage& Image() {
-  static const zet::ArchiveImage image = [] {
-    zet::LoadResult loaded = zet::LoadArchive(std::string(ZET_PROGRAM_DIR) + "/COMUNI.ZET");
-    if (!loaded.image) throw std::runtime_error("no archive");
-    zet::FillCheckTable();
-    return std::move(*loaded.image);
-  }();
-  return image;
-}
+using zet::testing::Image;
 
 struct Case {
   std::string date, comune, province, placeCode;

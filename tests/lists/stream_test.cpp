@@ -8,6 +8,7 @@
 #include "cli/window_core.h"
 #include "lists/csv.h"
 #include "lists/stream.h"
+#include "lists/real_archive.h"
 
 namespace {
 
@@ -18,15 +19,7 @@ struct Ran {
   std::vector<std::vector<std::string>> rows;  // the output read back, header first
 };
 
-const zet::ArchiveImage& Image() {
-  static const zet::ArchiveImage image = [] {
-    zet::LoadResult loaded = zet::LoadArchive(std::string(ZET_PROGRAM_DIR) + "/COMUNI.ZET");
-    if (!loaded.image) throw std::runtime_error("no archive");
-    zet::FillCheckTable();
-    return std::move(*loaded.image);
-  }();
-  return image;
-}
+using zet::testing::Image;
 
 zet::lists::ReadFn Source(const std::string& text) {
   return [text, at = std::size_t{0}](char* buffer, std::size_t size) mutable {

@@ -15,6 +15,7 @@
 #include "cli/window_core.h"
 #include "lists/document.h"
 #include "lists/stream.h"
+#include "lists/real_archive.h"
 
 namespace {
 
@@ -23,15 +24,7 @@ using zet::lists::Outcome;
 
 const std::string kData = ZET_LISTS_DATA;
 
-const zet::ArchiveImage& Image() {
-  static const zet::ArchiveImage image = [] {
-    zet::LoadResult loaded = zet::LoadArchive(std::string(ZET_PROGRAM_DIR) + "/COMUNI.ZET");
-    if (!loaded.image) throw std::runtime_error("no archive");
-    zet::FillCheckTable();
-    return std::move(*loaded.image);
-  }();
-  return image;
-}
+using zet::testing::Image;
 
 struct TempDir {
   std::filesystem::path path;
