@@ -28,6 +28,6 @@ time_lotto() {
     read -r wall user sys peak <<<"$out"
     WALLS+=("$(awk -v r="$rows" -v s="$wall" 'BEGIN { printf "%d", r / s }')")
     CPUS+=("$(awk -v r="$rows" -v u="$user" -v s="$sys" 'BEGIN { printf "%d", r / (u + s) }')")
-    ((peak > PEAK)) && PEAK=$peak
+    if ((peak > PEAK)); then PEAK=$peak; fi
   done
 }
