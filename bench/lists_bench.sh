@@ -27,7 +27,8 @@ for input in "$book" "$saved"; do
   [ -s "$input" ] || continue
   for target in out.xlsx out.csv; do
     time_lotto "$cf" "$rows" "$runs" "$input" "$data/$target"
-    printf '%-28s -> %s: %7d rows/s, %7d rows per CPU second (medians of %d), peak memory %6d KB\n' \
-      "$(basename "$input")" "$target" "$(median "${WALLS[@]}")" "$(median "${CPUS[@]}")" "$runs" "$PEAK"
+    printf '%-30s -> %s: %7d rows/s (best %7d), %7d rows per CPU second (best %7d), peak memory %6d KB, %d runs\n' \
+      "$(basename "$input")" "$target" "$(median "${WALLS[@]}")" "$(best "${WALLS[@]}")" \
+      "$(median "${CPUS[@]}")" "$(best "${CPUS[@]}")" "$PEAK" "$runs"
   done
 done
