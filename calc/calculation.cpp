@@ -163,8 +163,10 @@ bool BornBeforeItBegan(const Candidate& place, const std::vector<CivilDate>& bor
   });
 }
 
-std::optional<BirthPlaceNote> NoteFrom(const PlaceIndex& index, const Candidate& chosen,
-                                       const Query& query) {
+}  // namespace
+
+std::optional<BirthPlaceNote> NoteFor(const PlaceIndex& index, const Candidate& chosen,
+                                      const Query& query) {
   if (ExistedAtBirth(chosen, query.born) != Existed::No) return std::nullopt;
   Around around = Survey(index, chosen, query.born);
   if (around.otherNameExisted) return std::nullopt;
@@ -174,6 +176,8 @@ std::optional<BirthPlaceNote> NoteFrom(const PlaceIndex& index, const Candidate&
   if (BornBeforeItBegan(chosen, query.born)) note.formedFrom = std::move(around.formedFrom);
   return note;
 }
+
+namespace {
 
 // The one candidate of several that existed on the birth date, when every other did not.
 std::optional<std::size_t> OnlyExisting(const Search& search, const Query& query) {
@@ -325,21 +329,17 @@ std::string NoteText(const BirthPlaceNote& note) {
   return out;
 }
 
-std::optional<BirthPlaceNote> NoteFor(const PlaceIndex& index, const Candidate& chosen,
-                                      const Query& query) {
-  return NoteFrom(index, chosen, query);
-}
-
 std::optional<BirthPlaceNote> NoteFor(const ArchiveImage& archive, const Candidate& chosen,
                                       const Query& query) {
+  // The index is built only for a place that did not exist under the name found.
   if (ExistedAtBirth(chosen, query.born) != Existed::No) return std::nullopt;
-  return NoteFrom(PlaceIndex(archive), chosen, query);
+  return NoteFor(PlaceIndex(archive), chosen, query);
 }
 
 Judgement JudgeBirthPlace(const PlaceIndex& index, const Search& search, const Query& query) {
   return Judge(index, search, query,
                [](const PlaceIndex& i, const Candidate& c, const Query& q,
-                  std::optional<ArchiveError>&) { return NoteFrom(i, c, q); });
+                  std::optional<ArchiveError>&) { return NoteFor(i, c, q); });
 }
 
 Judgement JudgeBirthPlace(const ArchiveImage& archive, const Search& search, const Query& query) {
@@ -364,7 +364,7 @@ std::optional<BirthPlaceNote> NoteFor(const OpenedArchive& archive, const Candid
     error = loaded.error ? *loaded.error : ArchiveError{ArchiveError::Kind::Damaged, 0, {}};
     return std::nullopt;
   }
-  return NoteFrom(PlaceIndex(*loaded.image), chosen, query);
+  return NoteFor(PlaceIndex(*loaded.image), chosen, query);
 }
 
 Result Finish(const OpenedArchive& archive, const PersonInput& person, const Candidate& chosen) {

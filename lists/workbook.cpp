@@ -6,11 +6,13 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <new>
@@ -277,14 +279,20 @@ std::optional<std::size_t> ColumnOf(std::string_view ref) {
   return column - 1;
 }
 
-std::string ColumnName(std::size_t column) {
-  std::string name;
-  ++column;
-  while (column > 0) {
-    name.insert(name.begin(), static_cast<char>('A' + (column - 1) % 26));
-    column = (column - 1) / 26;
+// Column 2 (from 0) as "C", appended; new cells and the dimension are written with it.
+void AppendColumnName(std::string& out, std::size_t column) {
+  char letters[8];
+  char* at = std::end(letters);
+  for (std::size_t c = column + 1; c > 0; c = (c - 1) / 26) {
+    *--at = static_cast<char>('A' + (c - 1) % 26);
   }
-  return name;
+  out.append(at, std::end(letters));
+}
+
+void AppendNumber(std::string& out, std::size_t n) {
+  char digits[24];
+  const std::to_chars_result r = std::to_chars(std::begin(digits), std::end(digits), n);
+  out.append(std::begin(digits), r.ptr);
 }
 
 // Whether a number format shows a date: the built-in date formats, or a code with day, month
@@ -607,21 +615,13 @@ class Xlsx : public Workbook {
   static void CellXml(std::string& out, std::size_t row, std::size_t column, std::uint32_t style,
                       std::string_view text) {
     // Every new cell passes here: the reference and the style written without a string each.
-    char ref[32];
-    char* end = ref + sizeof ref;
-    char* at = end;
-    for (std::size_t n = row + 1; n > 0; n /= 10) *--at = static_cast<char>('0' + n % 10);
-    for (std::size_t c = column + 1; c > 0; c = (c - 1) / 26) {
-      *--at = static_cast<char>('A' + (c - 1) % 26);
-    }
     out += "<c r=\"";
-    out.append(at, static_cast<std::size_t>(end - at));
+    AppendColumnName(out, column);
+    AppendNumber(out, row + 1);
     out += '"';
     if (style != kNoStyle) {
-      at = end;
-      for (std::uint32_t n = style; at == end || n > 0; n /= 10) *--at = static_cast<char>('0' + n % 10);
       out += " s=\"";
-      out.append(at, static_cast<std::size_t>(end - at));
+      AppendNumber(out, style);
       out += '"';
     }
     out += " t=\"inlineStr\"><is><t";
@@ -737,8 +737,10 @@ class Xlsx : public Workbook {
     Splice splice(xml_, out);
     if (dimension_.end > dimension_.begin) {
       splice.CopyTo(dimension_.begin);
-      out += "<dimension ref=\"A1:" + ColumnName(widest_ == 0 ? 0 : widest_ - 1) +
-             std::to_string(std::max<std::size_t>(tallest_, 1)) + "\"/>";
+      out += "<dimension ref=\"A1:";
+      AppendColumnName(out, widest_ == 0 ? 0 : widest_ - 1);
+      AppendNumber(out, std::max<std::size_t>(tallest_, 1));
+      out += "\"/>";
       splice.Skip(dimension_.end);
     }
     std::size_t p = 0;
