@@ -1,9 +1,7 @@
-// Fuzz target: any bytes as the sheet of an .xlsx, read as the list core reads it, given new
-// cells past each row's last and over its first, written back and read again. Nothing may crash;
-// a sheet that is read and written reads back with the new cells as put and every other cell as
-// it was.
-#include <zip.h>
-
+// Fuzz target: any bytes as the sheet of an .xlsx and as the table of an .ods, read as the list
+// core reads them, given new cells past each row's last and over its first, written back and read
+// again. Nothing may crash; a sheet that is read and written reads back with the new cells as
+// put and every other cell as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lists/package.h"
 #include "lists/workbook.h"
 
 namespace {
@@ -28,31 +27,23 @@ constexpr std::string_view kRelations =
     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
     "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
 
-// A package of the workbook, its relations and the sheet, made by libzip in memory.
-std::string Package(std::string_view sheet) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
-  Check(source != nullptr);
-  zip_t* zip = zip_open_from_source(source, ZIP_TRUNCATE, &error);
-  Check(zip != nullptr);
-  zip_source_keep(source);
-  const auto add = [zip](const char* name, std::string_view bytes) {
-    zip_source_t* s = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
-    Check(s != nullptr && zip_file_add(zip, name, s, 0) >= 0);
-  };
-  add("xl/workbook.xml", kWorkbook);
-  add("xl/_rels/workbook.xml.rels", kRelations);
-  add("xl/worksheets/sheet1.xml", sheet);
-  Check(zip_close(zip) == 0);
-  zip_stat_t st;
-  std::string out;
-  Check(zip_source_stat(source, &st) == 0 && zip_source_open(source) == 0);
-  out.resize(static_cast<std::size_t>(st.size));
-  Check(zip_source_read(source, out.data(), out.size()) == static_cast<zip_int64_t>(out.size()));
-  zip_source_close(source);
-  zip_source_free(source);
-  return out;
+std::string XlsxOf(std::string_view sheet) {
+  return zet::testing::ZipOf({{"xl/workbook.xml", kWorkbook},
+                              {"xl/_rels/workbook.xml.rels", kRelations},
+                              {"xl/worksheets/sheet1.xml", sheet}});
+}
+
+// The bytes as the body of an OpenDocument spreadsheet's one table.
+std::string OdsOf(std::string_view table) {
+  const std::string content =
+      "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
+      "<office:spreadsheet><table:table table:name=\"Foglio\">" +
+      std::string(table) + "</table:table></office:spreadsheet></office:body></office:document-content>";
+  return zet::testing::ZipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                              {"content.xml", content}},
+                             true);
 }
 
 std::string TextAt(const std::vector<std::vector<zet::lists::Cell>>& rows, std::size_t r,
@@ -61,12 +52,9 @@ std::string TextAt(const std::vector<std::vector<zet::lists::Cell>>& rows, std::
   return rows[r][c].text;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  const std::string_view sheet(reinterpret_cast<const char*>(data), size);
-  zet::lists::WorkbookOpen opened = zet::lists::OpenWorkbook(Package(sheet), false, "");
-  if (!opened.book) return 0;
+void Exercise(const std::string& package, bool ods) {
+  zet::lists::WorkbookOpen opened = zet::lists::OpenWorkbook(package, ods, "");
+  if (!opened.book) return;
   const std::vector<std::vector<zet::lists::Cell>> before = opened.book->Rows();
   // New cells: one past the last of each of the first rows, one over the first cell of every
   // other row, and a row past the end.
@@ -85,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string saved = opened.book->Save(failure);
   if (saved.empty()) {
     Check(!failure.empty());
-    return 0;
+    return;
   }
-  zet::lists::WorkbookOpen again = zet::lists::OpenWorkbook(saved, false, "");
+  zet::lists::WorkbookOpen again = zet::lists::OpenWorkbook(saved, ods, "");
   Check(again.book != nullptr);
   const std::vector<std::vector<zet::lists::Cell>>& after = again.book->Rows();
   for (const Put& p : puts) Check(TextAt(after, p.row, p.column) == p.text);
@@ -98,5 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       if (!put) Check(TextAt(after, r, c) == before[r][c].text);
     }
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  Exercise(XlsxOf(bytes), false);
+  Exercise(OdsOf(bytes), true);
   return 0;
 }

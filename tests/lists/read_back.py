@@ -48,7 +48,9 @@ def ods(path):
             if c.qname[1] not in ("table-cell", "covered-table-cell"):
                 continue
             times = int(c.getAttribute("numbercolumnsrepeated") or 1)
-            value = teletype.extractText(c)
+            # What the cell shows: its paragraphs, not the text of a note on it.
+            value = "\n".join(teletype.extractText(p) for p in c.childNodes
+                               if p.qname[1] == "p")
             cells.extend([value] * min(times, 64))
         while cells and cells[-1] == "":
             cells.pop()

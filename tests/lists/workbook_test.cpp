@@ -16,6 +16,7 @@
 #include "lists/document.h"
 #include "lists/stream.h"
 #include "lists/real_archive.h"
+#include "lists/workbook_files.h"
 
 namespace {
 
@@ -25,32 +26,8 @@ using zet::lists::Outcome;
 const std::string kData = ZET_LISTS_DATA;
 
 using zet::testing::Image;
-
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zet-lists-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    path = pattern;
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
-
-// The workbook as openpyxl or odfpy reads it, within two minutes.
-nlohmann::json ReadBack(const std::string& path) {
-  const std::string command =
-      "timeout 120 /usr/bin/python3 " ZET_LISTS_TESTS "/read_back.py '" + path + "' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("popen");
-  std::string out;
-  std::array<char, 65536> buffer;
-  std::size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  if (status != 0) throw std::runtime_error("the reader failed: " + out);
-  return nlohmann::json::parse(out);
-}
+using zet::testing::ReadBack;
+using zet::testing::TempDir;
 
 std::unique_ptr<Document> Computed(const std::string& path, zet::lists::OpenOptions options = {}) {
   zet::lists::OpenOutcome opened = Document::Open(path, options);
@@ -317,7 +294,7 @@ TEST(Workbook, RefusalsNameWhatIsWrong) {
   }
   const std::vector<std::pair<std::string, std::string>> files = {
       {dir / "finto.xlsx", "non \xC3\xA8 una cartella di lavoro .xlsx"},
-      {dir.path.string(), "cartella"},
+      {dir.path(), "cartella"},
       // Its text would all read as empty: named instead.
       {kData + "/buchi-rotto.xlsx", "xl/sharedStrings.xml non \xC3\xA8 leggibile"},
       {dir / "manca.ods", "non esiste"},

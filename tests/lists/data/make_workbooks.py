@@ -126,6 +126,30 @@ def gaps(path):
     wb.save(path)
 
 
+def runs(path):
+    """A sheet whose rows and cells LibreOffice writes as runs: equal rows one after another,
+    equal cells side by side, a merged cell, a note, a header row kept for printing, a group of
+    rows, blanks and a line end inside a text."""
+    from openpyxl.comments import Comment
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Runs"
+    ws.append(["a", "b", None, "d"])
+    for _ in range(3):
+        ws.append(["x", "x", "x"])
+    ws.append(["y", "z", "z", "z"])
+    ws.append(["m", None, "dopo"])
+    ws.merge_cells("A6:B6")
+    ws.append(["due  spazi", " avanti", "riga\nnuova"])
+    ws["A7"].comment = Comment("nota da non leggere", "ufficio")
+    ws.append([])
+    ws.append([])
+    ws.append(["fine"])
+    ws.print_title_rows = "1:1"
+    ws.row_dimensions.group(2, 4, hidden=False)
+    wb.save(path)
+
+
 def excel_rows(source, path):
     """The same sheet with its empty row written as Excel writes one, <row .../>."""
     import zipfile
@@ -165,6 +189,8 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         caf(os.path.join(tmp, "caf.xlsx"))
         soffice(["--convert-to", "ods", "--outdir", here, os.path.join(tmp, "caf.xlsx")], here)
+        runs(os.path.join(tmp, "ripetute.xlsx"))
+        soffice(["--convert-to", "ods", "--outdir", here, os.path.join(tmp, "ripetute.xlsx")], here)
         payroll(os.path.join(tmp, "paghe-mese-prima.xlsx"), month_first=True)
         # The same gaps as LibreOffice writes an .xlsx: shared strings, its own row attributes.
         gaps(os.path.join(tmp, "buchi-lo.xlsx"))

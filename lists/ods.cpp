@@ -1,0 +1,685 @@
+// An .ods: the chosen table of its content read as a stream, its rows and cells kept as where
+// they stand, and the content written back as its own bytes with the new cells spliced in. Runs of
+// repeated rows and cells (a sheet saved by LibreOffice ends each row with one cell repeated
+// thousands of times, and the sheet with one row repeated to the millionth) are split where a
+// cell is put.
+#include <expat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lists/memory.h"
+#include "lists/workbook.h"
+#include "lists/workbook_parts.h"
+
+namespace zet::lists {
+namespace {
+
+using namespace parts;
+
+constexpr std::uint64_t kRows = 1'048'576;
+constexpr std::uint64_t kColumns = 16384;
+// Runs of repeated cells with something in them are as many cells once read: a file of a few
+// bytes could claim billions. Past this many a sheet is refused.
+constexpr std::uint64_t kMostCells = std::uint64_t{1} << 25;
+// Counts of repeats add up below this, whatever a file claims.
+constexpr std::uint64_t kFar = std::uint64_t{1} << 62;
+
+constexpr const char* kRowsRepeated = "table:number-rows-repeated";
+constexpr const char* kColumnsRepeated = "table:number-columns-repeated";
+
+const char* Qualified(const char** attributes, const char* wanted) {
+  for (const char** a = attributes; *a; a += 2) {
+    if (std::strcmp(a[0], wanted) == 0) return a[1];
+  }
+  return nullptr;
+}
+
+// A count of repeats: 1 without one.
+std::uint64_t Count(const char* value) {
+  if (!value) return 1;
+  return std::clamp<std::uint64_t>(std::strtoull(value, nullptr, 10), 1, kFar);
+}
+
+// The attributes a put cell no longer has: it holds a text now.
+bool ValueAttribute(std::string_view name) {
+  for (const char* a : {"office:value", "office:date-value", "office:time-value",
+                        "office:boolean-value", "office:string-value", "office:currency",
+                        "table:formula", "calcext:value-type", "office:value-type"}) {
+    if (name == a) return true;
+  }
+  return false;
+}
+
+// Text for a text:p. Readers collapse the blanks of a paragraph's text, so runs of blanks, and
+// blanks at its ends, are written as the element that keeps them, as are tabs and line ends.
+void AppendParagraph(std::string& out, std::string_view text) {
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c != ' ' && c != '\t' && c != '\n') {
+      ++i;
+      continue;
+    }
+    AppendEscaped(out, text.substr(plain, i - plain));
+    if (c == ' ') {
+      std::size_t n = 0;
+      while (i + n < text.size() && text[i + n] == ' ') ++n;
+      const bool between = i > 0 && text[i - 1] != '\t' && text[i - 1] != '\n' &&
+                           i + n < text.size();
+      const std::size_t kept = n - (between ? 1 : 0);
+      if (between) out += ' ';
+      if (kept == 1) out += "<text:s/>";
+      if (kept > 1) {
+        out += "<text:s text:c=\"";
+        AppendNumber(out, kept);
+        out += "\"/>";
+      }
+      i += n;
+    } else {
+      out += c == '\t' ? "<text:tab/>" : "<text:line-break/>";
+      ++i;
+    }
+    plain = i;
+  }
+  AppendEscaped(out, text.substr(plain));
+}
+
+// A start tag read again, to be written with its repeat changed: its name and attributes as
+// expat gives them. The last one read is kept: a sheet's rows end alike.
+class Tag {
+ public:
+  Tag() = default;
+  Tag(const Tag&) = delete;
+  Tag& operator=(const Tag&) = delete;
+  ~Tag() {
+    if (parser_) XML_ParserFree(parser_);
+  }
+
+  bool Read(std::string_view tag) {
+    if (read_ && tag == last_) return ok_;
+    read_ = true;
+    last_.assign(tag);
+    name.clear();
+    attributes.clear();
+    // An element of its own: "<x a='1'>" read as "<x a='1'/>".
+    std::string whole(tag);
+    if (!whole.ends_with("/>") && whole.ends_with('>')) whole.insert(whole.size() - 1, "/");
+    if (parser_) {
+      XML_ParserReset(parser_, nullptr);
+    } else {
+      parser_ = XML_ParserCreate(nullptr);
+    }
+    if (!parser_) return ok_ = false;
+    XML_SetUserData(parser_, this);
+    XML_SetStartElementHandler(parser_, &Tag::Start);
+    ok_ = XML_Parse(parser_, whole.data(), static_cast<int>(whole.size()), 1) == XML_STATUS_OK &&
+          !name.empty();
+    return ok_;
+  }
+
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> attributes;
+
+ private:
+  static void Start(void* self, const char* element, const char** attributes) {
+    auto* tag = static_cast<Tag*>(self);
+    if (!tag->name.empty()) return;
+    tag->name = element;
+    for (const char** a = attributes; *a; a += 2) tag->attributes.emplace_back(a[0], a[1]);
+  }
+
+  XML_Parser parser_ = nullptr;
+  std::string last_;
+  bool read_ = false, ok_ = false;
+};
+
+class ContentReader;
+
+class Ods : public Workbook {
+ public:
+  static WorkbookOpen Open(std::string bytes, const std::string& sheet);
+
+  const std::vector<std::vector<Cell>>& Rows() const override { return rows_; }
+  std::vector<std::vector<Cell>> TakeRows() override { return std::move(rows_); }
+
+  void Put(std::size_t row, std::size_t column, std::string_view text) override {
+    puts_.Add(row, column, text, rows_at_.size());
+    widest_ = std::max(widest_, column + 1);
+  }
+
+  std::string Save(std::string& failure) const override {
+    const std::string text = ContentText();
+    if (text.empty()) {
+      failure = "cartella di lavoro non riscrivibile: content.xml non ha la forma attesa";
+      return {};
+    }
+    return Replace(bytes_, "content.xml", text, failure);
+  }
+
+ private:
+  friend class ContentReader;
+  Ods() = default;
+
+  // Where a row or a cell stands in the content: positions fit 32 bits, as no larger entry is
+  // read. An element written <x/> has tagEnd == end.
+  struct CellAt {
+    std::uint64_t column, repeat;
+    std::uint32_t begin, tagEnd, end;
+  };
+  struct RowAt {
+    std::uint64_t first, repeat;  // the sheet's row of the first it stands for, and how many
+    std::uint32_t begin, tagEnd;
+    std::uint32_t close;          // where its end tag begins; tagEnd for <x/>
+    std::uint32_t end;
+    std::uint32_t firstCell = 0, cells = 0;  // in cells_
+  };
+  using Pending = Puts::Pending;
+
+  std::string_view Bytes(std::uint32_t begin, std::uint32_t end) const {
+    return std::string_view(content_).substr(begin, end - begin);
+  }
+
+  // The content written out with the puts: rows and cells stand in order, so every put has its
+  // place ahead and the content is copied in one pass.
+  class Writer {
+   public:
+    Writer(const Ods& book, std::string& out) : book_(book), out_(out) {}
+    bool broken() const { return broken_; }
+
+    // The tag read again and written with the repeat given (left out at 1); open: not closed
+    // yet, for attributes to follow.
+    void CopyTag(std::uint32_t begin, std::uint32_t tagEnd, const char* repeat, std::uint64_t count,
+                 bool putCell) {
+      if (!tag_.Read(book_.Bytes(begin, tagEnd))) {
+        broken_ = true;
+        return;
+      }
+      out_ += '<';
+      if (putCell) {
+        // A covered cell that gets a text is a cell of its own.
+        std::string name = tag_.name;
+        if (const std::size_t at = name.rfind("covered-table-cell"); at != std::string::npos &&
+                                                                     at + 18 == name.size()) {
+          name.replace(at, 18, "table-cell");
+        }
+        out_ += name;
+      } else {
+        out_ += tag_.name;
+      }
+      bool counted = false;
+      for (const auto& [key, value] : tag_.attributes) {
+        if (key == repeat) counted = true;
+        if (key == repeat || (putCell && ValueAttribute(key))) {
+          if (key == repeat && count > 1) Attribute(key, count);
+          continue;
+        }
+        out_ += ' ';
+        out_ += key;
+        out_ += "=\"";
+        AppendEscaped(out_, value, true);
+        out_ += '"';
+      }
+      if (!counted && count > 1) Attribute(repeat, count);
+    }
+
+    // n of the row's run, unchanged but for the count.
+    void RowCopy(const RowAt& r, std::uint64_t n) {
+      const bool alone = r.tagEnd == r.end;
+      CopyTag(r.begin, r.tagEnd, kRowsRepeated, n, false);
+      out_ += alone ? "/>" : ">";
+      if (!alone) out_ += book_.Bytes(r.tagEnd, r.end);
+    }
+
+    void CellCopy(const CellAt& c, std::uint64_t n) {
+      const bool alone = c.tagEnd == c.end;
+      CopyTag(c.begin, c.tagEnd, kColumnsRepeated, n, false);
+      out_ += alone ? "/>" : ">";
+      if (!alone) out_ += book_.Bytes(c.tagEnd, c.end);
+    }
+
+    // A cell with the text, in the place of one of c's, or new where c is null.
+    void PutCell(const CellAt* c, std::string_view text) {
+      std::string_view name = "table:table-cell";
+      if (c) {
+        CopyTag(c->begin, c->tagEnd, kColumnsRepeated, 1, true);
+        name = tag_.name;
+      } else {
+        out_ += "<table:table-cell";
+      }
+      // LibreOffice's own attribute too, where the content declares its namespace.
+      out_ += book_.calcext_ ? " office:value-type=\"string\" calcext:value-type=\"string\"><text:p>"
+                             : " office:value-type=\"string\"><text:p>";
+      AppendParagraph(out_, text);
+      out_ += "</text:p></";
+      if (name.ends_with("covered-table-cell")) {
+        out_.append(name.substr(0, name.size() - 18));
+        out_ += "table-cell>";
+      } else {
+        out_ += name;
+        out_ += '>';
+      }
+    }
+
+    void EmptyCells(std::uint64_t n) {
+      if (n == 0) return;
+      out_ += "<table:table-cell";
+      if (n > 1) Attribute(kColumnsRepeated, n);
+      out_ += "/>";
+    }
+
+    // The one row of r's run that gets puts [p, q), which all lie on it.
+    void RowWith(const RowAt& r, const std::vector<Pending>& puts, std::size_t p, std::size_t q) {
+      const bool alone = r.tagEnd == r.end;
+      std::string name;
+      if (r.repeat > 1) {
+        CopyTag(r.begin, r.tagEnd, kRowsRepeated, 1, false);
+        name = tag_.name;
+        out_ += '>';
+      } else if (alone) {
+        // <x .../> opened to take its cells.
+        out_ += book_.Bytes(r.begin, r.tagEnd - 2);
+        out_ += '>';
+        const std::string_view tag = book_.Bytes(r.begin + 1, r.tagEnd);
+        name = tag.substr(0, tag.find_first_of(" \t\r\n/>"));
+      } else {
+        out_ += book_.Bytes(r.begin, r.tagEnd);
+      }
+      const CellAt* cells = book_.cells_.data() + r.firstCell;
+      std::uint32_t at = r.tagEnd;  // the row's content copied up to here
+      std::uint64_t column = 0;     // the first column not yet written
+      std::uint32_t k = 0;
+      while (p < q) {
+        while (k < r.cells && cells[k].column + cells[k].repeat <= puts[p].column) ++k;
+        if (k == r.cells) {
+          // Past the row's cells: empty ones up to each new one.
+          if (!alone) out_ += book_.Bytes(at, r.close);
+          at = r.close;
+          if (r.cells > 0) column = std::max(column, cells[r.cells - 1].column + cells[r.cells - 1].repeat);
+          for (; p < q; ++p) {
+            EmptyCells(puts[p].column - column);
+            PutCell(nullptr, book_.puts_.Text(puts[p]));
+            column = puts[p].column + 1;
+          }
+          break;
+        }
+        const CellAt& c = cells[k];
+        out_ += book_.Bytes(at, c.begin);
+        column = c.column;
+        const std::uint64_t end = c.column + c.repeat;
+        for (; p < q && puts[p].column < end; ++p) {
+          if (puts[p].column > column) CellCopy(c, puts[p].column - column);
+          PutCell(&c, book_.puts_.Text(puts[p]));
+          column = puts[p].column + 1;
+        }
+        if (column < end) CellCopy(c, end - column);
+        column = end;
+        at = c.end;
+        ++k;
+      }
+      if (alone) {
+        out_ += "</";
+        out_ += name;
+        out_ += '>';
+      } else {
+        out_ += book_.Bytes(at, r.end);
+      }
+    }
+
+    // Rows past the table's last: empty ones up to each new one.
+    void NewRows(std::uint64_t from, const std::vector<Pending>& puts, std::size_t p) {
+      while (p < puts.size()) {
+        const std::size_t row = puts[p].row;
+        if (row > from) {
+          out_ += "<table:table-row";
+          if (row - from > 1) Attribute(kRowsRepeated, row - from);
+          out_ += "/>";
+        }
+        out_ += "<table:table-row>";
+        std::uint64_t column = 0;
+        for (; p < puts.size() && puts[p].row == row; ++p) {
+          EmptyCells(puts[p].column - column);
+          PutCell(nullptr, book_.puts_.Text(puts[p]));
+          column = puts[p].column + 1;
+        }
+        out_ += "</table:table-row>";
+        from = row + 1;
+      }
+    }
+
+   private:
+    void Attribute(std::string_view key, std::uint64_t n) {
+      out_ += ' ';
+      out_ += key;
+      out_ += "=\"";
+      AppendNumber(out_, n);
+      out_ += '"';
+    }
+
+    const Ods& book_;
+    std::string& out_;
+    Tag tag_;
+    bool broken_ = false;
+  };
+
+  std::string ContentText() const {
+    const std::vector<Pending>& puts = puts_.Sorted();
+    std::string out;
+    ReserveLarge(out, content_.size() + puts_.TextSize() + puts.size() * 160);
+    Splice splice(content_, out);
+    Writer writer(*this, out);
+    // Column definitions for the new columns, so that the sheet declares every column it uses.
+    if (columnsEnd_ > 0 && defined_ < widest_) {
+      splice.CopyTo(columnsEnd_);
+      out += "<table:table-column";
+      if (!columnStyle_.empty()) {
+        out += " table:style-name=\"";
+        AppendEscaped(out, columnStyle_, true);
+        out += '"';
+      }
+      out += " table:number-columns-repeated=\"";
+      AppendNumber(out, widest_ - defined_);
+      out += "\" table:default-cell-style-name=\"Default\"/>";
+    }
+    std::size_t p = 0;
+    for (const RowAt& r : rows_at_) {
+      const std::uint64_t end = r.first + r.repeat;
+      if (p == puts.size()) break;
+      if (puts[p].row >= end) continue;
+      splice.CopyTo(r.begin);
+      std::uint64_t row = r.first;
+      while (p < puts.size() && puts[p].row < end) {
+        std::size_t q = p;
+        while (q < puts.size() && puts[q].row == puts[p].row) ++q;
+        if (puts[p].row > row) writer.RowCopy(r, puts[p].row - row);
+        writer.RowWith(r, puts, p, q);
+        row = puts[p].row + 1;
+        p = q;
+      }
+      if (row < end) writer.RowCopy(r, end - row);
+      splice.Skip(r.end);
+    }
+    if (p < puts.size()) {
+      if (!rows_at_.empty()) {
+        splice.CopyTo(rows_at_.back().end);
+      } else {
+        splice.CopyTo(tableClose_);
+        if (tableAlone_) out += '>';
+      }
+      writer.NewRows(rows_at_.empty() ? 0 : rows_at_.back().first + rows_at_.back().repeat, puts, p);
+      if (rows_at_.empty() && tableAlone_) {
+        out += "</";
+        out += tableName_;
+        out += '>';
+        splice.Skip(tableClose_ + 2);
+      }
+    }
+    splice.CopyTo(content_.size());
+    if (splice.broken() || writer.broken()) out.clear();
+    return out;
+  }
+
+  std::string bytes_;
+  std::string content_;  // content.xml as read
+  std::vector<std::vector<Cell>> rows_;
+  std::vector<RowAt> rows_at_;  // every row element of the table, in order
+  std::vector<CellAt> cells_;   // each row's, in order
+  std::uint64_t defined_ = 0;   // columns the table defines
+  std::uint32_t columnsEnd_ = 0;  // just past its last column definition; 0 without one
+  std::string columnStyle_;       // that definition's style
+  std::uint32_t tableClose_ = 0;  // where the table's end tag begins, or its "/>"
+  bool tableAlone_ = false;       // written <table:table .../>
+  std::string tableName_;
+  bool calcext_ = false;  // the content declares LibreOffice's calcext namespace
+  std::size_t widest_ = 0;
+  Puts puts_;
+};
+
+// The expat callbacks that take the chosen table's rows and where they stand.
+class ContentReader : public StreamReader {
+ public:
+  ContentReader(Ods& book, const std::string& sheet) : book_(book), sheet_(sheet) {}
+
+  std::vector<std::string> names;  // every table's
+  bool found = false;
+  bool tooMany = false;  // more than kMostCells
+
+ private:
+  void OnStart(std::string_view name, const char** attributes) override {
+    ++depth_;
+    if (!inTable_) {
+      if (depth_ == 1) book_.calcext_ = Qualified(attributes, "xmlns:calcext") != nullptr;
+      if (depth_ == 2) body_ = name == "body";
+      if (depth_ == 3) spreadsheet_ = body_ && name == "spreadsheet";
+      if (depth_ == 4 && spreadsheet_ && name == "table") {
+        const char* title = Qualified(attributes, "table:name");
+        names.emplace_back(title ? title : "");
+        if (!found && (sheet_.empty() || sheet_ == names.back())) {
+          found = true;
+          inTable_ = true;
+          tagEnd_ = Here() + Length();
+          const std::string_view tag = std::string_view(book_.content_).substr(Here() + 1, Length());
+          book_.tableName_ = tag.substr(0, tag.find_first_of(" \t\r\n/>"));
+        }
+      }
+      return;
+    }
+    // Inside the table: rows stand in it, or in its header rows and row groups.
+    const bool rowsHere = depth_ == 5 || chain_.back();
+    chain_.push_back(rowsHere && (name == "table-header-rows" || name == "table-row-group" ||
+                                  name == "table-rows"));
+    if (rowDepth_ == 0) {
+      if (name == "table-column" && book_.rows_at_.empty()) {
+        book_.defined_ = std::min(kFar, book_.defined_ + Count(Qualified(attributes, kColumnsRepeated)));
+        const char* style = Qualified(attributes, "table:style-name");
+        book_.columnStyle_ = style ? style : "";
+        columnDepth_ = depth_;
+        tagEnd_ = Here() + Length();
+      } else if (name == "table-row" && rowsHere) {
+        rowDepth_ = depth_;
+        Ods::RowAt at;
+        at.first = index_;
+        at.repeat = Count(Qualified(attributes, kRowsRepeated));
+        at.begin = static_cast<std::uint32_t>(Here());
+        at.tagEnd = static_cast<std::uint32_t>(Here() + Length());
+        at.firstCell = static_cast<std::uint32_t>(book_.cells_.size());
+        book_.rows_at_.push_back(at);
+        column_ = 0;
+        cells_.clear();
+      }
+      return;
+    }
+    if (cellDepth_ == 0) {
+      if (depth_ == rowDepth_ + 1 && (name == "table-cell" || name == "covered-table-cell")) {
+        cellDepth_ = depth_;
+        Ods::CellAt& at = cell_;
+        at.column = column_;
+        at.repeat = Count(Qualified(attributes, kColumnsRepeated));
+        at.begin = static_cast<std::uint32_t>(Here());
+        at.tagEnd = static_cast<std::uint32_t>(Here() + Length());
+        const char* type = Qualified(attributes, "office:value-type");
+        const char* value = Qualified(attributes, "office:value");
+        const char* date = Qualified(attributes, "office:date-value");
+        type_ = type ? type : "";
+        value_ = value ? value : "";
+        date_ = date ? date : "";
+        text_.clear();
+        paragraphs_ = 0;
+      }
+      return;
+    }
+    // Inside a cell: the text of its paragraphs, with their spans, tabs, line breaks and runs
+    // of blanks; notes are no part of it.
+    if (skipDepth_ != 0) return;
+    if (paragraphDepth_ == 0) {
+      if (depth_ == cellDepth_ + 1 && name == "p") {
+        if (paragraphs_++ > 0) text_ += '\n';
+        paragraphDepth_ = depth_;
+        Into(&text_);
+      }
+      return;
+    }
+    if (name == "s") {
+      const std::uint64_t n = std::min<std::uint64_t>(Count(Qualified(attributes, "text:c")), 1 << 16);
+      text_.append(static_cast<std::size_t>(n), ' ');
+    } else if (name == "tab") {
+      text_ += '\t';
+    } else if (name == "line-break") {
+      text_ += '\n';
+    } else if (name == "annotation") {
+      skipDepth_ = depth_;
+      Into(nullptr);
+    }
+  }
+
+  void OnEnd(std::string_view) override {
+    const int depth = depth_--;
+    if (!inTable_) return;
+    if (depth == 4) {
+      // The table's end: "/>" for a table written <table:table .../>.
+      book_.tableAlone_ = Length() == 0;
+      book_.tableClose_ = static_cast<std::uint32_t>(Length() > 0 ? Here() : tagEnd_ - 2);
+      inTable_ = false;
+      return;
+    }
+    chain_.pop_back();
+    if (depth == skipDepth_) {
+      skipDepth_ = 0;
+      Into(&text_);
+    } else if (depth == paragraphDepth_) {
+      paragraphDepth_ = 0;
+      Into(nullptr);
+    } else if (depth == cellDepth_) {
+      EndCell();
+    } else if (depth == rowDepth_) {
+      EndRow();
+    } else if (depth == columnDepth_) {
+      book_.columnsEnd_ = static_cast<std::uint32_t>(Length() > 0 ? Here() + Length() : tagEnd_);
+      columnDepth_ = 0;
+    }
+  }
+
+  Cell Value() {
+    if (type_ == "date") {
+      int y = 0, m = 0, d = 0;
+      if (std::sscanf(date_.c_str(), "%d-%d-%d", &y, &m, &d) == 3) {
+        return {CellType::Date, DayText(y, m, d)};
+      }
+    }
+    if (type_ == "float" || type_ == "percentage" || type_ == "currency") {
+      return {CellType::Number, NumberText(value_)};
+    }
+    if (type_.empty() && text_.empty()) return {};
+    return {type_ == "string" || type_.empty() ? CellType::Text : CellType::Other, text_};
+  }
+
+  void EndCell() {
+    cellDepth_ = 0;
+    cell_.end = static_cast<std::uint32_t>(Length() > 0 ? Here() + Length() : cell_.tagEnd);
+    book_.cells_.push_back(cell_);
+    const Cell cell = Value();
+    if (cell.type != CellType::Empty) {
+      if (!Expand(std::min(cell_.repeat, kColumns))) return;
+      for (std::uint64_t k = 0; k < cell_.repeat && column_ + k < kColumns; ++k) {
+        if (cells_.size() <= column_ + k) cells_.resize(column_ + k + 1);
+        cells_[column_ + k] = cell;
+      }
+      book_.widest_ = std::max<std::size_t>(book_.widest_, std::min(column_ + cell_.repeat, kColumns));
+    }
+    column_ = std::min(kFar, column_ + cell_.repeat);
+  }
+
+  void EndRow() {
+    rowDepth_ = 0;
+    Ods::RowAt& at = book_.rows_at_.back();
+    at.close = static_cast<std::uint32_t>(Length() > 0 ? Here() : at.tagEnd);
+    at.end = static_cast<std::uint32_t>(Length() > 0 ? Here() + Length() : at.tagEnd);
+    at.cells = static_cast<std::uint32_t>(book_.cells_.size() - at.firstCell);
+    // A run of repeated rows holding something is a run of equal rows; empty ones (the sheet's
+    // tail) stand for nothing.
+    if (index_ <= kRows && !cells_.empty()) {
+      const std::uint64_t kept = std::min(at.repeat, kRows);
+      if (!Expand((kept - 1) * cells_.size())) return;
+      std::vector<std::vector<Cell>>& rows = book_.rows_;
+      if (rows.size() < index_) rows.resize(index_);
+      for (std::uint64_t k = 0; k + 1 < kept; ++k) rows.push_back(cells_);
+      rows.push_back(std::move(cells_));
+      cells_ = {};
+    }
+    index_ = std::min(kFar, index_ + at.repeat);
+  }
+
+  bool Expand(std::uint64_t cells) {
+    cellsRead_ += cells;
+    if (cellsRead_ > kMostCells) {
+      tooMany = true;
+      Refuse();
+    }
+    return !tooMany;
+  }
+
+  Ods& book_;
+  const std::string& sheet_;
+  std::uint64_t cellsRead_ = 0;
+  int depth_ = 0;
+  bool body_ = false, spreadsheet_ = false, inTable_ = false;
+  std::vector<char> chain_;  // for each element open in the table: whether rows stand in it
+  int rowDepth_ = 0, cellDepth_ = 0, paragraphDepth_ = 0, skipDepth_ = 0, columnDepth_ = 0;
+  std::size_t tagEnd_ = 0;  // of the table's or a column definition's start tag
+  std::uint64_t index_ = 0, column_ = 0;
+  std::vector<Cell> cells_;  // the row's so far
+  Ods::CellAt cell_{};
+  std::string type_, value_, date_, text_;
+  int paragraphs_ = 0;
+};
+
+WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet) {
+  WorkbookOpen out;
+  auto book = std::unique_ptr<Ods>(new Ods());
+  book->bytes_ = std::move(bytes);
+  Zip zip;
+  if (!zip.Open(book->bytes_, out.failure)) return out;
+  std::optional<std::string> content = zip.Read("content.xml");
+  if (!content) {
+    out.failure = "non \xC3\xA8 un foglio di calcolo .ods (manca content.xml)";
+    return out;
+  }
+  book->content_ = std::move(*content);
+  // Room ahead for the positions, by the size of the usual cell and row: reserved, not touched.
+  ReserveLarge(book->cells_, book->content_.size() / 64);
+  book->rows_at_.reserve(book->content_.size() / 512);
+  ContentReader reader(*book, sheet);
+  // Byte positions are spliced into: only a content in UTF-8, as every writer makes it.
+  if (book->content_.starts_with("\xFE\xFF") || book->content_.starts_with("\xFF\xFE") ||
+      !reader.Parse(book->content_)) {
+    out.failure = reader.tooMany ? "il foglio ha pi\xC3\xB9 di 33 milioni di celle"
+                                 : "content.xml non leggibile";
+    return out;
+  }
+  if (!reader.found) {
+    std::string list = " (fogli: ";
+    for (std::size_t i = 0; i < reader.names.size(); ++i) list += (i ? ", " : "") + reader.names[i];
+    out.failure = sheet.empty() ? "il foglio di calcolo non ha fogli"
+                                : "non c'\xC3\xA8 il foglio " + sheet + list + ")";
+    return out;
+  }
+  out.book = std::move(book);
+  return out;
+}
+
+}  // namespace
+
+WorkbookOpen OpenOds(std::string bytes, const std::string& sheet) {
+  return Ods::Open(std::move(bytes), sheet);
+}
+
+}  // namespace zet::lists

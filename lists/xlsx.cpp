@@ -1,0 +1,546 @@
+// An .xlsx: its sheet read as a stream and written back as its own bytes with the new cells
+// spliced in; a sheet of a hundred thousand rows is never held as a tree.
+#include "lists/workbook.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <new>
+#include <optional>
+#include <pugixml.hpp>
+
+#include "lists/memory.h"
+#include "lists/workbook_parts.h"
+
+namespace zet::lists {
+namespace {
+
+using namespace parts;
+
+// "C12" → column 2 (from 0); the letters only.
+std::optional<std::size_t> ColumnOf(std::string_view ref) {
+  std::size_t column = 0, letters = 0;
+  for (const char c : ref) {
+    if (c < 'A' || c > 'Z') break;
+    column = column * 26 + static_cast<std::size_t>(c - 'A' + 1);
+    ++letters;
+  }
+  if (letters == 0 || letters > 3) return std::nullopt;
+  return column - 1;
+}
+
+// Column 2 (from 0) as "C", appended; new cells and the dimension are written with it.
+void AppendColumnName(std::string& out, std::size_t column) {
+  char letters[8];
+  char* at = std::end(letters);
+  for (std::size_t c = column + 1; c > 0; c = (c - 1) / 26) {
+    *--at = static_cast<char>('A' + (c - 1) % 26);
+  }
+  out.append(at, std::end(letters));
+}
+
+
+// Whether a number format shows a date: the built-in date formats, or a code with day, month
+// or year letters outside quotes and brackets.
+bool DateFormat(int id, std::string_view code) {
+  if ((id >= 14 && id <= 17) || id == 22) return true;
+  if (code.empty()) return false;
+  bool quoted = false, bracket = false, dateLetter = false;
+  for (const char c : code) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '[') bracket = true;
+    if (c == ']') bracket = false;
+    if (bracket) continue;
+    if (c == 'd' || c == 'D' || c == 'y' || c == 'Y') dateLetter = true;
+  }
+  return dateLetter;
+}
+
+class SheetReader;
+
+constexpr std::uint32_t kNoStyle = UINT32_MAX;
+
+// The shared strings of an .xlsx, in order: each <si> as plain <t> or rich runs <r><t>;
+// phonetic runs (rPh) are no part of the text.
+class SharedStringsReader : public StreamReader {
+ public:
+  explicit SharedStringsReader(std::vector<std::string>& out) : out_(out) {}
+
+ private:
+  void OnStart(std::string_view name, const char**) override {
+    ++depth_;
+    if (depth_ == 2 && name == "si") {
+      out_.emplace_back();
+    } else if (depth_ == 3 && name == "r") {
+      inRun_ = true;
+    } else if (name == "t" && !out_.empty() && (depth_ == 3 || (depth_ == 4 && inRun_))) {
+      Into(&out_.back());
+    }
+  }
+  void OnEnd(std::string_view name) override {
+    const int depth = depth_--;
+    if (name == "t") Into(nullptr);
+    if (depth == 3 && name == "r") inRun_ = false;
+  }
+
+  std::vector<std::string>& out_;
+  int depth_ = 0;
+  bool inRun_ = false;
+};
+
+class Xlsx : public Workbook {
+ public:
+  static WorkbookOpen Open(std::string bytes, const std::string& sheet) {
+    WorkbookOpen out;
+    auto book = std::unique_ptr<Xlsx>(new Xlsx());
+    book->bytes_ = std::move(bytes);
+    Zip zip;
+    if (!zip.Open(book->bytes_, out.failure)) return out;
+    const std::optional<std::string> workbook = zip.Read("xl/workbook.xml");
+    const std::optional<std::string> rels = zip.Read("xl/_rels/workbook.xml.rels");
+    if (!workbook || !rels) {
+      out.failure = "non \xC3\xA8 una cartella di lavoro .xlsx (manca xl/workbook.xml)";
+      return out;
+    }
+    pugi::xml_document wb, rl;
+    if (!wb.load_buffer(workbook->data(), workbook->size()) ||
+        !rl.load_buffer(rels->data(), rels->size())) {
+      out.failure = "cartella di lavoro .xlsx non leggibile";
+      return out;
+    }
+    const pugi::xml_node root = wb.document_element();
+    book->date1904_ = root.child("workbookPr").attribute("date1904").as_bool();
+    std::string id;
+    std::vector<std::string> names;
+    for (const pugi::xml_node& s : root.child("sheets").children("sheet")) {
+      names.emplace_back(s.attribute("name").value());
+      if (id.empty() && (sheet.empty() || sheet == s.attribute("name").value())) {
+        id = s.attribute("r:id").value();
+      }
+    }
+    if (id.empty()) {
+      out.failure = sheet.empty() ? "la cartella di lavoro non ha fogli"
+                                  : "non c'\xC3\xA8 il foglio " + sheet + NamesOf(names);
+      return out;
+    }
+    std::string target;
+    for (const pugi::xml_node& r : rl.document_element().children("Relationship")) {
+      if (id == r.attribute("Id").value()) target = r.attribute("Target").value();
+    }
+    book->entry_ = target.starts_with("/") ? target.substr(1) : "xl/" + target;
+    if (const std::optional<std::string> shared = zip.Read("xl/sharedStrings.xml")) {
+      if (!SharedStringsReader(book->shared_).Parse(*shared)) {
+        out.failure = "xl/sharedStrings.xml non \xC3\xA8 leggibile";
+        return out;
+      }
+    }
+    if (const std::optional<std::string> styles = zip.Read("xl/styles.xml")) {
+      pugi::xml_document doc;
+      if (doc.load_buffer(styles->data(), styles->size())) {
+        std::map<int, std::string> codes;
+        for (const pugi::xml_node& f : doc.document_element().child("numFmts").children("numFmt")) {
+          codes[f.attribute("numFmtId").as_int()] = f.attribute("formatCode").value();
+        }
+        for (const pugi::xml_node& xf : doc.document_element().child("cellXfs").children("xf")) {
+          const int fmt = xf.attribute("numFmtId").as_int();
+          book->dateStyle_.push_back(DateFormat(fmt, codes.count(fmt) ? codes[fmt] : ""));
+        }
+      }
+    }
+    std::optional<std::string> sheetXml = zip.Read(book->entry_);
+    // Byte positions are spliced into: only a sheet in UTF-8, as every writer makes them.
+    if (!sheetXml || sheetXml->starts_with("\xFE\xFF") || sheetXml->starts_with("\xFF\xFE") ||
+        !book->Load(std::move(*sheetXml))) {
+      out.failure = "il foglio " + book->entry_ + " non \xC3\xA8 leggibile";
+      return out;
+    }
+    out.book = std::move(book);
+    return out;
+  }
+
+  const std::vector<std::vector<Cell>>& Rows() const override { return rows_; }
+  std::vector<std::vector<Cell>> TakeRows() override { return std::move(rows_); }
+
+  void Put(std::size_t row, std::size_t column, std::string_view text) override {
+    puts_.Add(row, column, text, rows_at_.size());
+    widest_ = std::max(widest_, column + 1);
+    tallest_ = std::max(tallest_, row + 1);
+  }
+
+  std::string Save(std::string& failure) const override {
+    const std::string text = SheetText();
+    if (text.empty()) {
+      failure = "cartella di lavoro non riscrivibile: il foglio " + entry_ + " non ha la forma attesa";
+      return {};
+    }
+    return Replace(bytes_, entry_, text, failure);
+  }
+
+ private:
+  friend class SheetReader;
+  Xlsx() = default;
+
+  // Where a row and its cells stand in the sheet's XML.
+  // Positions in the sheet's bytes fit 32 bits: no entry past kLargestEntry is read.
+  struct CellAt {
+    std::uint32_t column;
+    std::uint32_t style;       // its s attribute, kNoStyle without one
+    std::uint32_t begin, end;  // the element's bytes
+  };
+  struct RowAt {
+    std::uint32_t index;       // the sheet's row, from 0
+    std::uint32_t begin;       // where its start tag begins
+    std::uint32_t close;       // where </row> begins; for <row/>, where "/>" begins
+    std::uint32_t firstCell = 0, cells = 0;  // in cells_
+    bool empty = false;        // written <row .../>
+  };
+  using Pending = Puts::Pending;
+  std::string_view Text(const Pending& put) const { return puts_.Text(put); }
+
+  static std::string NamesOf(const std::vector<std::string>& names) {
+    std::string text = " (fogli: ";
+    for (std::size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + names[i];
+    return text + ")";
+  }
+
+  Cell CellOf(std::string_view type, std::uint32_t style, bool hasValue,
+              const std::string& value, std::string& inline_) const {
+    Cell cell;
+    if (type == "s") {
+      const std::size_t i = static_cast<std::size_t>(std::strtoull(value.c_str(), nullptr, 10));
+      if (hasValue && i < shared_.size()) cell = {CellType::Text, shared_[i]};
+    } else if (type == "inlineStr") {
+      cell = {CellType::Text, std::move(inline_)};
+    } else if (type == "str" || type == "e") {
+      cell = {CellType::Text, value};
+    } else if (type == "d") {
+      int y = 0, m = 0, d = 0;
+      if (std::sscanf(value.c_str(), "%d-%d-%d", &y, &m, &d) == 3) {
+        cell = {CellType::Date, DayText(y, m, d)};
+      } else if (hasValue) {
+        cell = {CellType::Text, value};
+      }
+    } else if (type == "b") {
+      if (hasValue) cell = {CellType::Other, value == "1" || value == "true" ? "VERO" : "FALSO"};
+    } else if (hasValue) {
+      if (style < dateStyle_.size() && dateStyle_[style]) {
+        const double serial = std::strtod(value.c_str(), nullptr);
+        long long days = static_cast<long long>(std::floor(serial));
+        // 1900 system: serial 1 is 1900-01-01, with the 29th of February 1900 that never was.
+        long long unix = date1904_ ? days - 24107 : (days < 60 ? days - 25568 : days - 25569);
+        int y, m, d;
+        CivilFromDays(unix, y, m, d);
+        cell = {CellType::Date, DayText(y, m, d)};
+      } else {
+        cell = {CellType::Number, NumberText(value)};
+      }
+    }
+    return cell;
+  }
+
+  bool Load(std::string xml);
+
+  // The cell's XML for a text, with the style it should wear.
+  static void CellXml(std::string& out, std::size_t row, std::size_t column, std::uint32_t style,
+                      std::string_view text) {
+    // Every new cell passes here: the reference and the style written without a string each.
+    out += "<c r=\"";
+    AppendColumnName(out, column);
+    AppendNumber(out, row + 1);
+    out += '"';
+    if (style != kNoStyle) {
+      out += " s=\"";
+      AppendNumber(out, style);
+      out += '"';
+    }
+    out += " t=\"inlineStr\"><is><t";
+    if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) out += " xml:space=\"preserve\"";
+    out += '>';
+    AppendEscaped(out, text);
+    out += "</t></is></c>";
+  }
+
+  // The sheet's bytes written out with the puts spliced in, in one pass: rows and cells stand
+  // in order (Load refuses a sheet whose do not), so every put has its place ahead.
+  // One row's puts (puts[from, to)) into a row the sheet has: a put on an existing cell
+  // replaces it with its style kept; a new cell goes before the first cell right of it, or at
+  // the row's end.
+  void SpliceRow(const RowAt& at, const std::vector<Pending>& puts, std::size_t from,
+                 std::size_t to, Splice& splice, std::string& out) const {
+    const CellAt* cells = cells_.data() + at.firstCell;
+    const bool header = at.index == headerRow_;
+    if (at.empty) {
+      splice.CopyTo(at.close);
+      out += '>';
+    }
+    std::size_t k = 0;
+    for (std::size_t p = from; p < to; ++p) {
+      const Pending& put = puts[p];
+      while (k < at.cells && cells[k].column < put.column) ++k;
+      if (k < at.cells && cells[k].column == put.column) {
+        splice.CopyTo(cells[k].begin);
+        CellXml(out, at.index, put.column, cells[k].style, Text(put));
+        splice.Skip(cells[k].end);
+        ++k;
+        continue;
+      }
+      if (!at.empty) splice.CopyTo(k < at.cells ? cells[k].begin : at.close);
+      // A new header cell looks like the one to its left.
+      CellXml(out, at.index, put.column, header && k > 0 ? cells[k - 1].style : kNoStyle,
+              Text(put));
+    }
+    if (at.empty) {
+      out += "</row>";
+      splice.Skip(at.close + 2);
+    }
+  }
+
+  void NewRow(std::size_t row, const std::vector<Pending>& puts, std::size_t from,
+              std::size_t to, std::string& out) const {
+    out += "<row r=\"";
+    out += std::to_string(row + 1);
+    out += "\">";
+    for (std::size_t k = from; k < to; ++k) CellXml(out, row, puts[k].column, kNoStyle, Text(puts[k]));
+    out += "</row>";
+  }
+
+  std::string SheetText() const {
+    const std::vector<Pending>& puts = puts_.Sorted();
+    const std::size_t extra = puts_.TextSize() + puts.size() * 64;
+    std::string out;
+    ReserveLarge(out, xml_.size() + extra);
+    Splice splice(xml_, out);
+    if (dimension_.end > dimension_.begin) {
+      splice.CopyTo(dimension_.begin);
+      out += "<dimension ref=\"A1:";
+      AppendColumnName(out, widest_ == 0 ? 0 : widest_ - 1);
+      AppendNumber(out, std::max<std::size_t>(tallest_, 1));
+      out += "\"/>";
+      splice.Skip(dimension_.end);
+    }
+    std::size_t p = 0;
+    for (std::size_t r = 0; r <= rows_at_.size(); ++r) {
+      const bool last = r == rows_at_.size();
+      const std::size_t index = last ? SIZE_MAX : rows_at_[r].index;
+      // Rows the sheet does not have, before this one (or at the end of the sheet's data).
+      if (p < puts.size() && puts[p].row < index) {
+        splice.CopyTo(last ? dataEnd_ : rows_at_[r].begin);
+        if (last && dataEmpty_) out += '>';
+        while (p < puts.size() && puts[p].row < index) {
+          std::size_t q = p;
+          while (q < puts.size() && puts[q].row == puts[p].row) ++q;
+          NewRow(puts[p].row, puts, p, q, out);
+          p = q;
+        }
+        if (last && dataEmpty_) {
+          out += "</sheetData>";
+          splice.Skip(dataEnd_ + 2);
+        }
+      }
+      if (last) break;
+      std::size_t q = p;
+      while (q < puts.size() && puts[q].row == index) ++q;
+      if (q > p) SpliceRow(rows_at_[r], puts, p, q, splice, out);
+      p = q;
+    }
+    splice.CopyTo(xml_.size());
+    if (splice.broken()) out.clear();
+    return out;
+  }
+
+  std::string bytes_;
+  std::string entry_;
+  std::string xml_;  // the sheet as read
+  std::vector<std::string> shared_;
+  std::vector<bool> dateStyle_;
+  bool date1904_ = false;
+  std::vector<std::vector<Cell>> rows_;
+  std::vector<RowAt> rows_at_;  // in sheet order
+  std::vector<CellAt> cells_;   // each row's in column order
+  struct {
+    std::size_t begin = 0, end = 0;
+  } dimension_;
+  std::size_t dataEnd_ = 0;  // where </sheetData> begins, or its "/>"
+  bool dataEmpty_ = false;   // written <sheetData/>
+  bool hasData_ = false;
+  Puts puts_;
+  std::size_t widest_ = 0, tallest_ = 0;
+  std::size_t headerRow_ = 0;  // the first row with anything in it
+};
+
+// The expat callbacks that take a sheet's rows and where they stand.
+class SheetReader : public StreamReader {
+ public:
+  explicit SheetReader(Xlsx& book) : book_(book) {}
+
+  bool Read(const std::string& xml) { return Parse(xml) && book_.hasData_; }
+
+ private:
+  void OnStart(std::string_view name, const char** attributes) override {
+    ++depth_;
+    if (depth_ == 2 && name == "sheetData") {
+      book_.hasData_ = true;
+      inData_ = true;
+      if (Length() >= 2) book_.dataEnd_ = Here() + Length() - 2;
+      return;
+    }
+    // The dimension stands before the rows, where the format puts it; one after them is left as
+    // it is, so that the sheet is still written in order.
+    if (depth_ == 2 && name == "dimension" && !book_.hasData_) {
+      book_.dimension_.begin = Here();
+      book_.dimension_.end = Here() + Length();
+      return;
+    }
+    if (!inData_) return;
+    if (depth_ == 3 && name == "row") {
+      const char* r = Attribute(attributes, "r");
+      const std::size_t index = r ? std::strtoull(r, nullptr, 10) - 1 : nextRow_;
+      nextRow_ = index + 1;
+      row_ = index < 1'048'576 ? index : SIZE_MAX;
+      column_ = 0;
+      if (row_ == SIZE_MAX) return;
+      // Rows stand in order, as the format asks: a sheet whose do not is not spliced into.
+      if (!book_.rows_at_.empty() && index <= book_.rows_at_.back().index) Refuse();
+      Xlsx::RowAt at;
+      at.index = static_cast<std::uint32_t>(index);
+      at.begin = static_cast<std::uint32_t>(Here());
+      const std::size_t tagEnd = Here() + Length();
+      at.close = static_cast<std::uint32_t>(tagEnd - 2);
+      at.firstCell = static_cast<std::uint32_t>(book_.cells_.size());
+      book_.rows_at_.push_back(at);
+      if (book_.rows_.size() <= index) book_.rows_.resize(index + 1);
+      book_.tallest_ = std::max(book_.tallest_, index + 1);
+      return;
+    }
+    if (row_ == SIZE_MAX) return;
+    if (depth_ == 4 && name == "c") {
+      // Every cell passes here: its attributes in one look.
+      type_.clear();
+      style_ = kNoStyle;
+      for (const char** a = attributes; *a; a += 2) {
+        const std::string_view attribute = LocalName(a[0]);
+        if (attribute.size() != 1) continue;
+        if (attribute[0] == 'r') {
+          if (const std::optional<std::size_t> at = ColumnOf(a[1])) column_ = *at;
+        } else if (attribute[0] == 't') {
+          type_ = a[1];
+        } else if (attribute[0] == 's') {
+          style_ = static_cast<std::uint32_t>(std::strtoul(a[1], nullptr, 10));
+        }
+      }
+      cellBegin_ = Here();
+      cellTagEnd_ = Here() + Length();
+      hasValue_ = false;
+      value_.clear();
+      inline_.clear();
+      return;
+    }
+    if (depth_ == 5 && name == "v") {
+      hasValue_ = true;
+      Into(&value_);
+    } else if (depth_ == 5 && name == "is") {
+      inInline_ = true;
+    } else if (inInline_ && name == "t" && (depth_ == 6 || (depth_ == 7 && inRun_))) {
+      // Plain <t>, or rich runs <r><t>; phonetic runs (rPh) are no part of the text.
+      Into(&inline_);
+    } else if (inInline_ && depth_ == 6 && name == "r") {
+      inRun_ = true;
+    }
+  }
+
+  void OnEnd(std::string_view name) override {
+    const int depth = depth_--;
+    if (depth == 2 && name == "dimension" && Length() > 0 && !book_.hasData_) {
+      book_.dimension_.end = Here() + Length();
+      return;
+    }
+    if (depth == 2 && name == "sheetData") {
+      inData_ = false;
+      // Here() is where </sheetData> begins; for <sheetData/> it is no new event.
+      if (Length() > 0) {
+        book_.dataEnd_ = Here();
+      } else {
+        book_.dataEmpty_ = true;
+      }
+      return;
+    }
+    if (!inData_ || row_ == SIZE_MAX) return;
+    if (depth == 3 && name == "row") {
+      Xlsx::RowAt& at = book_.rows_at_.back();
+      if (Length() > 0) {
+        at.close = static_cast<std::uint32_t>(Here());
+      } else {
+        at.empty = true;
+      }
+      at.cells = static_cast<std::uint32_t>(book_.cells_.size() - at.firstCell);
+      row_ = SIZE_MAX;
+      return;
+    }
+    if (depth == 4 && name == "c") {
+      // An element written <c .../> ends with its start tag: no event of its own.
+      const std::size_t end = Length() > 0 ? Here() + Length() : cellTagEnd_;
+      const Xlsx::RowAt& row = book_.rows_at_.back();
+      if (book_.cells_.size() > row.firstCell && column_ <= book_.cells_.back().column) Refuse();
+      book_.cells_.push_back({static_cast<std::uint32_t>(column_), style_,
+                              static_cast<std::uint32_t>(cellBegin_),
+                              static_cast<std::uint32_t>(end)});
+      Cell cell = book_.CellOf(type_, style_, hasValue_, value_, inline_);
+      std::vector<Cell>& cells = book_.rows_[row_];
+      if (cell.type != CellType::Empty) {
+        // Rows of a list are as wide as each other: room for the widest one seen.
+        if (cells.capacity() == 0) cells.reserve(std::max(width_, column_ + 1));
+        if (cells.size() <= column_) cells.resize(column_ + 1);
+        cells[column_] = std::move(cell);
+        width_ = std::max(width_, cells.size());
+      }
+      book_.widest_ = std::max(book_.widest_, column_ + 1);
+      ++column_;
+      Into(nullptr);
+      return;
+    }
+    if (depth == 5 && name == "v") Into(nullptr);
+    if (depth == 5 && name == "is") inInline_ = false;
+    if (inInline_ && name == "t") Into(nullptr);
+    if (depth == 6 && name == "r") inRun_ = false;
+  }
+
+  Xlsx& book_;
+  int depth_ = 0;
+  bool inData_ = false, inInline_ = false, inRun_ = false;
+  std::size_t nextRow_ = 0, row_ = SIZE_MAX, column_ = 0, width_ = 0;
+  std::string type_, value_, inline_;
+  std::uint32_t style_ = kNoStyle;
+  bool hasValue_ = false;
+  std::size_t cellBegin_ = 0, cellTagEnd_ = 0;
+};
+
+bool Xlsx::Load(std::string xml) {
+  xml_ = std::move(xml);
+  // Room ahead for the positions, by the size of the usual cell and row: reserved, not touched.
+  ReserveLarge(cells_, xml_.size() / 32);
+  rows_at_.reserve(xml_.size() / 256);
+  if (!SheetReader(*this).Read(xml_)) return false;
+  // Rows and cells that hold nothing are no part of the list.
+  for (std::vector<Cell>& cells : rows_) {
+    while (!cells.empty() && cells.back().text.empty()) cells.pop_back();
+  }
+  while (!rows_.empty() && rows_.back().empty()) rows_.pop_back();
+  while (headerRow_ < rows_.size() && rows_[headerRow_].empty()) ++headerRow_;
+  return true;
+}
+
+}  // namespace
+
+WorkbookOpen OpenXlsx(std::string bytes, const std::string& sheet) {
+  return Xlsx::Open(std::move(bytes), sheet);
+}
+
+}  // namespace zet::lists

@@ -1,0 +1,186 @@
+// An .ods read as a stream and written back spliced: runs of repeated rows and cells split where a
+// cell is put, every other cell kept, and the result read by odfpy as by ZET itself.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "lists/package.h"
+#include "lists/workbook.h"
+#include "lists/workbook_files.h"
+
+namespace {
+
+using Grid = std::vector<std::vector<std::string>>;
+
+const std::string kData = ZET_LISTS_DATA;
+
+struct Put {
+  std::size_t row, column;
+  std::string text;
+};
+
+// Each row's texts, without the empty cells at its end.
+Grid TextsOf(const std::vector<std::vector<zet::lists::Cell>>& rows) {
+  Grid out;
+  for (const auto& row : rows) {
+    std::vector<std::string>& texts = out.emplace_back();
+    for (const zet::lists::Cell& cell : row) texts.push_back(cell.text);
+    while (!texts.empty() && texts.back().empty()) texts.pop_back();
+  }
+  while (!out.empty() && out.back().empty()) out.pop_back();
+  return out;
+}
+
+Grid TextsOf(const nlohmann::json& rows) {
+  Grid out;
+  for (const auto& row : rows) out.push_back(row.get<std::vector<std::string>>());
+  return out;
+}
+
+Grid WithPuts(Grid grid, const std::vector<Put>& puts) {
+  for (const Put& put : puts) {
+    if (grid.size() <= put.row) grid.resize(put.row + 1);
+    if (grid[put.row].size() <= put.column) grid[put.row].resize(put.column + 1);
+    grid[put.row][put.column] = put.text;
+  }
+  return grid;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The book with the puts, saved, then read by ZET and by odfpy: both must see expected.
+void ExpectWrittenBack(zet::lists::Workbook& book, const std::vector<Put>& puts,
+                       const Grid& expected) {
+  for (const Put& put : puts) book.Put(put.row, put.column, put.text);
+  std::string failure;
+  const std::string saved = book.Save(failure);
+  ASSERT_FALSE(saved.empty()) << failure;
+  const zet::lists::WorkbookOpen again = zet::lists::OpenWorkbook(saved, true, "");
+  ASSERT_TRUE(again.book) << again.failure;
+  EXPECT_EQ(TextsOf(again.book->Rows()), expected);
+  zet::testing::TempDir dir;
+  const std::string path = dir / "scritto.ods";
+  std::ofstream(path, std::ios::binary) << saved;
+  const nlohmann::json back = zet::testing::ReadBack(path);
+  EXPECT_EQ(TextsOf(back["rows"]), expected);
+  EXPECT_EQ(back["extra"]["first_entry"], nlohmann::json::array({"mimetype", true}));
+}
+
+TEST(Ods, LibreOfficeRunsAreSplitWhereACellIsPut) {
+  zet::lists::WorkbookOpen opened = zet::lists::OpenWorkbook(Slurp(kData + "/ripetute.ods"), true, "");
+  ASSERT_TRUE(opened.book) << opened.failure;
+  const Grid read = {{"a", "b", "", "d"},
+                     {"x", "x", "x"},
+                     {"x", "x", "x"},
+                     {"x", "x", "x"},
+                     {"y", "z", "z", "z"},
+                     {"m", "", "dopo"},
+                     {"due  spazi", " avanti", "riga\nnuova"},
+                     {},
+                     {},
+                     {"fine"}};
+  ASSERT_EQ(TextsOf(opened.book->Rows()), read);
+  const std::vector<Put> puts = {
+      {0, 2, "c"},                // an empty cell between two
+      {2, 1, "in mezzo"},         // a row of a group
+      {4, 2, "  due davanti"},    // the middle of three equal cells
+      {5, 1, "coperta"},          // the cell a merged one covers
+      {6, 5, "oltre & <fine>"},   // past the row's cells, in the run that ends it
+      {8, 3, "vuota"},            // the second of two empty rows
+      {12, 0, "fine  "},          // in the run of empty rows that ends the sheet
+      {12, 2, "a\tb"},
+  };
+  ExpectWrittenBack(*opened.book, puts, WithPuts(read, puts));
+}
+
+std::string OdsOf(const std::string& table) {
+  const std::string content =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.3\">"
+      "<office:body><office:spreadsheet>" +
+      table + "</office:spreadsheet></office:body></office:document-content>";
+  const std::string manifest =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+      "manifest:version=\"1.3\">"
+      "<manifest:file-entry manifest:full-path=\"/\" "
+      "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
+      "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+      "</manifest:manifest>";
+  return zet::testing::ZipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                              {"META-INF/manifest.xml", manifest},
+                              {"content.xml", content}},
+                             true);
+}
+
+std::string Text(const std::string& text) {
+  return "<table:table-cell office:value-type=\"string\"><text:p>" + text +
+         "</text:p></table:table-cell>";
+}
+
+TEST(Ods, TablesAsOtherWritersLeaveThemTakeTheirPuts) {
+  struct Case {
+    const char* what;
+    std::string table;
+    std::vector<Put> puts;
+    Grid expected;
+  };
+  const std::vector<Case> cases = {
+      {"a table with no rows", "<table:table table:name=\"F\"></table:table>",
+       {{1, 1, "b"}}, {{}, {"", "b"}}},
+      {"a table written as one tag", "<table:table table:name=\"F\"/>",
+       {{0, 0, "a"}}, {{"a"}}},
+      {"header rows and a group of rows, new rows after them",
+       "<table:table table:name=\"F\"><table:table-column/>"
+       "<table:table-header-rows><table:table-row>" + Text("h") +
+           "</table:table-row></table:table-header-rows><table:table-row-group><table:table-row>"
+           "<table:table-cell office:value-type=\"float\" office:value=\"3\"><text:p>3</text:p>"
+           "</table:table-cell></table:table-row></table:table-row-group></table:table>",
+       {{1, 2, "c"}, {4, 0, "e"}}, {{"h"}, {"3", "", "c"}, {}, {}, {"e"}}},
+      {"a run of equal rows with equal cells",
+       "<table:table table:name=\"F\"><table:table-row table:number-rows-repeated=\"4\">"
+       "<table:table-cell table:number-columns-repeated=\"2\" office:value-type=\"string\">"
+       "<text:p>x</text:p></table:table-cell></table:table-row></table:table>",
+       {{1, 1, "y"}, {2, 3, "z"}}, {{"x", "x"}, {"x", "y"}, {"x", "x", "", "z"}, {"x", "x"}}},
+      {"a row written as one tag",
+       "<table:table table:name=\"F\"><table:table-row/><table:table-row>" + Text("b") +
+           "</table:table-row></table:table>",
+       {{0, 1, "a"}}, {{"", "a"}, {"b"}}},
+      {"a note, a span, blanks, a tab and two paragraphs in one cell",
+       "<table:table table:name=\"F\"><table:table-row><table:table-cell "
+       "office:value-type=\"string\"><office:annotation><text:p>nota</text:p></office:annotation>"
+       "<text:p>a<text:s text:c=\"2\"/>b<text:span>c</text:span><text:tab/>d</text:p>"
+       "<text:p>e</text:p></table:table-cell></table:table-row></table:table>",
+       {{0, 1, " x "}}, {{"a  bc\td\ne", " x "}}},
+      {"a merged cell and the one it covers",
+       "<table:table table:name=\"F\"><table:table-row><table:table-cell "
+       "table:number-columns-spanned=\"2\" office:value-type=\"string\"><text:p>m</text:p>"
+       "</table:table-cell><table:covered-table-cell/></table:table-row></table:table>",
+       {{0, 1, "c"}}, {{"m", "c"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zet::lists::WorkbookOpen opened = zet::lists::OpenWorkbook(OdsOf(c.table), true, "");
+    ASSERT_TRUE(opened.book) << opened.failure;
+    ExpectWrittenBack(*opened.book, c.puts, c.expected);
+  }
+}
+
+TEST(Ods, AFewBytesClaimingMillionsOfCellsAreRefused) {
+  const std::string table =
+      "<table:table table:name=\"F\"><table:table-row table:number-rows-repeated=\"1048576\">"
+      "<table:table-cell table:number-columns-repeated=\"64\" office:value-type=\"string\">"
+      "<text:p>x</text:p></table:table-cell></table:table-row></table:table>";
+  const zet::lists::WorkbookOpen opened = zet::lists::OpenWorkbook(OdsOf(table), true, "");
+  EXPECT_FALSE(opened.book);
+  EXPECT_EQ(opened.failure, "il foglio ha pi\xC3\xB9 di 33 milioni di celle");
+}
+
+}  // namespace
