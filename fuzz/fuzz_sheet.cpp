@@ -18,32 +18,10 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-constexpr std::string_view kWorkbook =
-    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-    "<sheets><sheet name=\"Foglio\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-constexpr std::string_view kRelations =
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-    "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
-
-std::string XlsxOf(std::string_view sheet) {
-  return zet::testing::ZipOf({{"xl/workbook.xml", kWorkbook},
-                              {"xl/_rels/workbook.xml.rels", kRelations},
-                              {"xl/worksheets/sheet1.xml", sheet}});
-}
-
 // The bytes as the body of an OpenDocument spreadsheet's one table.
-std::string OdsOf(std::string_view table) {
-  const std::string content =
-      "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
-      "<office:spreadsheet><table:table table:name=\"Foglio\">" +
-      std::string(table) + "</table:table></office:spreadsheet></office:body></office:document-content>";
-  return zet::testing::ZipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                              {"content.xml", content}},
-                             true);
+std::string OdsTableOf(std::string_view body) {
+  return zet::testing::OdsOf("<table:table table:name=\"Foglio\">" + std::string(body) +
+                             "</table:table>");
 }
 
 std::string TextAt(const std::vector<std::vector<zet::lists::Cell>>& rows, std::size_t r,
@@ -92,7 +70,7 @@ void Exercise(const std::string& package, bool ods) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  Exercise(XlsxOf(bytes), false);
-  Exercise(OdsOf(bytes), true);
+  Exercise(zet::testing::XlsxOf(bytes), false);
+  Exercise(OdsTableOf(bytes), true);
   return 0;
 }

@@ -1,8 +1,7 @@
 // A workbook (.xlsx or .ods) held as read: one sheet's cells taken out as text, new cells put
 // in, and the whole package written back with everything else as it was. The zip container
-// through libzip (its large entries inflated and deflated by libdeflate); an .xlsx sheet read as
-// a stream by expat and written back as its own bytes with the new cells spliced in; an .ods
-// content held as a pugixml tree.
+// through libzip (its large entries inflated and deflated by libdeflate); the sheet read as a
+// stream by expat and written back as its own bytes with the new cells spliced in.
 #pragma once
 #include <memory>
 #include <string>
@@ -37,7 +36,8 @@ struct WorkbookOpen {
   std::string failure;  // UTF-8: why it could not be read
 };
 // bytes: the file; ods: an OpenDocument spreadsheet, else Office Open XML. sheet: a name, or
-// empty for the first.
-WorkbookOpen OpenWorkbook(std::string bytes, bool ods, const std::string& sheet);
+// empty for the first. cores: at most how many read a large .xlsx sheet (two parts at most).
+WorkbookOpen OpenWorkbook(std::string bytes, bool ods, const std::string& sheet,
+                          unsigned cores = 2);
 
 }  // namespace zet::lists

@@ -269,7 +269,7 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
   }
 }
 
-bool StreamReader::Parse(std::string_view xml) {
+bool StreamReader::Parse(std::initializer_list<std::string_view> pieces) {
   XML_Parser parser = XML_ParserCreate(nullptr);
   if (!parser) return false;
   parser_ = parser;
@@ -280,9 +280,11 @@ bool StreamReader::Parse(std::string_view xml) {
   bool ok = true;
   // Expat copies what it is given into a buffer of its own: small pieces stay in the cache.
   constexpr std::size_t kChunk = 1 << 18;
-  for (std::size_t at = 0; ok && at < xml.size(); at += kChunk) {
-    const std::size_t n = std::min(kChunk, xml.size() - at);
-    ok = XML_Parse(parser, xml.data() + at, static_cast<int>(n), 0) == XML_STATUS_OK;
+  for (const std::string_view xml : pieces) {
+    for (std::size_t at = 0; ok && at < xml.size(); at += kChunk) {
+      const std::size_t n = std::min(kChunk, xml.size() - at);
+      ok = XML_Parse(parser, xml.data() + at, static_cast<int>(n), 0) == XML_STATUS_OK;
+    }
   }
   ok = ok && XML_Parse(parser, nullptr, 0, 1) == XML_STATUS_OK && !refused_;
   XML_ParserFree(parser);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,7 +60,9 @@ const char* Attribute(const char** attributes, std::string_view wanted);
 class StreamReader {
  public:
   virtual ~StreamReader() = default;
-  bool Parse(std::string_view xml);
+  bool Parse(std::string_view xml) { return Parse({xml}); }
+  // The pieces read one after the other as one document.
+  bool Parse(std::initializer_list<std::string_view> pieces);
 
  protected:
   virtual void OnStart(std::string_view name, const char** attributes) = 0;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <thread>
 #include <pugixml.hpp>
 
 #include "lists/memory.h"
@@ -98,7 +99,7 @@ class SharedStringsReader : public StreamReader {
 
 class Xlsx : public Workbook {
  public:
-  static WorkbookOpen Open(std::string bytes, const std::string& sheet) {
+  static WorkbookOpen Open(std::string bytes, const std::string& sheet, unsigned cores) {
     WorkbookOpen out;
     auto book = std::unique_ptr<Xlsx>(new Xlsx());
     book->bytes_ = std::move(bytes);
@@ -158,7 +159,7 @@ class Xlsx : public Workbook {
     std::optional<std::string> sheetXml = zip.Read(book->entry_);
     // Byte positions are spliced into: only a sheet in UTF-8, as every writer makes them.
     if (!sheetXml || sheetXml->starts_with("\xFE\xFF") || sheetXml->starts_with("\xFF\xFE") ||
-        !book->Load(std::move(*sheetXml))) {
+        !book->Load(std::move(*sheetXml), cores)) {
       out.failure = "il foglio " + book->entry_ + " non \xC3\xA8 leggibile";
       return out;
     }
@@ -166,13 +167,13 @@ class Xlsx : public Workbook {
     return out;
   }
 
-  const std::vector<std::vector<Cell>>& Rows() const override { return rows_; }
-  std::vector<std::vector<Cell>> TakeRows() override { return std::move(rows_); }
+  const std::vector<std::vector<Cell>>& Rows() const override { return sheet_.rows; }
+  std::vector<std::vector<Cell>> TakeRows() override { return std::move(sheet_.rows); }
 
   void Put(std::size_t row, std::size_t column, std::string_view text) override {
-    puts_.Add(row, column, text, rows_at_.size());
-    widest_ = std::max(widest_, column + 1);
-    tallest_ = std::max(tallest_, row + 1);
+    puts_.Add(row, column, text, sheet_.rowsAt.size());
+    sheet_.widest = std::max(sheet_.widest, column + 1);
+    sheet_.tallest = std::max(sheet_.tallest, row + 1);
   }
 
   std::string Save(std::string& failure) const override {
@@ -199,8 +200,15 @@ class Xlsx : public Workbook {
     std::uint32_t index;       // the sheet's row, from 0
     std::uint32_t begin;       // where its start tag begins
     std::uint32_t close;       // where </row> begins; for <row/>, where "/>" begins
-    std::uint32_t firstCell = 0, cells = 0;  // in cells_
+    std::uint32_t firstCell = 0, cells = 0;  // in cells
     bool empty = false;        // written <row .../>
+  };
+  // What a reading of the sheet's rows gives.
+  struct SheetPart {
+    std::vector<std::vector<Cell>> rows;
+    std::vector<RowAt> rowsAt;  // in sheet order
+    std::vector<CellAt> cells;  // each row's in column order
+    std::size_t widest = 0, tallest = 0;
   };
   using Pending = Puts::Pending;
   std::string_view Text(const Pending& put) const { return puts_.Text(put); }
@@ -246,7 +254,11 @@ class Xlsx : public Workbook {
     return cell;
   }
 
-  bool Load(std::string xml);
+  bool Load(std::string xml, unsigned cores);
+  // A large sheet read by two cores: the rows from the first one past the middle by a reader of
+  // their own, the rest by this one. False when the parts do not make a sheet: it is then read
+  // again whole.
+  bool ReadInTwo();
 
   // The cell's XML for a text, with the style it should wear.
   static void CellXml(std::string& out, std::size_t row, std::size_t column, std::uint32_t style,
@@ -275,7 +287,7 @@ class Xlsx : public Workbook {
   // the row's end.
   void SpliceRow(const RowAt& at, const std::vector<Pending>& puts, std::size_t from,
                  std::size_t to, Splice& splice, std::string& out) const {
-    const CellAt* cells = cells_.data() + at.firstCell;
+    const CellAt* cells = sheet_.cells.data() + at.firstCell;
     const bool header = at.index == headerRow_;
     if (at.empty) {
       splice.CopyTo(at.close);
@@ -321,18 +333,18 @@ class Xlsx : public Workbook {
     if (dimension_.end > dimension_.begin) {
       splice.CopyTo(dimension_.begin);
       out += "<dimension ref=\"A1:";
-      AppendColumnName(out, widest_ == 0 ? 0 : widest_ - 1);
-      AppendNumber(out, std::max<std::size_t>(tallest_, 1));
+      AppendColumnName(out, sheet_.widest == 0 ? 0 : sheet_.widest - 1);
+      AppendNumber(out, std::max<std::size_t>(sheet_.tallest, 1));
       out += "\"/>";
       splice.Skip(dimension_.end);
     }
     std::size_t p = 0;
-    for (std::size_t r = 0; r <= rows_at_.size(); ++r) {
-      const bool last = r == rows_at_.size();
-      const std::size_t index = last ? SIZE_MAX : rows_at_[r].index;
+    for (std::size_t r = 0; r <= sheet_.rowsAt.size(); ++r) {
+      const bool last = r == sheet_.rowsAt.size();
+      const std::size_t index = last ? SIZE_MAX : sheet_.rowsAt[r].index;
       // Rows the sheet does not have, before this one (or at the end of the sheet's data).
       if (p < puts.size() && puts[p].row < index) {
-        splice.CopyTo(last ? dataEnd_ : rows_at_[r].begin);
+        splice.CopyTo(last ? dataEnd_ : sheet_.rowsAt[r].begin);
         if (last && dataEmpty_) out += '>';
         while (p < puts.size() && puts[p].row < index) {
           std::size_t q = p;
@@ -348,7 +360,7 @@ class Xlsx : public Workbook {
       if (last) break;
       std::size_t q = p;
       while (q < puts.size() && puts[q].row == index) ++q;
-      if (q > p) SpliceRow(rows_at_[r], puts, p, q, splice, out);
+      if (q > p) SpliceRow(sheet_.rowsAt[r], puts, p, q, splice, out);
       p = q;
     }
     splice.CopyTo(xml_.size());
@@ -362,9 +374,7 @@ class Xlsx : public Workbook {
   std::vector<std::string> shared_;
   std::vector<bool> dateStyle_;
   bool date1904_ = false;
-  std::vector<std::vector<Cell>> rows_;
-  std::vector<RowAt> rows_at_;  // in sheet order
-  std::vector<CellAt> cells_;   // each row's in column order
+  SheetPart sheet_;
   struct {
     std::size_t begin = 0, end = 0;
   } dimension_;
@@ -372,52 +382,72 @@ class Xlsx : public Workbook {
   bool dataEmpty_ = false;   // written <sheetData/>
   bool hasData_ = false;
   Puts puts_;
-  std::size_t widest_ = 0, tallest_ = 0;
   std::size_t headerRow_ = 0;  // the first row with anything in it
 };
 
 // The expat callbacks that take a sheet's rows and where they stand.
 class SheetReader : public StreamReader {
  public:
-  explicit SheetReader(Xlsx& book) : book_(book) {}
+  SheetReader(Xlsx& book, Xlsx::SheetPart& part) : book_(book), part_(part) {}
 
-  bool Read(const std::string& xml) { return Parse(xml) && book_.hasData_; }
+  // The whole sheet.
+  bool Read(std::string_view xml) { return Parse(xml) && book_.hasData_; }
+  // The sheet without its rows from split to rejoin (where </sheetData> begins): another
+  // reader takes them.
+  bool ReadAround(std::string_view xml, std::size_t split, std::size_t rejoin) {
+    split_ = split;
+    rejoin_ = rejoin;
+    return Parse({xml.substr(0, split), xml.substr(rejoin)}) && book_.hasData_;
+  }
+  // Only the rows from split to rejoin, read as the content of a sheetData of their own.
+  bool ReadRows(std::string_view xml, std::size_t split, std::size_t rejoin) {
+    rowsOnly_ = true;
+    depth_ = 1;
+    constexpr std::string_view kOpen = "<sheetData>", kClose = "</sheetData>";
+    // Positions in the pieces read are positions in the sheet.
+    split_ = 0;
+    rejoin_ = split - kOpen.size();
+    return Parse({kOpen, xml.substr(split, rejoin - split), kClose}) && firstNumbered_;
+  }
 
  private:
   void OnStart(std::string_view name, const char** attributes) override {
     ++depth_;
     if (depth_ == 2 && name == "sheetData") {
-      book_.hasData_ = true;
       inData_ = true;
-      if (Length() >= 2) book_.dataEnd_ = Here() + Length() - 2;
+      if (rowsOnly_) return;
+      book_.hasData_ = true;
+      if (Length() >= 2) book_.dataEnd_ = At() + Length() - 2;
       return;
     }
     // The dimension stands before the rows, where the format puts it; one after them is left as
     // it is, so that the sheet is still written in order.
     if (depth_ == 2 && name == "dimension" && !book_.hasData_) {
-      book_.dimension_.begin = Here();
-      book_.dimension_.end = Here() + Length();
+      book_.dimension_.begin = At();
+      book_.dimension_.end = At() + Length();
       return;
     }
     if (!inData_) return;
     if (depth_ == 3 && name == "row") {
       const char* r = Attribute(attributes, "r");
+      // Rows read on their own know their number only from it.
+      if (part_.rowsAt.empty() && !r) firstNumbered_ = false;
       const std::size_t index = r ? std::strtoull(r, nullptr, 10) - 1 : nextRow_;
       nextRow_ = index + 1;
       row_ = index < 1'048'576 ? index : SIZE_MAX;
       column_ = 0;
       if (row_ == SIZE_MAX) return;
       // Rows stand in order, as the format asks: a sheet whose do not is not spliced into.
-      if (!book_.rows_at_.empty() && index <= book_.rows_at_.back().index) Refuse();
+      if (!part_.rowsAt.empty() && index <= part_.rowsAt.back().index) Refuse();
       Xlsx::RowAt at;
       at.index = static_cast<std::uint32_t>(index);
-      at.begin = static_cast<std::uint32_t>(Here());
-      const std::size_t tagEnd = Here() + Length();
+      at.begin = static_cast<std::uint32_t>(At());
+      const std::size_t tagEnd = At() + Length();
       at.close = static_cast<std::uint32_t>(tagEnd - 2);
-      at.firstCell = static_cast<std::uint32_t>(book_.cells_.size());
-      book_.rows_at_.push_back(at);
-      if (book_.rows_.size() <= index) book_.rows_.resize(index + 1);
-      book_.tallest_ = std::max(book_.tallest_, index + 1);
+      at.firstCell = static_cast<std::uint32_t>(part_.cells.size());
+      part_.rowsAt.push_back(at);
+      if (part_.rows.size() <= index) part_.rows.resize(index + 1);
+      part_.tallest = std::max(part_.tallest, index + 1);
       return;
     }
     if (row_ == SIZE_MAX) return;
@@ -436,8 +466,8 @@ class SheetReader : public StreamReader {
           style_ = static_cast<std::uint32_t>(std::strtoul(a[1], nullptr, 10));
         }
       }
-      cellBegin_ = Here();
-      cellTagEnd_ = Here() + Length();
+      cellBegin_ = At();
+      cellTagEnd_ = At() + Length();
       hasValue_ = false;
       value_.clear();
       inline_.clear();
@@ -459,14 +489,15 @@ class SheetReader : public StreamReader {
   void OnEnd(std::string_view name) override {
     const int depth = depth_--;
     if (depth == 2 && name == "dimension" && Length() > 0 && !book_.hasData_) {
-      book_.dimension_.end = Here() + Length();
+      book_.dimension_.end = At() + Length();
       return;
     }
     if (depth == 2 && name == "sheetData") {
       inData_ = false;
-      // Here() is where </sheetData> begins; for <sheetData/> it is no new event.
+      if (rowsOnly_) return;
+      // At() is where </sheetData> begins; for <sheetData/> it is no new event.
       if (Length() > 0) {
-        book_.dataEnd_ = Here();
+        book_.dataEnd_ = At();
       } else {
         book_.dataEmpty_ = true;
       }
@@ -474,26 +505,26 @@ class SheetReader : public StreamReader {
     }
     if (!inData_ || row_ == SIZE_MAX) return;
     if (depth == 3 && name == "row") {
-      Xlsx::RowAt& at = book_.rows_at_.back();
+      Xlsx::RowAt& at = part_.rowsAt.back();
       if (Length() > 0) {
-        at.close = static_cast<std::uint32_t>(Here());
+        at.close = static_cast<std::uint32_t>(At());
       } else {
         at.empty = true;
       }
-      at.cells = static_cast<std::uint32_t>(book_.cells_.size() - at.firstCell);
+      at.cells = static_cast<std::uint32_t>(part_.cells.size() - at.firstCell);
       row_ = SIZE_MAX;
       return;
     }
     if (depth == 4 && name == "c") {
       // An element written <c .../> ends with its start tag: no event of its own.
-      const std::size_t end = Length() > 0 ? Here() + Length() : cellTagEnd_;
-      const Xlsx::RowAt& row = book_.rows_at_.back();
-      if (book_.cells_.size() > row.firstCell && column_ <= book_.cells_.back().column) Refuse();
-      book_.cells_.push_back({static_cast<std::uint32_t>(column_), style_,
+      const std::size_t end = Length() > 0 ? At() + Length() : cellTagEnd_;
+      const Xlsx::RowAt& row = part_.rowsAt.back();
+      if (part_.cells.size() > row.firstCell && column_ <= part_.cells.back().column) Refuse();
+      part_.cells.push_back({static_cast<std::uint32_t>(column_), style_,
                               static_cast<std::uint32_t>(cellBegin_),
                               static_cast<std::uint32_t>(end)});
       Cell cell = book_.CellOf(type_, style_, hasValue_, value_, inline_);
-      std::vector<Cell>& cells = book_.rows_[row_];
+      std::vector<Cell>& cells = part_.rows[row_];
       if (cell.type != CellType::Empty) {
         // Rows of a list are as wide as each other: room for the widest one seen.
         if (cells.capacity() == 0) cells.reserve(std::max(width_, column_ + 1));
@@ -501,7 +532,7 @@ class SheetReader : public StreamReader {
         cells[column_] = std::move(cell);
         width_ = std::max(width_, cells.size());
       }
-      book_.widest_ = std::max(book_.widest_, column_ + 1);
+      part_.widest = std::max(part_.widest, column_ + 1);
       ++column_;
       Into(nullptr);
       return;
@@ -512,7 +543,17 @@ class SheetReader : public StreamReader {
     if (depth == 6 && name == "r") inRun_ = false;
   }
 
+  // Where the current event stands in the sheet.
+  std::size_t At() const {
+    const std::size_t here = Here();
+    return here < split_ ? here : here - split_ + rejoin_;
+  }
+
   Xlsx& book_;
+  Xlsx::SheetPart& part_;
+  std::size_t split_ = SIZE_MAX, rejoin_ = 0;
+  bool rowsOnly_ = false;
+  bool firstNumbered_ = true;  // the first row says its number
   int depth_ = 0;
   bool inData_ = false, inInline_ = false, inRun_ = false;
   std::size_t nextRow_ = 0, row_ = SIZE_MAX, column_ = 0, width_ = 0;
@@ -522,25 +563,83 @@ class SheetReader : public StreamReader {
   std::size_t cellBegin_ = 0, cellTagEnd_ = 0;
 };
 
-bool Xlsx::Load(std::string xml) {
+bool Xlsx::Load(std::string xml, unsigned cores) {
   xml_ = std::move(xml);
-  // Room ahead for the positions, by the size of the usual cell and row: reserved, not touched.
-  ReserveLarge(cells_, xml_.size() / 32);
-  rows_at_.reserve(xml_.size() / 256);
-  if (!SheetReader(*this).Read(xml_)) return false;
+  if (cores < 2 || std::thread::hardware_concurrency() < 2 || !ReadInTwo()) {
+    // From the start on one core: this reading decides on a sheet the two parts could not read.
+    sheet_ = {};
+    dimension_ = {};
+    dataEnd_ = 0;
+    dataEmpty_ = hasData_ = false;
+    // Room ahead for the positions, by the size of the usual cell and row: reserved, not touched.
+    ReserveLarge(sheet_.cells, xml_.size() / 32);
+    sheet_.rowsAt.reserve(xml_.size() / 256);
+    if (!SheetReader(*this, sheet_).Read(xml_)) return false;
+  }
   // Rows and cells that hold nothing are no part of the list.
-  for (std::vector<Cell>& cells : rows_) {
+  for (std::vector<Cell>& cells : sheet_.rows) {
     while (!cells.empty() && cells.back().text.empty()) cells.pop_back();
   }
-  while (!rows_.empty() && rows_.back().empty()) rows_.pop_back();
-  while (headerRow_ < rows_.size() && rows_[headerRow_].empty()) ++headerRow_;
+  while (!sheet_.rows.empty() && sheet_.rows.back().empty()) sheet_.rows.pop_back();
+  while (headerRow_ < sheet_.rows.size() && sheet_.rows[headerRow_].empty()) ++headerRow_;
+  return true;
+}
+
+bool Xlsx::ReadInTwo() {
+  // Below this a second core would cost more to start than it saves.
+  constexpr std::size_t kTwoCores = std::size_t{4} << 20;
+  if (xml_.size() < kTwoCores) return false;
+  const std::size_t rejoin = xml_.rfind("</sheetData>");
+  const std::size_t split = xml_.find("<row ", xml_.size() / 2);
+  if (rejoin == std::string::npos || split == std::string::npos || split >= rejoin) return false;
+  SheetPart second;
+  ReserveLarge(sheet_.cells, xml_.size() / 32);
+  ReserveLarge(second.cells, (rejoin - split) / 32);
+  sheet_.rowsAt.reserve(xml_.size() / 256);
+  second.rowsAt.reserve((rejoin - split) / 256);
+  bool secondRead = false;
+  std::thread helper([&] {
+    try {
+      secondRead = SheetReader(*this, second).ReadRows(xml_, split, rejoin);
+    } catch (...) {
+      secondRead = false;  // read again on one core, where the failure is met as it comes
+    }
+  });
+  bool firstRead = false;
+  try {
+    firstRead = SheetReader(*this, sheet_).ReadAround(xml_, split, rejoin);
+  } catch (...) {
+    helper.join();
+    throw;
+  }
+  helper.join();
+  // Rows stand in order across the parts too.
+  if (!firstRead || !secondRead ||
+      (!sheet_.rowsAt.empty() && !second.rowsAt.empty() &&
+       second.rowsAt.front().index <= sheet_.rowsAt.back().index)) {
+    return false;
+  }
+  const auto offset = static_cast<std::uint32_t>(sheet_.cells.size());
+  for (RowAt at : second.rowsAt) {
+    at.firstCell += offset;
+    sheet_.rowsAt.push_back(at);
+  }
+  sheet_.cells.insert(sheet_.cells.end(), second.cells.begin(), second.cells.end());
+  if (!second.rowsAt.empty()) {
+    if (sheet_.rows.size() < second.rows.size()) sheet_.rows.resize(second.rows.size());
+    for (std::size_t i = second.rowsAt.front().index; i < second.rows.size(); ++i) {
+      sheet_.rows[i] = std::move(second.rows[i]);
+    }
+  }
+  sheet_.widest = std::max(sheet_.widest, second.widest);
+  sheet_.tallest = std::max(sheet_.tallest, second.tallest);
   return true;
 }
 
 }  // namespace
 
-WorkbookOpen OpenXlsx(std::string bytes, const std::string& sheet) {
-  return Xlsx::Open(std::move(bytes), sheet);
+WorkbookOpen OpenXlsx(std::string bytes, const std::string& sheet, unsigned cores) {
+  return Xlsx::Open(std::move(bytes), sheet, cores);
 }
 
 }  // namespace zet::lists

@@ -98,27 +98,7 @@ TEST(Ods, LibreOfficeRunsAreSplitWhereACellIsPut) {
   ExpectWrittenBack(*opened.book, puts, WithPuts(read, puts));
 }
 
-std::string OdsOf(const std::string& table) {
-  const std::string content =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-      "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.3\">"
-      "<office:body><office:spreadsheet>" +
-      table + "</office:spreadsheet></office:body></office:document-content>";
-  const std::string manifest =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-      "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
-      "manifest:version=\"1.3\">"
-      "<manifest:file-entry manifest:full-path=\"/\" "
-      "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
-      "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
-      "</manifest:manifest>";
-  return zet::testing::ZipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                              {"META-INF/manifest.xml", manifest},
-                              {"content.xml", content}},
-                             true);
-}
+using zet::testing::OdsOf;
 
 std::string Text(const std::string& text) {
   return "<table:table-cell office:value-type=\"string\"><text:p>" + text +

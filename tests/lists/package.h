@@ -46,4 +46,42 @@ inline std::string ZipOf(const std::vector<std::pair<std::string, std::string_vi
   return out;
 }
 
+// An .xlsx of one sheet, "Foglio", whose XML is sheet.
+inline std::string XlsxOf(std::string_view sheet) {
+  constexpr std::string_view kWorkbook =
+      "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+      "<sheets><sheet name=\"Foglio\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  constexpr std::string_view kRelations =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+      "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+  return ZipOf({{"xl/workbook.xml", kWorkbook},
+                {"xl/_rels/workbook.xml.rels", kRelations},
+                {"xl/worksheets/sheet1.xml", sheet}});
+}
+
+// An .ods whose spreadsheet holds tables, the XML of its table elements.
+inline std::string OdsOf(std::string_view tables) {
+  const std::string content =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.3\">"
+      "<office:body><office:spreadsheet>" +
+      std::string(tables) + "</office:spreadsheet></office:body></office:document-content>";
+  constexpr std::string_view kManifest =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+      "manifest:version=\"1.3\">"
+      "<manifest:file-entry manifest:full-path=\"/\" "
+      "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
+      "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+      "</manifest:manifest>";
+  return ZipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                {"META-INF/manifest.xml", kManifest},
+                {"content.xml", content}},
+               true);
+}
+
 }  // namespace zet::testing

@@ -1,0 +1,91 @@
+// A large .xlsx sheet is read by two cores, in two parts split at a row past the middle: what it
+// reads and what it writes back are what one core reads and writes, whatever stands at the
+// split; a sheet the parts cannot read is read whole, and refused as one core refuses it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lists/package.h"
+#include "lists/workbook.h"
+
+namespace {
+
+// A sheet of some megabytes, larger than a second core is started for: middle stands before
+// its middle row.
+std::string Sheet(bool numbered, const std::string& middle = {}) {
+  constexpr int kRows = 30000;
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+      "<dimension ref=\"A1:D30000\"/><sheetData>";
+  for (int r = 1; r <= kRows; ++r) {
+    if (r == kRows / 2) xml += middle;
+    const std::string at = std::to_string(r);
+    xml += numbered ? "<row r=\"" + at + "\" spans=\"1:4\">" : std::string("<row spans=\"1:4\">");
+    for (const char* column : {"A", "B", "C", "D"}) {
+      xml += numbered ? "<c r=\"" + std::string(column) + at + "\" t=\"inlineStr\">"
+                      : std::string("<c t=\"inlineStr\">");
+      xml += "<is><t>" + std::string(column) + " della riga " + at + "</t></is></c>";
+    }
+    xml += "</row>";
+  }
+  return xml + "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+               "header=\"0.3\" footer=\"0.3\"/></worksheet>";
+}
+
+// The row where the second part begins numbered 1: each part in order, the two not.
+std::string FirstRowAgainAtTheSplit(std::string sheet) {
+  const std::size_t split = sheet.find("<row ", sheet.size() / 2);
+  const std::size_t number = sheet.find("r=\"", split) + 3;
+  return sheet.replace(number, sheet.find('"', number) - number, "1");
+}
+
+std::vector<std::vector<std::string>> Texts(const zet::lists::Workbook& book) {
+  std::vector<std::vector<std::string>> out;
+  for (const auto& row : book.Rows()) {
+    std::vector<std::string>& texts = out.emplace_back();
+    for (const zet::lists::Cell& cell : row) texts.push_back(cell.text);
+  }
+  return out;
+}
+
+TEST(Xlsx, ALargeSheetReadByTwoCoresIsReadAsByOne) {
+  // A run of "<row " long enough to hold the middle of the sheet, inside a comment or a text.
+  std::string rows;
+  for (int i = 0; i < 40000; ++i) rows += "<row x ";
+  struct Case {
+    const char* what;
+    std::string sheet;
+  };
+  const std::vector<Case> cases = {
+      {"numbered rows", Sheet(true)},
+      {"rows without numbers", Sheet(false)},
+      {"the middle inside a comment", Sheet(true, "<!-- " + rows + " -->")},
+      {"the middle inside a processing instruction", Sheet(true, "<?zet " + rows + "?>")},
+      {"a row far out of order at the middle", Sheet(true, "<row r=\"90000\"/>")},
+      {"the middle inside a CDATA section",
+       Sheet(true, "<row r=\"15000\"><c r=\"E15000\" t=\"inlineStr\"><is><t><![CDATA[" + rows +
+                       "]]></t></is></c></row>")},
+      {"the parts each in order, the whole not", FirstRowAgainAtTheSplit(Sheet(true))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string package = zet::testing::XlsxOf(c.sheet);
+    zet::lists::WorkbookOpen one = zet::lists::OpenWorkbook(package, false, "", 1);
+    zet::lists::WorkbookOpen two = zet::lists::OpenWorkbook(package, false, "", 2);
+    ASSERT_EQ(one.book == nullptr, two.book == nullptr) << one.failure << " / " << two.failure;
+    EXPECT_EQ(one.failure, two.failure);
+    if (!one.book) continue;
+    EXPECT_EQ(Texts(*one.book), Texts(*two.book));
+    // The same cells put, the same bytes written: every row and cell stands where it stood.
+    for (zet::lists::WorkbookOpen* opened : {&one, &two}) {
+      for (std::size_t r = 0; r < 30010; r += 997) opened->book->Put(r, 2 + r % 5, "nuova");
+    }
+    std::string failureOne, failureTwo;
+    EXPECT_EQ(one.book->Save(failureOne), two.book->Save(failureTwo));
+    EXPECT_EQ(failureOne, failureTwo);
+  }
+}
+
+}  // namespace
