@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# zet-cf lotto on a generated workbook of 100,000 people, on one core: workbook in, workbook
-# out, and workbook in, CSV out. Three forms of the same rows: as openpyxl writes an .xlsx (text
+# zet-cf lotto on a generated workbook of 100,000 people, on one core and on two: workbook in,
+# workbook out, and workbook in, CSV out. Three forms of the same rows: as openpyxl writes an .xlsx (text
 # in the cells), as LibreOffice saves it (text in shared strings, its own row attributes) and as
 # LibreOffice saves it as .ods.
 # Rows per second of the clock and of the processor, and peak memory.
@@ -33,9 +33,11 @@ uptime
 for input in "$book" "$saved" "$ods"; do
   [ -s "$input" ] || continue
   for target in "out.${input##*.}" out.csv; do
-    time_lotto "$cf" "$rows" "$runs" "$input" "$data/$target"
-    printf '%-30s -> %s: %7d rows/s (best %7d), %7d rows per CPU second (best %7d), peak memory %6d KB, %d runs\n' \
-      "$(basename "$input")" "$target" "$(median "${WALLS[@]}")" "$(best "${WALLS[@]}")" \
-      "$(median "${CPUS[@]}")" "$(best "${CPUS[@]}")" "$PEAK" "$runs"
+    for cores in 0 0,1; do
+      time_lotto "$cf" "$rows" "$runs" "$input" "$data/$target" "$cores"
+      printf '%-30s -> %s, cores %-3s: %7d rows/s (best %7d), %7d rows per CPU second (best %7d), peak memory %6d KB, %d runs\n' \
+        "$(basename "$input")" "$target" "$cores" "$(median "${WALLS[@]}")" "$(best "${WALLS[@]}")" \
+        "$(median "${CPUS[@]}")" "$(best "${CPUS[@]}")" "$PEAK" "$runs"
+    done
   done
 done

@@ -46,6 +46,29 @@ inline std::string ZipOf(const std::vector<std::pair<std::string, std::string_vi
   return out;
 }
 
+// One entry of a package, read back by libzip; empty when it is not there.
+inline std::string EntryOf(const std::string& package, const std::string& name) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(package.data(), package.size(), 0, &error);
+  zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+  if (!zip) {
+    if (source) zip_source_free(source);
+    return {};
+  }
+  std::string out;
+  zip_stat_t st;
+  if (zip_stat(zip, name.c_str(), 0, &st) == 0) {
+    if (zip_file_t* file = zip_fopen(zip, name.c_str(), 0)) {
+      out.resize(static_cast<std::size_t>(st.size));
+      if (zip_fread(file, out.data(), out.size()) != static_cast<zip_int64_t>(out.size())) out.clear();
+      zip_fclose(file);
+    }
+  }
+  zip_discard(zip);
+  return out;
+}
+
 // An .xlsx of one sheet, "Foglio", whose XML is sheet.
 inline std::string XlsxOf(std::string_view sheet) {
   constexpr std::string_view kWorkbook =

@@ -77,14 +77,19 @@ TEST(Xlsx, ALargeSheetReadByTwoCoresIsReadAsByOne) {
     ASSERT_EQ(one.book == nullptr, two.book == nullptr) << one.failure << " / " << two.failure;
     EXPECT_EQ(one.failure, two.failure);
     if (!one.book) continue;
-    EXPECT_EQ(Texts(*one.book), Texts(*two.book));
+    EXPECT_TRUE(Texts(*one.book) == Texts(*two.book));  // thirty thousand rows: no dump
     // The same cells put, the same bytes written: every row and cell stands where it stood.
     for (zet::lists::WorkbookOpen* opened : {&one, &two}) {
       for (std::size_t r = 0; r < 30010; r += 997) opened->book->Put(r, 2 + r % 5, "nuova");
     }
     std::string failureOne, failureTwo;
-    EXPECT_EQ(one.book->Save(failureOne), two.book->Save(failureTwo));
+    const std::string savedOne = one.book->Save(failureOne), savedTwo = two.book->Save(failureTwo);
     EXPECT_EQ(failureOne, failureTwo);
+    // The sheets compared, not the packages: each entry carries the time it was written.
+    constexpr const char* kSheet = "xl/worksheets/sheet1.xml";
+    const std::string sheetOne = zet::testing::EntryOf(savedOne, kSheet);
+    EXPECT_FALSE(sheetOne.empty());
+    EXPECT_TRUE(sheetOne == zet::testing::EntryOf(savedTwo, kSheet));
   }
 }
 
