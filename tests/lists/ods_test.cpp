@@ -129,6 +129,10 @@ TEST(Ods, TablesAsOtherWritersLeaveThemTakeTheirPuts) {
        "<table:table-cell table:number-columns-repeated=\"2\" office:value-type=\"string\">"
        "<text:p>x</text:p></table:table-cell></table:table-row></table:table>",
        {{1, 1, "y"}, {2, 3, "z"}}, {{"x", "x"}, {"x", "y"}, {"x", "x", "", "z"}, {"x", "x"}}},
+      {"a run of rows written as one tag",
+       "<table:table table:name=\"F\"><table:table-row table:number-rows-repeated=\"3\"/>"
+       "<table:table-row>" + Text("b") + "</table:table-row></table:table>",
+       {{1, 0, "a"}}, {{}, {"a"}, {}, {"b"}}},
       {"a row written as one tag",
        "<table:table table:name=\"F\"><table:table-row/><table:table-row>" + Text("b") +
            "</table:table-row></table:table>",
