@@ -204,18 +204,14 @@ class Ods : public Workbook {
         broken_ = true;
         return;
       }
-      out_ += '<';
-      if (putCell) {
-        // A covered cell that gets a text is a cell of its own.
-        std::string name = tag_.name;
-        if (const std::size_t at = name.rfind("covered-table-cell"); at != std::string::npos &&
-                                                                     at + 18 == name.size()) {
-          name.replace(at, 18, "table-cell");
-        }
-        out_ += name;
-      } else {
-        out_ += tag_.name;
+      written_ = tag_.name;
+      // A covered cell that gets a text is a cell of its own.
+      constexpr std::string_view kCovered = "covered-table-cell";
+      if (putCell && written_.ends_with(kCovered)) {
+        written_.replace(written_.size() - kCovered.size(), kCovered.size(), "table-cell");
       }
+      out_ += '<';
+      out_ += written_;
       bool counted = false;
       for (const auto& [key, value] : tag_.attributes) {
         if (key == repeat) counted = true;
@@ -249,11 +245,10 @@ class Ods : public Workbook {
 
     // A cell with the text, in the place of one of c's, or new where c is null.
     void PutCell(const CellAt* c, std::string_view text) {
-      std::string_view name = "table:table-cell";
       if (c) {
         CopyTag(c->begin, c->tagEnd, kColumnsRepeated, 1, true);
-        name = tag_.name;
       } else {
+        written_ = "table:table-cell";
         out_ += "<table:table-cell";
       }
       // LibreOffice's own attribute too, where the content declares its namespace.
@@ -261,13 +256,8 @@ class Ods : public Workbook {
                              : " office:value-type=\"string\"><text:p>";
       AppendParagraph(out_, text);
       out_ += "</text:p></";
-      if (name.ends_with("covered-table-cell")) {
-        out_.append(name.substr(0, name.size() - 18));
-        out_ += "table-cell>";
-      } else {
-        out_ += name;
-        out_ += '>';
-      }
+      out_ += written_;
+      out_ += '>';
     }
 
     void EmptyCells(std::uint64_t n) {
@@ -283,7 +273,7 @@ class Ods : public Workbook {
       std::string name;
       if (r.repeat > 1) {
         CopyTag(r.begin, r.tagEnd, kRowsRepeated, 1, false);
-        name = tag_.name;
+        name = written_;
         out_ += '>';
       } else if (alone) {
         // <x .../> opened to take its cells.
@@ -368,6 +358,7 @@ class Ods : public Workbook {
     const Ods& book_;
     std::string& out_;
     Tag tag_;
+    std::string written_;  // the name of the element CopyTag last opened
     bool broken_ = false;
   };
 

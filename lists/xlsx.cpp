@@ -3,19 +3,16 @@
 #include "lists/workbook.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <map>
 #include <memory>
-#include <new>
 #include <optional>
-#include <thread>
 #include <pugixml.hpp>
+#include <thread>
 
 #include "lists/memory.h"
 #include "lists/workbook_parts.h"
