@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -147,14 +149,14 @@ class ContentReader;
 
 class Ods : public Workbook {
  public:
-  static WorkbookOpen Open(std::string bytes, const std::string& sheet);
+  static WorkbookOpen Open(std::string bytes, const std::string& sheet, unsigned cores);
 
-  const std::vector<std::vector<Cell>>& Rows() const override { return rows_; }
-  std::vector<std::vector<Cell>> TakeRows() override { return std::move(rows_); }
+  const std::vector<std::vector<Cell>>& Rows() const override { return table_.rows; }
+  std::vector<std::vector<Cell>> TakeRows() override { return std::move(table_.rows); }
 
   void Put(std::size_t row, std::size_t column, std::string_view text) override {
-    puts_.Add(row, column, text, rows_at_.size());
-    widest_ = std::max(widest_, column + 1);
+    puts_.Add(row, column, text, table_.rowsAt.size());
+    table_.widest = std::max(table_.widest, column + 1);
   }
 
   std::string Save(std::string& failure) const override {
@@ -169,6 +171,11 @@ class Ods : public Workbook {
  private:
   friend class ContentReader;
   Ods() = default;
+  void Reset();
+  // A large content read by two cores: the rows from the first one past the middle to the end of
+  // their table by a reader of their own, the rest by this one. False when the parts do not make
+  // the chosen table: it is then read again whole.
+  bool ReadInTwo(const std::string& sheet);
 
   // Where a row or a cell stands in the content: positions fit 32 bits, as no larger entry is
   // read. An element written <x/> has tagEnd == end.
@@ -181,7 +188,17 @@ class Ods : public Workbook {
     std::uint32_t begin, tagEnd;
     std::uint32_t close;          // where its end tag begins; tagEnd for <x/>
     std::uint32_t end;
-    std::uint32_t firstCell = 0, cells = 0;  // in cells_
+    std::uint32_t firstCell = 0, cells = 0;  // in cells
+  };
+  // What a reading of the table's rows gives.
+  struct TablePart {
+    std::vector<std::vector<Cell>> rows;
+    std::vector<RowAt> rowsAt;  // every row element, in order
+    std::vector<CellAt> cells;  // each row's, in order
+    std::size_t widest = 0;
+    std::uint64_t counted = 0;    // rows, run lengths added up
+    std::uint64_t expanded = 0;   // cells as many as their runs
+    std::uint64_t lastFilled = 0; // where the last row with something in it begins, plus one
   };
   using Pending = Puts::Pending;
 
@@ -284,7 +301,7 @@ class Ods : public Workbook {
       } else {
         out_ += book_.Bytes(r.begin, r.tagEnd);
       }
-      const CellAt* cells = book_.cells_.data() + r.firstCell;
+      const CellAt* cells = book_.table_.cells.data() + r.firstCell;
       std::uint32_t at = r.tagEnd;  // the row's content copied up to here
       std::uint64_t column = 0;     // the first column not yet written
       std::uint32_t k = 0;
@@ -369,7 +386,7 @@ class Ods : public Workbook {
     Splice splice(content_, out);
     Writer writer(*this, out);
     // Column definitions for the new columns, so that the sheet declares every column it uses.
-    if (columnsEnd_ > 0 && defined_ < widest_) {
+    if (columnsEnd_ > 0 && defined_ < table_.widest) {
       splice.CopyTo(columnsEnd_);
       out += "<table:table-column";
       if (!columnStyle_.empty()) {
@@ -378,11 +395,11 @@ class Ods : public Workbook {
         out += '"';
       }
       out += " table:number-columns-repeated=\"";
-      AppendNumber(out, widest_ - defined_);
+      AppendNumber(out, table_.widest - defined_);
       out += "\" table:default-cell-style-name=\"Default\"/>";
     }
     std::size_t p = 0;
-    for (const RowAt& r : rows_at_) {
+    for (const RowAt& r : table_.rowsAt) {
       const std::uint64_t end = r.first + r.repeat;
       if (p == puts.size()) break;
       if (puts[p].row >= end) continue;
@@ -400,14 +417,14 @@ class Ods : public Workbook {
       splice.Skip(r.end);
     }
     if (p < puts.size()) {
-      if (!rows_at_.empty()) {
-        splice.CopyTo(rows_at_.back().end);
+      if (!table_.rowsAt.empty()) {
+        splice.CopyTo(table_.rowsAt.back().end);
       } else {
         splice.CopyTo(tableClose_);
         if (tableAlone_) out += '>';
       }
-      writer.NewRows(rows_at_.empty() ? 0 : rows_at_.back().first + rows_at_.back().repeat, puts, p);
-      if (rows_at_.empty() && tableAlone_) {
+      writer.NewRows(table_.rowsAt.empty() ? 0 : table_.rowsAt.back().first + table_.rowsAt.back().repeat, puts, p);
+      if (table_.rowsAt.empty() && tableAlone_) {
         out += "</";
         out += tableName_;
         out += '>';
@@ -421,9 +438,7 @@ class Ods : public Workbook {
 
   std::string bytes_;
   std::string content_;  // content.xml as read
-  std::vector<std::vector<Cell>> rows_;
-  std::vector<RowAt> rows_at_;  // every row element of the table, in order
-  std::vector<CellAt> cells_;   // each row's, in order
+  TablePart table_;
   std::uint64_t defined_ = 0;   // columns the table defines
   std::uint32_t columnsEnd_ = 0;  // just past its last column definition; 0 without one
   std::string columnStyle_;       // that definition's style
@@ -431,14 +446,36 @@ class Ods : public Workbook {
   bool tableAlone_ = false;       // written <table:table .../>
   std::string tableName_;
   bool calcext_ = false;  // the content declares LibreOffice's calcext namespace
-  std::size_t widest_ = 0;
   Puts puts_;
 };
 
 // The expat callbacks that take the chosen table's rows and where they stand.
 class ContentReader : public StreamReader {
  public:
-  ContentReader(Ods& book, const std::string& sheet) : book_(book), sheet_(sheet) {}
+  ContentReader(Ods& book, Ods::TablePart& part, const std::string& sheet)
+      : book_(book), part_(part), sheet_(sheet) {}
+
+  // The whole content.
+  bool Read(std::string_view xml) { return Done(Parse(xml)); }
+  // The content without the rows from split to rejoin, where the chosen table must end: another
+  // reader takes them.
+  bool ReadAround(std::string_view xml, std::size_t split, std::size_t rejoin) {
+    split_ = split;
+    rejoin_ = rejoin;
+    return Done(Parse({xml.substr(0, split), xml.substr(rejoin)})) && found &&
+           book_.tableClose_ == rejoin;
+  }
+  // Only the rows from split to rejoin, read as the rows of a table of their own, numbered
+  // from 0.
+  bool ReadRows(std::string_view xml, std::size_t split, std::size_t rejoin) {
+    rowsOnly_ = true;
+    depth_ = 3;
+    body_ = spreadsheet_ = true;
+    constexpr std::string_view kOpen = "<table:table>", kClose = "</table:table>";
+    split_ = 0;
+    rejoin_ = split - kOpen.size();
+    return Done(Parse({kOpen, xml.substr(split, rejoin - split), kClose})) && found;
+  }
 
   std::vector<std::string> names;  // every table's
   bool found = false;
@@ -448,17 +485,20 @@ class ContentReader : public StreamReader {
   void OnStart(std::string_view name, const char** attributes) override {
     ++depth_;
     if (!inTable_) {
-      if (depth_ == 1) book_.calcext_ = Qualified(attributes, "xmlns:calcext") != nullptr;
+      if (depth_ == 1 && !rowsOnly_) {
+        book_.calcext_ = Qualified(attributes, "xmlns:calcext") != nullptr;
+      }
       if (depth_ == 2) body_ = name == "body";
       if (depth_ == 3) spreadsheet_ = body_ && name == "spreadsheet";
       if (depth_ == 4 && spreadsheet_ && name == "table") {
         const char* title = Qualified(attributes, "table:name");
         names.emplace_back(title ? title : "");
-        if (!found && (sheet_.empty() || sheet_ == names.back())) {
+        if (!found && (rowsOnly_ || sheet_.empty() || sheet_ == names.back())) {
           found = true;
           inTable_ = true;
-          tagEnd_ = Here() + Length();
-          const std::string_view tag = std::string_view(book_.content_).substr(Here() + 1, Length());
+          if (rowsOnly_) return;
+          tagEnd_ = At() + Length();
+          const std::string_view tag = std::string_view(book_.content_).substr(At() + 1, Length());
           book_.tableName_ = tag.substr(0, tag.find_first_of(" \t\r\n/>"));
         }
       }
@@ -469,21 +509,22 @@ class ContentReader : public StreamReader {
     chain_.push_back(rowsHere && (name == "table-header-rows" || name == "table-row-group" ||
                                   name == "table-rows"));
     if (rowDepth_ == 0) {
-      if (name == "table-column" && book_.rows_at_.empty()) {
+      // Column definitions stand before the rows: rows read on their own have none to take.
+      if (name == "table-column" && part_.rowsAt.empty() && !rowsOnly_) {
         book_.defined_ = std::min(kFar, book_.defined_ + Count(Qualified(attributes, kColumnsRepeated)));
         const char* style = Qualified(attributes, "table:style-name");
         book_.columnStyle_ = style ? style : "";
         columnDepth_ = depth_;
-        tagEnd_ = Here() + Length();
+        tagEnd_ = At() + Length();
       } else if (name == "table-row" && rowsHere) {
         rowDepth_ = depth_;
         Ods::RowAt at;
         at.first = index_;
         at.repeat = Count(Qualified(attributes, kRowsRepeated));
-        at.begin = static_cast<std::uint32_t>(Here());
-        at.tagEnd = static_cast<std::uint32_t>(Here() + Length());
-        at.firstCell = static_cast<std::uint32_t>(book_.cells_.size());
-        book_.rows_at_.push_back(at);
+        at.begin = static_cast<std::uint32_t>(At());
+        at.tagEnd = static_cast<std::uint32_t>(At() + Length());
+        at.firstCell = static_cast<std::uint32_t>(part_.cells.size());
+        part_.rowsAt.push_back(at);
         column_ = 0;
         cells_.clear();
       }
@@ -495,8 +536,8 @@ class ContentReader : public StreamReader {
         Ods::CellAt& at = cell_;
         at.column = column_;
         at.repeat = Count(Qualified(attributes, kColumnsRepeated));
-        at.begin = static_cast<std::uint32_t>(Here());
-        at.tagEnd = static_cast<std::uint32_t>(Here() + Length());
+        at.begin = static_cast<std::uint32_t>(At());
+        at.tagEnd = static_cast<std::uint32_t>(At() + Length());
         const char* type = Qualified(attributes, "office:value-type");
         const char* value = Qualified(attributes, "office:value");
         const char* date = Qualified(attributes, "office:date-value");
@@ -536,10 +577,11 @@ class ContentReader : public StreamReader {
     const int depth = depth_--;
     if (!inTable_) return;
     if (depth == 4) {
+      inTable_ = false;
+      if (rowsOnly_) return;
       // The table's end: "/>" for a table written <table:table .../>.
       book_.tableAlone_ = Length() == 0;
-      book_.tableClose_ = static_cast<std::uint32_t>(Length() > 0 ? Here() : tagEnd_ - 2);
-      inTable_ = false;
+      book_.tableClose_ = static_cast<std::uint32_t>(Length() > 0 ? At() : tagEnd_ - 2);
       return;
     }
     chain_.pop_back();
@@ -554,7 +596,7 @@ class ContentReader : public StreamReader {
     } else if (depth == rowDepth_) {
       EndRow();
     } else if (depth == columnDepth_) {
-      book_.columnsEnd_ = static_cast<std::uint32_t>(Length() > 0 ? Here() + Length() : tagEnd_);
+      book_.columnsEnd_ = static_cast<std::uint32_t>(Length() > 0 ? At() + Length() : tagEnd_);
       columnDepth_ = 0;
     }
   }
@@ -575,8 +617,8 @@ class ContentReader : public StreamReader {
 
   void EndCell() {
     cellDepth_ = 0;
-    cell_.end = static_cast<std::uint32_t>(Length() > 0 ? Here() + Length() : cell_.tagEnd);
-    book_.cells_.push_back(cell_);
+    cell_.end = static_cast<std::uint32_t>(Length() > 0 ? At() + Length() : cell_.tagEnd);
+    part_.cells.push_back(cell_);
     const Cell cell = Value();
     if (cell.type != CellType::Empty) {
       if (!Expand(std::min(cell_.repeat, kColumns))) return;
@@ -584,43 +626,57 @@ class ContentReader : public StreamReader {
         if (cells_.size() <= column_ + k) cells_.resize(column_ + k + 1);
         cells_[column_ + k] = cell;
       }
-      book_.widest_ = std::max<std::size_t>(book_.widest_, std::min(column_ + cell_.repeat, kColumns));
+      part_.widest = std::max<std::size_t>(part_.widest, std::min(column_ + cell_.repeat, kColumns));
     }
     column_ = std::min(kFar, column_ + cell_.repeat);
   }
 
   void EndRow() {
     rowDepth_ = 0;
-    Ods::RowAt& at = book_.rows_at_.back();
-    at.close = static_cast<std::uint32_t>(Length() > 0 ? Here() : at.tagEnd);
-    at.end = static_cast<std::uint32_t>(Length() > 0 ? Here() + Length() : at.tagEnd);
-    at.cells = static_cast<std::uint32_t>(book_.cells_.size() - at.firstCell);
+    Ods::RowAt& at = part_.rowsAt.back();
+    at.close = static_cast<std::uint32_t>(Length() > 0 ? At() : at.tagEnd);
+    at.end = static_cast<std::uint32_t>(Length() > 0 ? At() + Length() : at.tagEnd);
+    at.cells = static_cast<std::uint32_t>(part_.cells.size() - at.firstCell);
     // A run of repeated rows holding something is a run of equal rows; empty ones (the sheet's
     // tail) stand for nothing.
     if (index_ <= kRows && !cells_.empty()) {
       const std::uint64_t kept = std::min(at.repeat, kRows);
       if (!Expand((kept - 1) * cells_.size())) return;
-      std::vector<std::vector<Cell>>& rows = book_.rows_;
+      std::vector<std::vector<Cell>>& rows = part_.rows;
       if (rows.size() < index_) rows.resize(index_);
       for (std::uint64_t k = 0; k + 1 < kept; ++k) rows.push_back(cells_);
       rows.push_back(std::move(cells_));
       cells_ = {};
+      part_.lastFilled = index_ + 1;
     }
     index_ = std::min(kFar, index_ + at.repeat);
   }
 
   bool Expand(std::uint64_t cells) {
-    cellsRead_ += cells;
-    if (cellsRead_ > kMostCells) {
+    part_.expanded += cells;
+    if (part_.expanded > kMostCells) {
       tooMany = true;
       Refuse();
     }
     return !tooMany;
   }
 
+  bool Done(bool parsed) {
+    part_.counted = index_;
+    return parsed;
+  }
+
+  // Where the current event stands in the content.
+  std::size_t At() const {
+    const std::size_t here = Here();
+    return here < split_ ? here : here - split_ + rejoin_;
+  }
+
   Ods& book_;
+  Ods::TablePart& part_;
   const std::string& sheet_;
-  std::uint64_t cellsRead_ = 0;
+  std::size_t split_ = SIZE_MAX, rejoin_ = 0;
+  bool rowsOnly_ = false;
   int depth_ = 0;
   bool body_ = false, spreadsheet_ = false, inTable_ = false;
   std::vector<char> chain_;  // for each element open in the table: whether rows stand in it
@@ -633,7 +689,7 @@ class ContentReader : public StreamReader {
   int paragraphs_ = 0;
 };
 
-WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet) {
+WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet, unsigned cores) {
   WorkbookOpen out;
   auto book = std::unique_ptr<Ods>(new Ods());
   book->bytes_ = std::move(bytes);
@@ -645,13 +701,22 @@ WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet) {
     return out;
   }
   book->content_ = std::move(*content);
-  // Room ahead for the positions, by the size of the usual cell and row: reserved, not touched.
-  ReserveLarge(book->cells_, book->content_.size() / 64);
-  book->rows_at_.reserve(book->content_.size() / 512);
-  ContentReader reader(*book, sheet);
   // Byte positions are spliced into: only a content in UTF-8, as every writer makes it.
-  if (book->content_.starts_with("\xFE\xFF") || book->content_.starts_with("\xFF\xFE") ||
-      !reader.Parse(book->content_)) {
+  if (book->content_.starts_with("\xFE\xFF") || book->content_.starts_with("\xFF\xFE")) {
+    out.failure = "content.xml non leggibile";
+    return out;
+  }
+  if (cores >= 2 && std::thread::hardware_concurrency() >= 2 && book->ReadInTwo(sheet)) {
+    out.book = std::move(book);
+    return out;
+  }
+  // From the start on one core: this reading decides on a content the two parts could not read.
+  book->Reset();
+  // Room ahead for the positions, by the size of the usual cell and row: reserved, not touched.
+  ReserveLarge(book->table_.cells, book->content_.size() / 64);
+  book->table_.rowsAt.reserve(book->content_.size() / 512);
+  ContentReader reader(*book, book->table_, sheet);
+  if (!reader.Read(book->content_)) {
     out.failure = reader.tooMany ? "il foglio ha pi\xC3\xB9 di 33 milioni di celle"
                                  : "content.xml non leggibile";
     return out;
@@ -667,10 +732,80 @@ WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet) {
   return out;
 }
 
+void Ods::Reset() {
+  table_ = {};
+  defined_ = 0;
+  columnsEnd_ = tableClose_ = 0;
+  columnStyle_.clear();
+  tableName_.clear();
+  tableAlone_ = calcext_ = false;
+}
+
+bool Ods::ReadInTwo(const std::string& sheet) {
+  // Below this a second core would cost more to start than it saves.
+  constexpr std::size_t kTwoCores = std::size_t{4} << 20;
+  if (content_.size() < kTwoCores) return false;
+  // The first row element past the middle, and the end of the table it stands in.
+  constexpr std::string_view kRow = "<table:table-row";
+  std::size_t split = content_.find(kRow, content_.size() / 2);
+  while (split != std::string::npos && split + kRow.size() < content_.size() &&
+         std::string_view(" \t\r\n/>").find(content_[split + kRow.size()]) == std::string_view::npos) {
+    split = content_.find(kRow, split + 1);
+  }
+  if (split == std::string::npos) return false;
+  const std::size_t rejoin = content_.find("</table:table>", split);
+  if (rejoin == std::string::npos) return false;
+  TablePart second;
+  ReserveLarge(table_.cells, content_.size() / 64);
+  ReserveLarge(second.cells, (rejoin - split) / 64);
+  table_.rowsAt.reserve(content_.size() / 512);
+  second.rowsAt.reserve((rejoin - split) / 512);
+  bool secondRead = false;
+  std::thread helper([&] {
+    try {
+      secondRead = ContentReader(*this, second, sheet).ReadRows(content_, split, rejoin);
+    } catch (...) {
+      secondRead = false;  // read again on one core, where the failure is met as it comes
+    }
+  });
+  bool firstRead = false;
+  try {
+    firstRead = ContentReader(*this, table_, sheet).ReadAround(content_, split, rejoin);
+  } catch (...) {
+    helper.join();
+    throw;
+  }
+  helper.join();
+  if (!firstRead || !secondRead) return false;
+  // The second part's rows are numbered on from the first's: where a row holding something
+  // would stand past the sheet's last, or the cells would be too many, one reading decides.
+  const std::uint64_t offset = table_.counted;
+  if ((second.lastFilled > 0 && offset + second.lastFilled - 1 > kRows) ||
+      table_.expanded + second.expanded > kMostCells) {
+    return false;
+  }
+  const auto cellsBefore = static_cast<std::uint32_t>(table_.cells.size());
+  for (RowAt at : second.rowsAt) {
+    at.first = std::min(kFar, at.first + offset);
+    at.firstCell += cellsBefore;
+    table_.rowsAt.push_back(at);
+  }
+  table_.cells.insert(table_.cells.end(), second.cells.begin(), second.cells.end());
+  if (!second.rows.empty()) {
+    table_.rows.resize(offset);
+    table_.rows.insert(table_.rows.end(), std::make_move_iterator(second.rows.begin()),
+                       std::make_move_iterator(second.rows.end()));
+  }
+  table_.widest = std::max(table_.widest, second.widest);
+  table_.counted = std::min(kFar, offset + second.counted);
+  table_.expanded += second.expanded;
+  return true;
+}
+
 }  // namespace
 
-WorkbookOpen OpenOds(std::string bytes, const std::string& sheet) {
-  return Ods::Open(std::move(bytes), sheet);
+WorkbookOpen OpenOds(std::string bytes, const std::string& sheet, unsigned cores) {
+  return Ods::Open(std::move(bytes), sheet, cores);
 }
 
 }  // namespace zet::lists

@@ -36,7 +36,7 @@ struct WorkbookOpen {
   std::string failure;  // UTF-8: why it could not be read
 };
 // bytes: the file; ods: an OpenDocument spreadsheet, else Office Open XML. sheet: a name, or
-// empty for the first. cores: at most how many read a large .xlsx sheet (two parts at most).
+// empty for the first. cores: at most how many read a large sheet (two at most).
 WorkbookOpen OpenWorkbook(std::string bytes, bool ods, const std::string& sheet,
                           unsigned cores = 2);
 

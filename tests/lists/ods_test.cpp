@@ -157,6 +157,75 @@ TEST(Ods, TablesAsOtherWritersLeaveThemTakeTheirPuts) {
   }
 }
 
+// A table of some megabytes, as LibreOffice writes one, larger than a second core is started
+// for: each row ends in one cell repeated to the sheet's last column, and the sheet in one row
+// repeated to its last. before, middle and after stand before the first row, the middle one
+// and the tail.
+std::string LargeTable(const std::string& name, const std::string& before = {},
+                       const std::string& middle = {}, const std::string& after = {}) {
+  constexpr int kRows = 16000;
+  std::string xml = "<table:table table:name=\"" + name + "\"><table:table-column "
+                    "table:number-columns-repeated=\"16384\"/>" + before;
+  for (int r = 0; r < kRows; ++r) {
+    if (r == kRows / 2) xml += middle;
+    xml += "<table:table-row table:style-name=\"ro1\">";
+    for (const char* column : {"A", "B", "C"}) {
+      xml += "<table:table-cell office:value-type=\"string\"><text:p>" + std::string(column) +
+             " della riga " + std::to_string(r) + "</text:p></table:table-cell>";
+    }
+    xml += "<table:table-cell table:number-columns-repeated=\"16381\"/></table:table-row>";
+  }
+  return xml + after + "<table:table-row table:number-rows-repeated=\"1000000\"><table:table-cell "
+               "table:number-columns-repeated=\"16384\"/></table:table-row></table:table>";
+}
+
+TEST(Ods, ALargeTableReadByTwoCoresIsReadAsByOne) {
+  std::string rows;  // a run of row tags long enough to hold the middle of the content
+  for (int i = 0; i < 30000; ++i) rows += "<table:table-row x ";
+  const std::string equalRows =
+      "<table:table-row table:number-rows-repeated=\"5\"><table:table-cell "
+      "office:value-type=\"string\"><text:p>uguale</text:p></table:table-cell></table:table-row>";
+  struct Case {
+    const char* what;
+    std::string tables;
+    std::string sheet;
+  };
+  const std::vector<Case> cases = {
+      {"rows as LibreOffice writes them", LargeTable("Uno"), ""},
+      {"equal rows written as one at the middle", LargeTable("Uno", "", equalRows), ""},
+      {"the middle inside a group of rows",
+       LargeTable("Uno", "<table:table-row-group>", "", "</table:table-row-group>"), ""},
+      {"the middle inside a comment", LargeTable("Uno", "", "<!-- " + rows + " -->"), ""},
+      {"the middle in a table after the one read",
+       "<table:table table:name=\"Piccola\"><table:table-row>" + Text("sola") +
+           "</table:table-row></table:table>" + LargeTable("Grande"), ""},
+      {"the middle in the table named",
+       "<table:table table:name=\"Piccola\"><table:table-row>" + Text("sola") +
+           "</table:table-row></table:table>" + LargeTable("Grande"), "Grande"},
+      {"rows past the sheet's last from the middle on",
+       LargeTable("Uno", "<table:table-row table:number-rows-repeated=\"1040000\"/>"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string package = OdsOf(c.tables);
+    zet::lists::WorkbookOpen one = zet::lists::OpenWorkbook(package, true, c.sheet, 1);
+    zet::lists::WorkbookOpen two = zet::lists::OpenWorkbook(package, true, c.sheet, 2);
+    ASSERT_EQ(one.book == nullptr, two.book == nullptr) << one.failure << " / " << two.failure;
+    EXPECT_EQ(one.failure, two.failure);
+    if (!one.book) continue;
+    EXPECT_TRUE(TextsOf(one.book->Rows()) == TextsOf(two.book->Rows()));  // no dump of them all
+    for (zet::lists::WorkbookOpen* opened : {&one, &two}) {
+      for (std::size_t r = 0; r < 16010; r += 997) opened->book->Put(r, 1 + r % 5, "nuova");
+    }
+    std::string failureOne, failureTwo;
+    const std::string savedOne = one.book->Save(failureOne), savedTwo = two.book->Save(failureTwo);
+    EXPECT_EQ(failureOne, failureTwo);
+    const std::string contentOne = zet::testing::EntryOf(savedOne, "content.xml");
+    EXPECT_FALSE(contentOne.empty());
+    EXPECT_TRUE(contentOne == zet::testing::EntryOf(savedTwo, "content.xml"));
+  }
+}
+
 TEST(Ods, AFewBytesClaimingMillionsOfCellsAreRefused) {
   const std::string table =
       "<table:table table:name=\"F\"><table:table-row table:number-rows-repeated=\"1048576\">"
