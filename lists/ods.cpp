@@ -15,7 +15,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -706,7 +705,7 @@ WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet, unsigned cor
     out.failure = "content.xml non leggibile";
     return out;
   }
-  if (cores >= 2 && std::thread::hardware_concurrency() >= 2 && book->ReadInTwo(sheet)) {
+  if (TwoCoresFor(book->content_.size(), cores) && book->ReadInTwo(sheet)) {
     out.book = std::move(book);
     return out;
   }
@@ -742,9 +741,6 @@ void Ods::Reset() {
 }
 
 bool Ods::ReadInTwo(const std::string& sheet) {
-  // Below this a second core would cost more to start than it saves.
-  constexpr std::size_t kTwoCores = std::size_t{4} << 20;
-  if (content_.size() < kTwoCores) return false;
   // The first row element past the middle, and the end of the table it stands in.
   constexpr std::string_view kRow = "<table:table-row";
   std::size_t split = content_.find(kRow, content_.size() / 2);
@@ -760,22 +756,9 @@ bool Ods::ReadInTwo(const std::string& sheet) {
   ReserveLarge(second.cells, (rejoin - split) / 64);
   table_.rowsAt.reserve(content_.size() / 512);
   second.rowsAt.reserve((rejoin - split) / 512);
-  bool secondRead = false;
-  std::thread helper([&] {
-    try {
-      secondRead = ContentReader(*this, second, sheet).ReadRows(content_, split, rejoin);
-    } catch (...) {
-      secondRead = false;  // read again on one core, where the failure is met as it comes
-    }
-  });
-  bool firstRead = false;
-  try {
-    firstRead = ContentReader(*this, table_, sheet).ReadAround(content_, split, rejoin);
-  } catch (...) {
-    helper.join();
-    throw;
-  }
-  helper.join();
+  const auto [firstRead, secondRead] = AtOnce(
+      [&] { return ContentReader(*this, table_, sheet).ReadAround(content_, split, rejoin); },
+      [&] { return ContentReader(*this, second, sheet).ReadRows(content_, split, rejoin); });
   if (!firstRead || !secondRead) return false;
   // The second part's rows are numbered on from the first's: where a row holding something
   // would stand past the sheet's last, or the cells would be too many, one reading decides.

@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
-#include <thread>
 
 #include "lists/memory.h"
 #include "lists/workbook_parts.h"
@@ -562,7 +561,7 @@ class SheetReader : public StreamReader {
 
 bool Xlsx::Load(std::string xml, unsigned cores) {
   xml_ = std::move(xml);
-  if (cores < 2 || std::thread::hardware_concurrency() < 2 || !ReadInTwo()) {
+  if (!TwoCoresFor(xml_.size(), cores) || !ReadInTwo()) {
     // From the start on one core: this reading decides on a sheet the two parts could not read.
     sheet_ = {};
     dimension_ = {};
@@ -583,9 +582,6 @@ bool Xlsx::Load(std::string xml, unsigned cores) {
 }
 
 bool Xlsx::ReadInTwo() {
-  // Below this a second core would cost more to start than it saves.
-  constexpr std::size_t kTwoCores = std::size_t{4} << 20;
-  if (xml_.size() < kTwoCores) return false;
   const std::size_t rejoin = xml_.rfind("</sheetData>");
   const std::size_t split = xml_.find("<row ", xml_.size() / 2);
   if (rejoin == std::string::npos || split == std::string::npos || split >= rejoin) return false;
@@ -594,22 +590,9 @@ bool Xlsx::ReadInTwo() {
   ReserveLarge(second.cells, (rejoin - split) / 32);
   sheet_.rowsAt.reserve(xml_.size() / 256);
   second.rowsAt.reserve((rejoin - split) / 256);
-  bool secondRead = false;
-  std::thread helper([&] {
-    try {
-      secondRead = SheetReader(*this, second).ReadRows(xml_, split, rejoin);
-    } catch (...) {
-      secondRead = false;  // read again on one core, where the failure is met as it comes
-    }
-  });
-  bool firstRead = false;
-  try {
-    firstRead = SheetReader(*this, sheet_).ReadAround(xml_, split, rejoin);
-  } catch (...) {
-    helper.join();
-    throw;
-  }
-  helper.join();
+  const auto [firstRead, secondRead] =
+      AtOnce([&] { return SheetReader(*this, sheet_).ReadAround(xml_, split, rejoin); },
+             [&] { return SheetReader(*this, second).ReadRows(xml_, split, rejoin); });
   // Rows stand in order across the parts too.
   if (!firstRead || !secondRead ||
       (!sheet_.rowsAt.empty() && !second.rowsAt.empty() &&
