@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +27,8 @@ namespace {
 
 using namespace parts;
 
-constexpr std::uint64_t kRows = 1'048'576;
-constexpr std::uint64_t kColumns = 16384;
+constexpr std::uint64_t kRows = kSheetRows;
+constexpr std::uint64_t kColumns = kSheetColumns;
 // Runs of repeated cells with something in them are as many cells once read: a file of a few
 // bytes could claim billions. Past this many a sheet is refused.
 constexpr std::uint64_t kMostCells = std::uint64_t{1} << 25;
@@ -721,10 +721,8 @@ WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet, unsigned cor
     return out;
   }
   if (!reader.found) {
-    std::string list = " (fogli: ";
-    for (std::size_t i = 0; i < reader.names.size(); ++i) list += (i ? ", " : "") + reader.names[i];
     out.failure = sheet.empty() ? "il foglio di calcolo non ha fogli"
-                                : "non c'\xC3\xA8 il foglio " + sheet + list + ")";
+                                : "non c'\xC3\xA8 il foglio " + sheet + SheetList(reader.names);
     return out;
   }
   out.book = std::move(book);

@@ -234,6 +234,12 @@ std::string NumberText(std::string_view raw) {
   return buffer;
 }
 
+std::string SheetList(const std::vector<std::string>& names) {
+  std::string text = " (fogli: ";
+  for (std::size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + names[i];
+  return text + ")";
+}
+
 void AppendNumber(std::string& out, std::size_t n) {
   char digits[24];
   const std::to_chars_result r = std::to_chars(std::begin(digits), std::end(digits), n);

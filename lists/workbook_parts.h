@@ -15,6 +15,13 @@
 
 namespace zet::lists::parts {
 
+// A spreadsheet's rows and columns: what lies past them is no cell.
+constexpr std::uint64_t kSheetRows = 1'048'576;
+constexpr std::uint64_t kSheetColumns = 16384;
+
+// " (fogli: A, B)": the sheets a book has, for a message that names one it has not.
+std::string SheetList(const std::vector<std::string>& names);
+
 // Past this an entry is not read: its size would be a claim, not a sheet. Positions in an entry
 // therefore fit 32 bits.
 constexpr zip_uint64_t kLargestEntry = zip_uint64_t{1} << 31;

@@ -125,7 +125,7 @@ class Xlsx : public Workbook {
     }
     if (id.empty()) {
       out.failure = sheet.empty() ? "la cartella di lavoro non ha fogli"
-                                  : "non c'\xC3\xA8 il foglio " + sheet + NamesOf(names);
+                                  : "non c'\xC3\xA8 il foglio " + sheet + SheetList(names);
       return out;
     }
     std::string target;
@@ -208,12 +208,6 @@ class Xlsx : public Workbook {
   };
   using Pending = Puts::Pending;
   std::string_view Text(const Pending& put) const { return puts_.Text(put); }
-
-  static std::string NamesOf(const std::vector<std::string>& names) {
-    std::string text = " (fogli: ";
-    for (std::size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + names[i];
-    return text + ")";
-  }
 
   Cell CellOf(std::string_view type, std::uint32_t style, bool hasValue,
               const std::string& value, std::string& inline_) const {
@@ -430,7 +424,7 @@ class SheetReader : public StreamReader {
       if (part_.rowsAt.empty() && !r) firstNumbered_ = false;
       const std::size_t index = r ? std::strtoull(r, nullptr, 10) - 1 : nextRow_;
       nextRow_ = index + 1;
-      row_ = index < 1'048'576 ? index : SIZE_MAX;
+      row_ = index < kSheetRows ? index : SIZE_MAX;
       column_ = 0;
       if (row_ == SIZE_MAX) return;
       // Rows stand in order, as the format asks: a sheet whose do not is not spliced into.
