@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "engine/text1252.h"
 #include "lists/csv.h"
@@ -106,11 +107,13 @@ struct Document::Impl {
   std::size_t usedColumns = 0;
 
   std::unique_ptr<RowCore> core;
+  std::unique_ptr<RowCore> twin;  // core's, for a second thread
   const ArchiveImage* coreArchive = nullptr;
 
   RowCore& CoreFor(const ArchiveImage& archive) {
     if (!core || coreArchive != &archive) {
       core = std::make_unique<RowCore>(archive, RowOptions{shape.order, options.verify});
+      twin.reset();
       coreArchive = &archive;
     }
     return *core;
@@ -323,13 +326,57 @@ bool Document::ComputeAll(const ArchiveImage& archive, const ProgressFn& progres
                           const std::atomic<bool>* cancel) {
   RowCore& core = impl_->CoreFor(archive);
   const std::size_t total = impl_->rows.size();
-  for (std::size_t i = 0; i < total; ++i) {
-    if (cancel && cancel->load(std::memory_order_relaxed)) {
-      if (progress) progress(i, total);
-      return false;
+  // Rows are taken in blocks by whichever core is free, so a list born in one town is shared as
+  // evenly as one born everywhere; the two cores share what they found of each place.
+  constexpr std::size_t kBlock = 256;
+  const std::size_t blocks = (total + kBlock - 1) / kBlock;
+  std::vector<std::atomic<bool>> blockDone(blocks);
+  std::atomic<std::size_t> next{0}, done{0};
+  std::atomic<bool> stopped{false};
+  const auto work = [&](RowCore& with, bool reports) {
+    for (std::size_t b; (b = next.fetch_add(1)) < blocks;) {
+      const std::size_t end = std::min(total, (b + 1) * kBlock);
+      for (std::size_t i = b * kBlock; i < end; ++i) {
+        if (stopped || (cancel && cancel->load(std::memory_order_relaxed))) {
+          stopped = true;
+          return;
+        }
+        if (!impl_->results[i].settled) impl_->results[i] = with.Compute(impl_->rows[i]);
+      }
+      blockDone[b] = true;
+      done += end - b * kBlock;
+      if (reports && progress) progress(done, total);
     }
-    if (!impl_->results[i].settled) impl_->results[i] = core.Compute(impl_->rows[i]);
-    if (progress && (i + 1) % 256 == 0) progress(i + 1, total);
+  };
+  if (blocks >= 8 && std::thread::hardware_concurrency() >= 2) {
+    if (!impl_->twin) impl_->twin = core.Twin();
+    // A helper that fails leaves its block undone: finished below.
+    std::thread helper([&] {
+      try {
+        work(*impl_->twin, false);
+      } catch (...) {
+      }
+    });
+    try {
+      work(core, true);
+    } catch (...) {
+      stopped = true;
+      helper.join();
+      throw;
+    }
+    helper.join();
+  } else {
+    work(core, true);
+  }
+  if (stopped) {
+    if (progress) progress(done, total);
+    return false;
+  }
+  for (std::size_t b = 0; b < blocks; ++b) {
+    if (blockDone[b]) continue;
+    for (std::size_t i = b * kBlock; i < std::min(total, (b + 1) * kBlock); ++i) {
+      if (!impl_->results[i].settled) impl_->results[i] = core.Compute(impl_->rows[i]);
+    }
   }
   if (progress) progress(total, total);
   return true;

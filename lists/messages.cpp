@@ -61,10 +61,11 @@ std::string SeveralLine(const ListPlace& place) {
   return text;
 }
 
-std::string PlaceLine(const calc::Result& result) {
-  std::string text(TrimBlanks(result.record.Name));
-  if (!TrimBlanks(result.record.Prov).empty()) text += " (" + result.record.Prov + ")";
-  if (result.status.changes && result.status.caption.empty()) text += ", " + result.status.label;
+std::string PlaceLine(const ComuneRecord& record) {
+  std::string text(TrimBlanks(record.Name));
+  if (!TrimBlanks(record.Prov).empty()) text += " (" + record.Prov + ")";
+  const StatusView status = StatusDisplay(record);
+  if (status.changes && status.caption.empty()) text += ", " + status.label;
   return Cp1252ToUtf8(text);
 }
 

@@ -23,7 +23,7 @@ std::string TooManyLine();
 // "più luoghi: ROMA (RM), ROMAGNANO AL MONTE (SA) e altri 3".
 std::string SeveralLine(const ListPlace& place);
 // "ROMA (RM)", with the status word of a suppressed comune, an earlier name or a state.
-std::string PlaceLine(const calc::Result& result);
+std::string PlaceLine(const ComuneRecord& record);
 
 // A list's code against the code computed for its row (empty when the row has none):
 // "coincide", "omocodico", "diverso: giorno e sesso, luogo", "non valido: ...".

@@ -1,6 +1,8 @@
 // Places for the rows of a list.
 #pragma once
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,24 +22,40 @@ struct ListPlace {
   calc::Found found = calc::Found::None;
   int count = 0;                   // lines that fit
   std::vector<calc::Candidate> candidates;  // the single place; the first few of several
-  std::string told;                // what a row is told of a single place, once worded
+  std::string told;                // what a row is told of the single place
 };
 // The lines kept of several places: enough to offer them as candidates.
 inline constexpr std::size_t kNamedPlaces = 50;
 
 // ListSearch remembered by comune, province and "|": lists repeat their places. Bounded, so
-// that memory does not grow with the list.
+// that memory does not grow with the list. Shared by the threads computing one list, each
+// through a View of its own; a place once found is never changed.
 class PlaceCache {
  public:
   explicit PlaceCache(const ArchiveImage& archive, std::size_t capacity = 1 << 16)
       : archive_(archive), capacity_(capacity) {}
-  ListPlace& Find(const calc::Query& query);
+
+  // One thread's way in: the places it met are kept near, so that meeting one again takes no
+  // lock (two threads taking one for each row wait on each other more than they compute).
+  class View {
+   public:
+    explicit View(std::shared_ptr<PlaceCache> shared) : shared_(std::move(shared)) {}
+    // Valid until the next Find.
+    const ListPlace& Find(const calc::Query& query);
+
+   private:
+    std::shared_ptr<PlaceCache> shared_;
+    std::unordered_map<std::string, std::shared_ptr<const ListPlace>> near_;
+    std::string key_;
+  };
 
  private:
+  std::shared_ptr<const ListPlace> Find(const std::string& key, const calc::Query& query);
+
   const ArchiveImage& archive_;
   std::size_t capacity_;
-  std::unordered_map<std::string, ListPlace> places_;
-  std::string key_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::shared_ptr<const ListPlace>> places_;
 };
 
 // "ROMA (RM)" of a record; a state has no province to show.

@@ -69,12 +69,28 @@ std::string_view OutcomeWord(Outcome outcome) {
 }
 
 struct RowCore::Impl {
-  Impl(const ArchiveImage& a, RowOptions o) : archive(a), options(o), index(a), places(a) {}
+  Impl(const ArchiveImage& a, RowOptions o)
+      : archive(a),
+        options(o),
+        indexHeld(std::make_shared<const PlaceIndex>(a)),
+        index(*indexHeld),
+        shared(std::make_shared<PlaceCache>(a)),
+        places(shared) {}
+  // A twin: the same archive, index and places.
+  explicit Impl(const Impl& other)
+      : archive(other.archive),
+        options(other.options),
+        indexHeld(other.indexHeld),
+        index(*indexHeld),
+        shared(other.shared),
+        places(shared) {}
 
   const ArchiveImage& archive;
   RowOptions options;
-  PlaceIndex index;  // place codes and periods, so that no row reads the whole archive
-  PlaceCache places;
+  std::shared_ptr<const PlaceIndex> indexHeld;
+  const PlaceIndex& index;  // place codes and periods, so that no row reads the whole archive
+  std::shared_ptr<PlaceCache> shared;
+  PlaceCache::View places;
   std::unordered_map<std::string, std::vector<std::string>> suggested;  // by comune and province
 
   // The typed fields of the row, or the row's error.
@@ -102,7 +118,7 @@ struct RowCore::Impl {
       r.message = Cp1252ToUtf8(calc::NoteText(*note));
       return r;
     }
-    r.message = told && !told->empty() && why.empty() ? *told : PlaceLine(result);
+    r.message = told && !told->empty() && why.empty() ? *told : PlaceLine(result.record);
     if (!why.empty()) r.message += "; " + Cp1252ToUtf8(why);
     return r;
   }
@@ -187,7 +203,7 @@ struct RowCore::Impl {
 
     const calc::Validation valid = calc::Validate(typed);
     if (valid.fault) return Error(Fault(*valid.fault, row.fields, options.order));
-    ListPlace& place = places.Find(valid.query);
+    const ListPlace& place = places.Find(valid.query);
     std::vector<calc::Candidate> lines;
     const std::vector<calc::Candidate>* fit = &place.candidates;
     calc::Found found = place.found;
@@ -238,15 +254,18 @@ struct RowCore::Impl {
       }
       case calc::Found::One: break;
     }
-    RowResult r = Done(valid.query, fit->front(), foreign ? nullptr : &place.told);
-    if (!foreign && place.told.empty() && r.outcome == Outcome::Ok) place.told = r.message;
-    return r;
+    return Done(valid.query, fit->front(), foreign ? nullptr : &place.told);
   }
 };
 
 RowCore::RowCore(const ArchiveImage& archive, RowOptions options)
     : impl_(std::make_unique<Impl>(archive, options)) {}
+RowCore::RowCore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 RowCore::~RowCore() = default;
+
+std::unique_ptr<RowCore> RowCore::Twin() const {
+  return std::unique_ptr<RowCore>(new RowCore(std::make_unique<Impl>(*impl_)));
+}
 
 RowResult RowCore::Compute(const Row& row) {
   RowResult r = impl_->Compute(row);

@@ -81,9 +81,13 @@ class RowCore {
   RowResult Compute(const Row& row);
   // The row finished with the given candidate line.
   RowResult Finish(const Row& row, const Candidate& candidate);
+  // A core for another thread, sharing this one's index and memory of places: two threads
+  // computing one list search each place once.
+  std::unique_ptr<RowCore> Twin() const;
 
  private:
   struct Impl;
+  explicit RowCore(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 

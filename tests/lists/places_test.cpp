@@ -1,6 +1,7 @@
 // The list rule: a comune equal to one stored name is that place even without "|".
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -88,7 +89,8 @@ TEST(ListSearch, AnEqualNameIsThatPlace) {
   }
 }
 
-// The remembered places are ListSearch's, on the real archive, however small the memory.
+// The remembered places are ListSearch's, on the real archive, however small the memory, through
+// either of two views of one cache.
 TEST(PlaceCache, SameAsListSearch) {
   const zet::ArchiveImage image = Image(std::string(ZET_PROGRAM_DIR) + "/COMUNI.ZET");
   const std::vector<std::string> comuni = {"Roma",    "Rom",   "San Teodoro", "Castel", "Milano",
@@ -96,13 +98,15 @@ TEST(PlaceCache, SameAsListSearch) {
                                            "Qwerty",  "A",     "Cambogia",    "Torino|"};
   const std::vector<std::string> provinces = {"", "RM", "ME", "BZ", "MI"};
   for (const std::size_t capacity : {std::size_t{3}, std::size_t{1} << 16}) {
-    zet::lists::PlaceCache cache(image, capacity);
+    auto cache = std::make_shared<zet::lists::PlaceCache>(image, capacity);
+    zet::lists::PlaceCache::View views[] = {zet::lists::PlaceCache::View(cache),
+                                            zet::lists::PlaceCache::View(cache)};
     std::mt19937 random(7);
     for (int k = 0; k < 300; ++k) {
       const zet::calc::Query query =
           QueryOf(comuni[random() % comuni.size()], provinces[random() % provinces.size()]);
       const zet::calc::Search search = zet::lists::ListSearch(image, query);
-      const zet::lists::ListPlace& place = cache.Find(query);
+      const zet::lists::ListPlace& place = views[random() % 2].Find(query);
       ASSERT_EQ(place.found, search.found) << query.searchText;
       ASSERT_EQ(place.count, static_cast<int>(search.candidates.size()));
       const std::size_t named = std::min(search.candidates.size(), zet::lists::kNamedPlaces);
