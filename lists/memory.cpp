@@ -7,7 +7,7 @@
 
 namespace zet::lists {
 
-void AdviseHuge(const void* data, std::size_t size) {
+void AdviseHuge(void* data, std::size_t size) {
   constexpr std::size_t kLarge = std::size_t{4} << 20;
   if (size < kLarge) return;
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));

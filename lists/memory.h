@@ -10,7 +10,7 @@ namespace zet::lists {
 // Asks that a block not yet touched be backed by huge pages where the system allows it. Only
 // whole pages inside the block of at least a few megabytes are advised; a refusal changes
 // nothing.
-void AdviseHuge(const void* data, std::size_t size);
+void AdviseHuge(void* data, std::size_t size);
 
 // A string of the given size whose bytes are yet to be written, advised as above.
 std::string LargeString(std::size_t size);

@@ -47,6 +47,10 @@ class Zip {
 std::string Replace(const std::string& original, const std::string& entry,
                     const std::string& content, std::string& failure);
 
+// The share of a large content that goes first when it is deflated in two pieces at once: zlib
+// deflates it, at half the speed at which libdeflate deflates the rest.
+inline constexpr double kHeadShare = 0.3;
+
 // A day from a count of days since 1970-01-01 (the civil calendar, proleptic Gregorian).
 void CivilFromDays(long long z, int& y, int& m, int& d);
 // gg/mm/aaaa

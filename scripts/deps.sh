@@ -20,9 +20,9 @@ packages=(
   # espeak-ng through speech-dispatcher; dbus-x11 gives it a session bus on the virtual desktop
   orca speech-dispatcher espeak-ng dbus-x11
   # lists: workbooks (.xlsx, .ods) read and written back, the zip through libzip (its large
-  # entries through libdeflate), the XML through pugixml and expat; their tests make and read
-  # fixtures with real writers and readers
-  libzip-dev libdeflate-dev libpugixml-dev libexpat1-dev python3-openpyxl python3-odf libreoffice-calc-nogui
+  # entries through libdeflate, and zlib for the first piece of one deflated on two cores), the
+  # XML through pugixml and expat; their tests make and read fixtures with real writers and readers
+  libzip-dev libdeflate-dev zlib1g-dev libpugixml-dev libexpat1-dev python3-openpyxl python3-odf libreoffice-calc-nogui
   # the list benchmark: its generated list and its timing
   python3 time util-linux
   # fuzzing: clang with its libFuzzer runtime
