@@ -534,15 +534,25 @@ class ContentReader : public StreamReader {
         cellDepth_ = depth_;
         Ods::CellAt& at = cell_;
         at.column = column_;
-        at.repeat = Count(Qualified(attributes, kColumnsRepeated));
+        at.repeat = 1;
         at.begin = static_cast<std::uint32_t>(At());
         at.tagEnd = static_cast<std::uint32_t>(At() + Length());
-        const char* type = Qualified(attributes, "office:value-type");
-        const char* value = Qualified(attributes, "office:value");
-        const char* date = Qualified(attributes, "office:date-value");
-        type_ = type ? type : "";
-        value_ = value ? value : "";
-        date_ = date ? date : "";
+        // One pass over the attributes: a sheet has millions of cells.
+        type_ = Type::None;
+        value_.clear();
+        date_.clear();
+        for (const char** a = attributes; *a; a += 2) {
+          const std::string_view key = a[0];
+          if (key == kColumnsRepeated) {
+            at.repeat = Count(a[1]);
+          } else if (key == "office:value-type") {
+            type_ = TypeOf(a[1]);
+          } else if (key == "office:value") {
+            value_ = a[1];
+          } else if (key == "office:date-value") {
+            date_ = a[1];
+          }
+        }
         text_.clear();
         paragraphs_ = 0;
       }
@@ -600,32 +610,42 @@ class ContentReader : public StreamReader {
     }
   }
 
+  enum class Type { None, String, Date, Number, Other };
+  static Type TypeOf(std::string_view type) {
+    if (type == "string") return Type::String;
+    if (type == "date") return Type::Date;
+    if (type == "float" || type == "percentage" || type == "currency") return Type::Number;
+    return Type::Other;
+  }
+
+  // The cell's value; its text is taken, not copied.
   Cell Value() {
-    if (type_ == "date") {
+    if (type_ == Type::Date) {
       int y = 0, m = 0, d = 0;
       if (std::sscanf(date_.c_str(), "%d-%d-%d", &y, &m, &d) == 3) {
         return {CellType::Date, DayText(y, m, d)};
       }
     }
-    if (type_ == "float" || type_ == "percentage" || type_ == "currency") {
-      return {CellType::Number, NumberText(value_)};
-    }
-    if (type_.empty() && text_.empty()) return {};
-    return {type_ == "string" || type_.empty() ? CellType::Text : CellType::Other, text_};
+    if (type_ == Type::Number) return {CellType::Number, NumberText(value_)};
+    if (type_ == Type::None && text_.empty()) return {};
+    return {type_ == Type::String || type_ == Type::None ? CellType::Text : CellType::Other,
+            std::move(text_)};
   }
 
   void EndCell() {
     cellDepth_ = 0;
     cell_.end = static_cast<std::uint32_t>(Length() > 0 ? At() + Length() : cell_.tagEnd);
     part_.cells.push_back(cell_);
-    const Cell cell = Value();
+    Cell cell = Value();
     if (cell.type != CellType::Empty) {
       if (!Expand(std::min(cell_.repeat, kColumns))) return;
-      for (std::uint64_t k = 0; k < cell_.repeat && column_ + k < kColumns; ++k) {
-        if (cells_.size() <= column_ + k) cells_.resize(column_ + k + 1);
-        cells_[column_ + k] = cell;
+      const std::uint64_t end = std::min(column_ + cell_.repeat, kColumns);
+      if (column_ < end) {
+        if (cells_.size() < end) cells_.resize(end);
+        for (std::uint64_t k = column_; k + 1 < end; ++k) cells_[k] = cell;
+        cells_[end - 1] = std::move(cell);
       }
-      part_.widest = std::max<std::size_t>(part_.widest, std::min(column_ + cell_.repeat, kColumns));
+      part_.widest = std::max<std::size_t>(part_.widest, end);
     }
     column_ = std::min(kFar, column_ + cell_.repeat);
   }
@@ -644,8 +664,11 @@ class ContentReader : public StreamReader {
       std::vector<std::vector<Cell>>& rows = part_.rows;
       if (rows.size() < index_) rows.resize(index_);
       for (std::uint64_t k = 0; k + 1 < kept; ++k) rows.push_back(cells_);
+      const std::size_t width = cells_.size();
       rows.push_back(std::move(cells_));
+      // Rows of a list are alike: room for the next as wide as this one.
       cells_ = {};
+      cells_.reserve(width);
       part_.lastFilled = index_ + 1;
     }
     index_ = std::min(kFar, index_ + at.repeat);
@@ -684,7 +707,9 @@ class ContentReader : public StreamReader {
   std::uint64_t index_ = 0, column_ = 0;
   std::vector<Cell> cells_;  // the row's so far
   Ods::CellAt cell_{};
-  std::string type_, value_, date_, text_;
+  Type type_ = Type::None;
+  std::string value_, date_;  // office:value and office:date-value
+  std::string text_;
   int paragraphs_ = 0;
 };
 
