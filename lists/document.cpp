@@ -132,15 +132,21 @@ struct Document::Impl {
     header.at = shape.at;
     for (const std::vector<Cell>& r : table) usedColumns = std::max(usedColumns, r.size());
     ReserveLarge(rows, body.size());
-    for (std::size_t i = 0; i < body.size(); ++i) {
-      Row row = RowOf(body[i], shape, lines[i + 1]);
-      if (!row.blank && row.fault.empty() && i + 1 < faults.size() && !faults[i + 1].empty()) {
-        row.fault = faults[i + 1];
+    {
+      const PagesAhead ahead(rows.data(), rows.capacity() * sizeof(Row));
+      for (std::size_t i = 0; i < body.size(); ++i) {
+        Row row = RowOf(body[i], shape, lines[i + 1]);
+        if (!row.blank && row.fault.empty() && i + 1 < faults.size() && !faults[i + 1].empty()) {
+          row.fault = faults[i + 1];
+        }
+        rows.push_back(std::move(row));
       }
-      rows.push_back(std::move(row));
     }
     ReserveLarge(results, rows.size());
-    results.resize(rows.size());
+    {
+      const PagesAhead ahead(results.data(), results.capacity() * sizeof(RowResult));
+      results.resize(rows.size());
+    }
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].blank) results[i].outcome = Outcome::Vuota;
     }

@@ -24,8 +24,30 @@ void ReserveLarge(std::string& s, std::size_t n) {
 std::string LargeString(std::size_t size) {
   std::string s;
   ReserveLarge(s, size);
+  const PagesAhead ahead(s.data(), s.capacity());
   s.resize(size);
   return s;
+}
+
+PagesAhead::PagesAhead(void* data, std::size_t size) {
+  constexpr std::size_t kLarge = std::size_t{16} << 20, kStep = std::size_t{2} << 20;
+  if (size < kLarge || std::thread::hardware_concurrency() < 2) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kStep - 1) & ~(kStep - 1);
+  const std::uintptr_t last = (begin + size) & ~(kStep - 1);
+  // From the front, as the writing goes: pages it reaches first cost a look, no more.
+  thread_ = std::thread([this, first, last] {
+    for (std::uintptr_t at = first; at < last; at += kStep) {
+      if (done_.load(std::memory_order_relaxed)) return;
+      // A refusal (an older system) ends it.
+      if (::madvise(reinterpret_cast<void*>(at), kStep, MADV_POPULATE_WRITE) != 0) return;
+    }
+  });
+}
+
+PagesAhead::~PagesAhead() {
+  done_ = true;
+  if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace zet::lists

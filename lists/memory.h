@@ -1,8 +1,10 @@
 // Large blocks of a list held in memory: a sheet of a hundred thousand rows is tens of megabytes,
 // and faulting them in 4 KB at a time costs more than reading them.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zet::lists {
@@ -12,7 +14,8 @@ namespace zet::lists {
 // nothing.
 void AdviseHuge(void* data, std::size_t size);
 
-// A string of the given size whose bytes are yet to be written, advised as above.
+// A string of the given size whose bytes are yet to be written, advised as above, its pages
+// made ready as below.
 std::string LargeString(std::size_t size);
 
 // Room for n bytes, advised as above, none of them written yet.
@@ -24,5 +27,20 @@ void ReserveLarge(std::vector<T>& v, std::size_t n) {
   v.reserve(n);
   AdviseHuge(v.data(), v.capacity() * sizeof(T));
 }
+
+// While one core writes a large block from the front, another makes its pages ready ahead of it,
+// until the writing ends (this object's end). A fresh page can cost more than the writing into
+// it (on a virtual machine, twice over); the pages' contents are never touched.
+class PagesAhead {
+ public:
+  PagesAhead(void* data, std::size_t size);
+  ~PagesAhead();
+  PagesAhead(const PagesAhead&) = delete;
+  PagesAhead& operator=(const PagesAhead&) = delete;
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
 
 }  // namespace zet::lists

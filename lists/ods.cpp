@@ -382,6 +382,7 @@ class Ods : public Workbook {
     const std::vector<Pending>& puts = puts_.Sorted();
     std::string out;
     ReserveLarge(out, content_.size() + puts_.TextSize() + puts.size() * 160);
+    const PagesAhead ahead(out.data(), out.capacity());
     Splice splice(content_, out);
     Writer writer(*this, out);
     // Column definitions for the new columns, so that the sheet declares every column it uses.

@@ -319,6 +319,7 @@ class Xlsx : public Workbook {
     const std::size_t extra = puts_.TextSize() + puts.size() * 64;
     std::string out;
     ReserveLarge(out, xml_.size() + extra);
+    const PagesAhead ahead(out.data(), out.capacity());
     Splice splice(xml_, out);
     if (dimension_.end > dimension_.begin) {
       splice.CopyTo(dimension_.begin);
