@@ -30,7 +30,8 @@ void ReserveLarge(std::vector<T>& v, std::size_t n) {
 
 // While one core writes a large block from the front, another makes its pages ready ahead of it,
 // until the writing ends (this object's end). A fresh page can cost more than the writing into
-// it (on a virtual machine, twice over); the pages' contents are never touched.
+// it (on a virtual machine, twice over). Only pages are asked for, their contents never touched:
+// should the block move meanwhile (a string outgrowing its room), nothing else changes.
 class PagesAhead {
  public:
   PagesAhead(void* data, std::size_t size);
