@@ -275,6 +275,10 @@ OpenOutcome Document::FromBytes(std::string bytes, std::string_view name,
       ++first;
     }
     impl->headerRow = first;
+    // New columns go past every used one, above the header and below the list too.
+    for (const std::vector<Cell>& r : sheet) {
+      impl->usedColumns = std::max(impl->usedColumns, r.size());
+    }
     table.reserve(sheet.size() - first);
     for (std::size_t i = first; i < sheet.size(); ++i) {
       table.push_back(std::move(sheet[i]));

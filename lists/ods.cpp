@@ -540,6 +540,7 @@ class ContentReader : public StreamReader {
         at.tagEnd = static_cast<std::uint32_t>(At() + Length());
         // One pass over the attributes: a sheet has millions of cells.
         type_ = Type::None;
+        formula_ = false;
         value_.clear();
         date_.clear();
         for (const char** a = attributes; *a; a += 2) {
@@ -552,6 +553,8 @@ class ContentReader : public StreamReader {
             value_ = a[1];
           } else if (key == "office:date-value") {
             date_ = a[1];
+          } else if (key == "table:formula") {
+            formula_ = true;
           }
         }
         text_.clear();
@@ -638,7 +641,8 @@ class ContentReader : public StreamReader {
     cell_.end = static_cast<std::uint32_t>(Length() > 0 ? At() + Length() : cell_.tagEnd);
     part_.cells.push_back(cell_);
     Cell cell = Value();
-    if (cell.type != CellType::Empty) {
+    cell.formula = formula_;
+    if (cell.type != CellType::Empty || formula_) {
       if (!Expand(std::min(cell_.repeat, kColumns))) return;
       const std::uint64_t end = std::min(column_ + cell_.repeat, kColumns);
       if (column_ < end) {
@@ -709,6 +713,7 @@ class ContentReader : public StreamReader {
   std::vector<Cell> cells_;  // the row's so far
   Ods::CellAt cell_{};
   Type type_ = Type::None;
+  bool formula_ = false;
   std::string value_, date_;  // office:value and office:date-value
   std::string text_;
   int paragraphs_ = 0;

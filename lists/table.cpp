@@ -36,7 +36,7 @@ void ReadColumns(Shape& shape, const std::vector<std::vector<Cell>>& rows,
                : nullptr;
   };
   std::size_t dayFirst = 0, monthFirst = 0;
-  bool codes = false;
+  bool codes = false, formulas = false;
   for (const std::vector<Cell>& r : rows) {
     if (const Cell* date = at(r, shape.at[kBirthDate]); date && date->type == CellType::Text) {
       switch (HintOf(date->text)) {
@@ -46,8 +46,9 @@ void ReadColumns(Shape& shape, const std::vector<std::vector<Cell>>& rows,
         case OrderHint::Neither: break;
       }
     }
-    if (const Cell* code = at(r, shape.at[kCode]); code && !TrimBlanks(code->text).empty()) {
-      codes = true;
+    if (const Cell* code = at(r, shape.at[kCode])) {
+      codes = codes || !TrimBlanks(code->text).empty();
+      formulas = formulas || code->formula;
     }
   }
   if (shape.at[kCode] >= 0 && !options.verify) {
@@ -57,7 +58,12 @@ void ReadColumns(Shape& shape, const std::vector<std::vector<Cell>>& rows,
           "usare --verifica";
       return;
     }
-    shape.fillInPlace = true;
+    if (formulas) {
+      shape.warnings.push_back("la colonna " + header[static_cast<std::size_t>(shape.at[kCode])] +
+                               " ha delle formule: i codici vanno in una colonna nuova");
+    } else {
+      shape.fillInPlace = true;
+    }
   }
   const std::string column = header[static_cast<std::size_t>(shape.at[kBirthDate])];
   if (options.monthFirst) {

@@ -19,7 +19,8 @@ struct TableOptions {
 struct Shape {
   ColumnMap at{};
   std::size_t width = 0;     // the header's fields
-  bool fillInPlace = false;  // the code column is there and empty: the codes go into it
+  // The code column is there, empty and without formulas: the codes go into it.
+  bool fillInPlace = false;
   DateOrder order = DateOrder::DayFirst;
   std::vector<std::string> warnings;
   std::string refusal;           // set: the list cannot be computed

@@ -3,24 +3,31 @@
 // through libzip (its large entries inflated and deflated by libdeflate); the sheet read as a
 // stream by expat and written back as its own bytes with the new cells spliced in.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zet::lists {
 
-enum class CellType { Empty, Text, Number, Date, Other };
+enum class CellType : std::uint8_t { Empty, Text, Number, Date, Other };
 
 struct Cell {
-  CellType type = CellType::Empty;
+  Cell(CellType t = CellType::Empty, std::string s = {}) : type(t), text(std::move(s)) {}
+  CellType type;
+  // A formula's cell: text is the value last computed, empty when the writer kept none. Such a
+  // cell is never written over. Beside type, so that a sheet's millions of cells grow no larger.
+  bool formula = false;
   std::string text;  // UTF-8; a date cell as gg/mm/aaaa, a number as it would be shown plainly
 };
 
 class Workbook {
  public:
   virtual ~Workbook() = default;
-  // The sheet's rows from the first, each as wide as it is written (trailing empties dropped).
+  // The sheet's rows from the first, each as wide as it is written (trailing empties dropped;
+  // a formula's cell is never empty).
   virtual const std::vector<std::vector<Cell>>& Rows() const = 0;
   // The same rows handed over, for a reader that keeps them itself: Rows() is empty after.
   virtual std::vector<std::vector<Cell>> TakeRows() = 0;

@@ -459,7 +459,7 @@ class SheetReader : public StreamReader {
       }
       cellBegin_ = At();
       cellTagEnd_ = At() + Length();
-      hasValue_ = false;
+      hasValue_ = formula_ = false;
       value_.clear();
       inline_.clear();
       return;
@@ -467,6 +467,8 @@ class SheetReader : public StreamReader {
     if (depth_ == 5 && name == "v") {
       hasValue_ = true;
       Into(&value_);
+    } else if (depth_ == 5 && name == "f") {
+      formula_ = true;
     } else if (depth_ == 5 && name == "is") {
       inInline_ = true;
     } else if (inInline_ && name == "t" && (depth_ == 6 || (depth_ == 7 && inRun_))) {
@@ -515,8 +517,9 @@ class SheetReader : public StreamReader {
                               static_cast<std::uint32_t>(cellBegin_),
                               static_cast<std::uint32_t>(end)});
       Cell cell = book_.CellOf(type_, style_, hasValue_, value_, inline_);
+      cell.formula = formula_;
       std::vector<Cell>& cells = part_.rows[row_];
-      if (cell.type != CellType::Empty) {
+      if (cell.type != CellType::Empty || formula_) {
         // Rows of a list are as wide as each other: room for the widest one seen.
         if (cells.capacity() == 0) cells.reserve(std::max(width_, column_ + 1));
         if (cells.size() <= column_) cells.resize(column_ + 1);
@@ -550,7 +553,7 @@ class SheetReader : public StreamReader {
   std::size_t nextRow_ = 0, row_ = SIZE_MAX, column_ = 0, width_ = 0;
   std::string type_, value_, inline_;
   std::uint32_t style_ = kNoStyle;
-  bool hasValue_ = false;
+  bool hasValue_ = false, formula_ = false;
   std::size_t cellBegin_ = 0, cellTagEnd_ = 0;
 };
 
@@ -569,7 +572,7 @@ bool Xlsx::Load(std::string xml, unsigned cores) {
   }
   // Rows and cells that hold nothing are no part of the list.
   for (std::vector<Cell>& cells : sheet_.rows) {
-    while (!cells.empty() && cells.back().text.empty()) cells.pop_back();
+    while (!cells.empty() && cells.back().text.empty() && !cells.back().formula) cells.pop_back();
   }
   while (!sheet_.rows.empty() && sheet_.rows.back().empty()) sheet_.rows.pop_back();
   while (headerRow_ < sheet_.rows.size() && sheet_.rows[headerRow_].empty()) ++headerRow_;

@@ -2,7 +2,8 @@
 """Reads a workbook back with a real reader and prints what a test compares, as JSON:
 {"sheets": [names], "rows": [[cell texts of the first sheet]], "extra": {...}}.
 .xlsx through openpyxl (the formula of Riepilogo!B1 and whether A1 and the last header cell are
-bold); .ods through odfpy."""
+bold); .ods through odfpy. extra["formulas"]: each formula of the first sheet by its cell, A1.
+"""
 import datetime
 import json
 import sys
@@ -16,12 +17,24 @@ def text(v):
     return str(v)
 
 
+def ref(row, column):
+    """A1 for row and column from 0."""
+    name = ""
+    column += 1
+    while column:
+        column, rest = divmod(column - 1, 26)
+        name = chr(65 + rest) + name
+    return name + str(row + 1)
+
+
 def xlsx(path):
     from openpyxl import load_workbook
     wb = load_workbook(path)
     ws = wb.worksheets[0]
     rows = [[text(v) for v in r] for r in ws.iter_rows(values_only=True)]
-    extra = {"header_bold": [bool(c.font and c.font.b) for c in ws[1]]}
+    extra = {"header_bold": [bool(c.font and c.font.b) for c in ws[1]],
+             "formulas": {c.coordinate: c.value for r in ws.iter_rows() for c in r
+                          if c.data_type == "f"}}
     # The fill of each cell under a "Codice fiscale" header: a column filled in place keeps it.
     for r in ws.iter_rows():
         named = [c.column for c in r if c.value == "Codice fiscale"]
@@ -41,6 +54,7 @@ def ods(path):
     doc = load(path)
     tables = doc.spreadsheet.getElementsByType(Table)
     rows = []
+    formulas = {}
     for r in tables[0].getElementsByType(TableRow):
         repeat = int(r.getAttribute("numberrowsrepeated") or 1)
         cells = []
@@ -48,6 +62,8 @@ def ods(path):
             if c.qname[1] not in ("table-cell", "covered-table-cell"):
                 continue
             times = int(c.getAttribute("numbercolumnsrepeated") or 1)
+            if c.getAttribute("formula"):
+                formulas[ref(len(rows), len(cells))] = c.getAttribute("formula")
             # What the cell shows: its paragraphs, not the text of a note on it.
             value = "\n".join(teletype.extractText(p) for p in c.childNodes
                                if p.qname[1] == "p")
@@ -66,7 +82,8 @@ def ods(path):
     with zipfile.ZipFile(path) as z:
         first = z.infolist()[0]
         # An OpenDocument's mimetype comes first and stored, or readers take it for no document.
-        extra = {"first_entry": [first.filename, first.compress_type == zipfile.ZIP_STORED]}
+        extra = {"first_entry": [first.filename, first.compress_type == zipfile.ZIP_STORED],
+                 "formulas": formulas}
     return [t.getAttribute("name") for t in tables], rows, extra
 
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -272,6 +273,32 @@ TEST(Workbook, GapsInTheSheetAreFilledWhereTheyStand) {
     ASSERT_EQ(fills.size(), 5u);
     for (const std::size_t i : {0u, 1u, 3u, 4u}) {
       EXPECT_TRUE(fills[i].get<std::string>().ends_with("FFFF00")) << "row " << i << ": " << fills[i];
+    }
+  }
+}
+
+// Formulas show nothing when their writer kept no value or their value is empty, yet they are
+// the sheet's: the new columns go past every one, and a code column of formulas keeps them.
+TEST(Workbook, NoFormulaIsWrittenOver) {
+  for (const char* name : {"formule.xlsx", "formule-lo.xlsx", "formule.ods"}) {
+    SCOPED_TRACE(name);
+    const auto list = Computed(kData + "/" + name);
+    EXPECT_EQ(list->summary().ok, 2u);
+    EXPECT_TRUE(std::ranges::any_of(list->warnings(), [](const std::string& w) {
+      return w.find("Codice fiscale ha delle formule") != std::string::npos;
+    }));
+    const TempDir dir;
+    const nlohmann::json before = ReadBack(kData + "/" + name);
+    ASSERT_TRUE(list->Save(dir / name).saved);
+    const nlohmann::json back = ReadBack(dir / name);
+    EXPECT_EQ(back["extra"]["formulas"], before["extra"]["formulas"]);
+    const auto& rows = back["rows"];
+    ASSERT_GE(rows.size(), 3u);
+    const std::vector<std::string> added = {"codice_fiscale", "esito", "messaggio"};
+    for (std::size_t k = 0; k < added.size(); ++k) EXPECT_EQ(rows[0][10 + k], added[k]);
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      EXPECT_EQ(rows[i + 1][10], list->result(i).code);
+      EXPECT_EQ(rows[i + 1][11], "ok");
     }
   }
 }

@@ -126,6 +126,25 @@ def gaps(path):
     wb.save(path)
 
 
+def formulas(path):
+    """Formulas where a list's new columns would go, as a sheet made by a program keeps them:
+    openpyxl keeps no value for them, so each reads as empty. The code column holds formulas,
+    a helper column without a header too, the header a count, and a row below the list one
+    further right."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Elenco"
+    ws.append(["Cognome", "Nome", "Data di nascita", "Sesso", "Comune", "Provincia",
+               "Codice fiscale", None, "=ROWS(A2:A3)"])
+    for r, p in enumerate([("Rossi", "Mario", datetime.date(1980, 1, 1), "M", "Roma", "RM"),
+                           ("Bianchi", "Anna", datetime.date(1975, 6, 30), "F", "Milano", "MI")],
+                          start=2):
+        ws.append(list(p) + ['=IF(A%d="x","?","")' % r, '=IF(B%d="x","?","")' % r])
+        ws.cell(row=r, column=3).number_format = "DD/MM/YYYY"
+    ws["J5"] = '=IF(A2="x","?","")'
+    wb.save(path)
+
+
 def runs(path):
     """A sheet whose rows and cells LibreOffice writes as runs: equal rows one after another,
     equal cells side by side, a merged cell, a note, a header row kept for printing, a group of
@@ -186,6 +205,15 @@ def main():
     payroll(os.path.join(here, "paghe.xlsx"))
     gaps(os.path.join(here, "buchi.xlsx"))
     excel_rows(os.path.join(here, "buchi.xlsx"), os.path.join(here, "buchi-excel.xlsx"))
+    formulas(os.path.join(here, "formule.xlsx"))
+    # LibreOffice's own: formulas with the values it computed, as .xlsx and as .ods.
+    with tempfile.TemporaryDirectory() as tmp:
+        shutil.copy(os.path.join(here, "formule.xlsx"), os.path.join(tmp, "formule-lo.xlsx"))
+        out = os.path.join(tmp, "lo")
+        soffice(["--convert-to", "xlsx:Calc MS Excel 2007 XML", "--outdir", out,
+                 os.path.join(tmp, "formule-lo.xlsx")], tmp)
+        shutil.move(os.path.join(out, "formule-lo.xlsx"), os.path.join(here, "formule-lo.xlsx"))
+        soffice(["--convert-to", "ods", "--outdir", here, os.path.join(here, "formule.xlsx")], here)
     with tempfile.TemporaryDirectory() as tmp:
         caf(os.path.join(tmp, "caf.xlsx"))
         soffice(["--convert-to", "ods", "--outdir", here, os.path.join(tmp, "caf.xlsx")], here)
