@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -83,19 +84,25 @@ TEST(Document, TwoCoresComputeAsOne) {
 // Stopped part-way, the rows done keep their results and the others wait; the next run
 // finishes them.
 TEST(Document, AStoppedListFinishesOnTheNextRun) {
-  zet::lists::OpenOutcome opened = Document::FromBytes(LongList(6000), "lista.csv");
-  ASSERT_TRUE(opened.document) << opened.refusal;
-  Document& list = *opened.document;
-  std::atomic<bool> cancel{false};
+  std::unique_ptr<Document> stopped;
   std::size_t last = 0;
-  const bool finished = list.ComputeAll(
-      Image(),
-      [&](std::size_t done, std::size_t) {
-        last = done;
-        if (done >= 1000) cancel = true;
-      },
-      &cancel);
-  EXPECT_FALSE(finished);
+  // Only the first core reports; on a busy machine the second can finish every row before the
+  // first asks to stop, and then the list is rightly done: tried again on a fresh one.
+  for (int tries = 0; !stopped && tries < 20; ++tries) {
+    zet::lists::OpenOutcome opened = Document::FromBytes(LongList(6000), "lista.csv");
+    ASSERT_TRUE(opened.document) << opened.refusal;
+    std::atomic<bool> cancel{false};
+    const bool finished = opened.document->ComputeAll(
+        Image(),
+        [&](std::size_t done, std::size_t) {
+          last = done;
+          if (done >= 1000) cancel = true;
+        },
+        &cancel);
+    if (!finished) stopped = std::move(opened.document);
+  }
+  ASSERT_TRUE(stopped) << "no run stopped part-way";
+  Document& list = *stopped;
   EXPECT_LT(last, list.size());
   EXPECT_GT(list.summary().pending, 0u);
   ExpectAsOneCore(list, true);
