@@ -125,6 +125,7 @@ struct Document::Impl {
     if (table.empty()) return "la lista \xC3\xA8 vuota: manca anche l'intestazione";
     for (const Cell& c : table.front()) header.names.push_back(c.text);
     shape = ShapeOf(header.names, options.verify);
+    shape.placed = kind != Kind::Csv;
     std::vector<std::vector<Cell>> body(std::make_move_iterator(table.begin() + 1),
                                         std::make_move_iterator(table.end()));
     ReadColumns(shape, body, header.names, {options.monthFirst, options.verify});

@@ -105,7 +105,7 @@ void FillRow(const std::vector<Field>& record, const Shape& shape, std::uint64_t
       return;
     }
   }
-  if (record.size() > shape.width &&
+  if (!shape.placed && record.size() > shape.width &&
       !std::all_of(record.begin() + static_cast<long>(shape.width), record.end(), blank)) {
     row.fault = "la riga ha " + std::to_string(record.size()) + " campi, l'intestazione " +
                 std::to_string(shape.width);

@@ -278,7 +278,8 @@ TEST(Workbook, GapsInTheSheetAreFilledWhereTheyStand) {
 }
 
 // Formulas show nothing when their writer kept no value or their value is empty, yet they are
-// the sheet's: the new columns go past every one, and a code column of formulas keeps them.
+// the sheet's: the new columns go past every one, and a code column of formulas keeps them. A
+// note beside a row, under no header, leaves the row as it is.
 TEST(Workbook, NoFormulaIsWrittenOver) {
   for (const char* name : {"formule.xlsx", "formule-lo.xlsx", "formule.ods"}) {
     SCOPED_TRACE(name);
@@ -296,6 +297,7 @@ TEST(Workbook, NoFormulaIsWrittenOver) {
     ASSERT_GE(rows.size(), 3u);
     const std::vector<std::string> added = {"codice_fiscale", "esito", "messaggio"};
     for (std::size_t k = 0; k < added.size(); ++k) EXPECT_EQ(rows[0][10 + k], added[k]);
+    EXPECT_EQ(rows[1][9], "nota a margine");
     for (std::size_t i = 0; i < list->size(); ++i) {
       EXPECT_EQ(rows[i + 1][10], list->result(i).code);
       EXPECT_EQ(rows[i + 1][11], "ok");
