@@ -96,7 +96,9 @@ void FillRow(const std::vector<Field>& record, const Shape& shape, std::uint64_t
   row.placeCode.assign(field(shape.at[kPlaceCode]));
   row.code.assign(field(shape.at[kCode]));
   const auto blank = [](const Field& f) { return TrimBlanks(TextOf(f)).empty(); };
-  row.blank = std::all_of(record.begin(), record.end(), blank);
+  // In a workbook a row with nothing under the header, only notes beside it, is no person.
+  const std::size_t read = shape.placed ? std::min(record.size(), shape.width) : record.size();
+  row.blank = std::all_of(record.begin(), record.begin() + static_cast<long>(read), blank);
   if (row.blank) return;
   for (std::size_t i = 0; i < record.size(); ++i) {
     if (TextOf(record[i]).size() > kLongestField) {

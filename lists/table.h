@@ -20,7 +20,7 @@ struct Shape {
   ColumnMap at{};
   std::size_t width = 0;     // the header's fields
   // A workbook's cells stand in their columns: one past the header's is a note beside the
-  // row, not a field that slipped as in a CSV line.
+  // row, not a field that slipped as in a CSV line, and a row of notes only is blank.
   bool placed = false;
   // The code column is there, empty and without formulas: the codes go into it.
   bool fillInPlace = false;

@@ -279,12 +279,15 @@ TEST(Workbook, GapsInTheSheetAreFilledWhereTheyStand) {
 
 // Formulas show nothing when their writer kept no value or their value is empty, yet they are
 // the sheet's: the new columns go past every one, and a code column of formulas keeps them. A
-// note beside a row, under no header, leaves the row as it is.
+// note beside a row, under no header, leaves the row as it is; a row of notes alone is blank.
 TEST(Workbook, NoFormulaIsWrittenOver) {
   for (const char* name : {"formule.xlsx", "formule-lo.xlsx", "formule.ods"}) {
     SCOPED_TRACE(name);
     const auto list = Computed(kData + "/" + name);
-    EXPECT_EQ(list->summary().ok, 2u);
+    const zet::lists::Summary s = list->summary();
+    EXPECT_EQ(s.ok, 2u);
+    EXPECT_EQ(s.blank, 1u);
+    EXPECT_EQ(s.errore, 0u);
     EXPECT_TRUE(std::ranges::any_of(list->warnings(), [](const std::string& w) {
       return w.find("Codice fiscale ha delle formule") != std::string::npos;
     }));
@@ -298,7 +301,9 @@ TEST(Workbook, NoFormulaIsWrittenOver) {
     const std::vector<std::string> added = {"codice_fiscale", "esito", "messaggio"};
     for (std::size_t k = 0; k < added.size(); ++k) EXPECT_EQ(rows[0][10 + k], added[k]);
     EXPECT_EQ(rows[1][9], "nota a margine");
+    EXPECT_EQ(rows[3][9], "rivista il 10/12");
     for (std::size_t i = 0; i < list->size(); ++i) {
+      if (list->row(i).blank) continue;
       EXPECT_EQ(rows[i + 1][10], list->result(i).code);
       EXPECT_EQ(rows[i + 1][11], "ok");
     }

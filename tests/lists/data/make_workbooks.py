@@ -130,7 +130,8 @@ def formulas(path):
     """Formulas where a list's new columns would go, as a sheet made by a program keeps them:
     openpyxl keeps no value for them, so each reads as empty. The code column holds formulas,
     a helper column without a header too, the header a count, and a row below the list one
-    further right. A note beside a row, under no header, is no part of the list."""
+    further right. A note beside a row, under no header, is no part of the list, nor is a row
+    of notes alone."""
     wb = Workbook()
     ws = wb.active
     ws.title = "Elenco"
@@ -143,6 +144,7 @@ def formulas(path):
         ws.cell(row=r, column=3).number_format = "DD/MM/YYYY"
     ws["J5"] = '=IF(A2="x","?","")'
     ws["J2"] = "nota a margine"
+    ws["J4"] = "rivista il 10/12"
     wb.save(path)
 
 
