@@ -277,6 +277,7 @@ OpenOutcome Document::FromBytes(std::string bytes, std::string_view name,
     }
     impl->headerRow = first;
     // New columns go past every used one, above the header and below the list too.
+    impl->usedColumns = impl->book->MergedTo();
     for (const std::vector<Cell>& r : sheet) {
       impl->usedColumns = std::max(impl->usedColumns, r.size());
     }

@@ -152,6 +152,7 @@ class Ods : public Workbook {
 
   const std::vector<std::vector<Cell>>& Rows() const override { return table_.rows; }
   std::vector<std::vector<Cell>> TakeRows() override { return std::move(table_.rows); }
+  std::size_t MergedTo() const override { return table_.mergedTo; }
 
   void Put(std::size_t row, std::size_t column, std::string_view text) override {
     puts_.Add(row, column, text, table_.rowsAt.size());
@@ -195,6 +196,7 @@ class Ods : public Workbook {
     std::vector<RowAt> rowsAt;  // every row element, in order
     std::vector<CellAt> cells;  // each row's, in order
     std::size_t widest = 0;
+    std::size_t mergedTo = 0;     // one past the last column a merged cell reaches
     std::uint64_t counted = 0;    // rows, run lengths added up
     std::uint64_t expanded = 0;   // cells as many as their runs
     std::uint64_t lastFilled = 0; // where the last row with something in it begins, plus one
@@ -555,6 +557,9 @@ class ContentReader : public StreamReader {
             date_ = a[1];
           } else if (key == "table:formula") {
             formula_ = true;
+          } else if (key == "table:number-columns-spanned") {
+            const std::uint64_t last = std::min(column_ + Count(a[1]), kColumns);
+            part_.mergedTo = std::max<std::size_t>(part_.mergedTo, last);
           }
         }
         text_.clear();
@@ -809,6 +814,7 @@ bool Ods::ReadInTwo(const std::string& sheet) {
                        std::make_move_iterator(second.rows.end()));
   }
   table_.widest = std::max(table_.widest, second.widest);
+  table_.mergedTo = std::max(table_.mergedTo, second.mergedTo);
   table_.counted = std::min(kFar, offset + second.counted);
   table_.expanded += second.expanded;
   return true;

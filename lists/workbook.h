@@ -31,6 +31,9 @@ class Workbook {
   virtual const std::vector<std::vector<Cell>>& Rows() const = 0;
   // The same rows handed over, for a reader that keeps them itself: Rows() is empty after.
   virtual std::vector<std::vector<Cell>> TakeRows() = 0;
+  // One past the last column a merged range of the sheet reaches, 0 without one: its cells past
+  // the first hold nothing, yet are no room for new ones.
+  virtual std::size_t MergedTo() const = 0;
   // Text cells to write: row and column from 0, as in Rows(). A column past the used ones is
   // added to the sheet.
   virtual void Put(std::size_t row, std::size_t column, std::string_view text) = 0;

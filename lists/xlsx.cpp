@@ -165,6 +165,7 @@ class Xlsx : public Workbook {
 
   const std::vector<std::vector<Cell>>& Rows() const override { return sheet_.rows; }
   std::vector<std::vector<Cell>> TakeRows() override { return std::move(sheet_.rows); }
+  std::size_t MergedTo() const override { return mergedTo_; }
 
   void Put(std::size_t row, std::size_t column, std::string_view text) override {
     puts_.Add(row, column, text, sheet_.rowsAt.size());
@@ -372,6 +373,7 @@ class Xlsx : public Workbook {
   std::size_t dataEnd_ = 0;  // where </sheetData> begins, or its "/>"
   bool dataEmpty_ = false;   // written <sheetData/>
   bool hasData_ = false;
+  std::size_t mergedTo_ = 0;
   Puts puts_;
   std::size_t headerRow_ = 0;  // the first row with anything in it
 };
@@ -416,6 +418,17 @@ class SheetReader : public StreamReader {
     if (depth_ == 2 && name == "dimension" && !book_.hasData_) {
       book_.dimension_.begin = At();
       book_.dimension_.end = At() + Length();
+      return;
+    }
+    if (depth_ == 3 && name == "mergeCell" && !inData_) {
+      const char* ref = Attribute(attributes, "ref");
+      const std::string_view range = ref ? ref : "";
+      // "J3:L3" ends at L; a range of one cell has no colon, and npos + 1 is its start.
+      const std::size_t colon = range.find(':');
+      if (const std::optional<std::size_t> last = ColumnOf(range.substr(colon + 1))) {
+        const std::size_t end = std::min<std::size_t>(*last + 1, kSheetColumns);
+        book_.mergedTo_ = std::max(book_.mergedTo_, end);
+      }
       return;
     }
     if (!inData_) return;
@@ -565,6 +578,7 @@ bool Xlsx::Load(std::string xml, unsigned cores) {
     dimension_ = {};
     dataEnd_ = 0;
     dataEmpty_ = hasData_ = false;
+    mergedTo_ = 0;
     // Room ahead for the positions, by the size of the usual cell and row: reserved, not touched.
     ReserveLarge(sheet_.cells, xml_.size() / 32);
     sheet_.rowsAt.reserve(xml_.size() / 256);

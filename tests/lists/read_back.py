@@ -2,7 +2,8 @@
 """Reads a workbook back with a real reader and prints what a test compares, as JSON:
 {"sheets": [names], "rows": [[cell texts of the first sheet]], "extra": {...}}.
 .xlsx through openpyxl (the formula of Riepilogo!B1 and whether A1 and the last header cell are
-bold); .ods through odfpy. extra["formulas"]: each formula of the first sheet by its cell, A1.
+bold); .ods through odfpy. extra["formulas"]: each formula of the first sheet by its cell, A1;
+extra["merged"]: its merged ranges.
 """
 import datetime
 import json
@@ -33,6 +34,7 @@ def xlsx(path):
     ws = wb.worksheets[0]
     rows = [[text(v) for v in r] for r in ws.iter_rows(values_only=True)]
     extra = {"header_bold": [bool(c.font and c.font.b) for c in ws[1]],
+             "merged": sorted(str(m) for m in ws.merged_cells.ranges),
              "formulas": {c.coordinate: c.value for r in ws.iter_rows() for c in r
                           if c.data_type == "f"}}
     # The fill of each cell under a "Codice fiscale" header: a column filled in place keeps it.
@@ -55,6 +57,7 @@ def ods(path):
     tables = doc.spreadsheet.getElementsByType(Table)
     rows = []
     formulas = {}
+    merged = []
     for r in tables[0].getElementsByType(TableRow):
         repeat = int(r.getAttribute("numberrowsrepeated") or 1)
         cells = []
@@ -62,6 +65,12 @@ def ods(path):
             if c.qname[1] not in ("table-cell", "covered-table-cell"):
                 continue
             times = int(c.getAttribute("numbercolumnsrepeated") or 1)
+            covering = c.qname[1] == "table-cell"
+            spanned = int(covering and c.getAttribute("numbercolumnsspanned") or 1)
+            down = int(covering and c.getAttribute("numberrowsspanned") or 1)
+            if spanned > 1 or down > 1:
+                merged.append(ref(len(rows), len(cells)) + ":" +
+                              ref(len(rows) + down - 1, len(cells) + spanned - 1))
             if c.getAttribute("formula"):
                 formulas[ref(len(rows), len(cells))] = c.getAttribute("formula")
             # What the cell shows: its paragraphs, not the text of a note on it.
@@ -83,7 +92,7 @@ def ods(path):
         first = z.infolist()[0]
         # An OpenDocument's mimetype comes first and stored, or readers take it for no document.
         extra = {"first_entry": [first.filename, first.compress_type == zipfile.ZIP_STORED],
-                 "formulas": formulas}
+                 "formulas": formulas, "merged": sorted(merged)}
     return [t.getAttribute("name") for t in tables], rows, extra
 
 

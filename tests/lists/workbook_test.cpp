@@ -277,10 +277,11 @@ TEST(Workbook, GapsInTheSheetAreFilledWhereTheyStand) {
   }
 }
 
-// Formulas show nothing when their writer kept no value or their value is empty, yet they are
-// the sheet's: the new columns go past every one, and a code column of formulas keeps them. A
-// note beside a row, under no header, leaves the row as it is; a row of notes alone is blank.
-TEST(Workbook, NoFormulaIsWrittenOver) {
+// Formulas show nothing when their writer kept no value or their value is empty, and a merged
+// cell's cells past its first hold nothing, yet all are the sheet's: the new columns go past
+// every one, and a code column of formulas keeps them. A note beside a row, under no header,
+// leaves the row as it is; a row of notes alone is blank.
+TEST(Workbook, NothingOfTheSheetIsWrittenOver) {
   for (const char* name : {"formule.xlsx", "formule-lo.xlsx", "formule.ods"}) {
     SCOPED_TRACE(name);
     const auto list = Computed(kData + "/" + name);
@@ -296,16 +297,17 @@ TEST(Workbook, NoFormulaIsWrittenOver) {
     ASSERT_TRUE(list->Save(dir / name).saved);
     const nlohmann::json back = ReadBack(dir / name);
     EXPECT_EQ(back["extra"]["formulas"], before["extra"]["formulas"]);
+    EXPECT_EQ(back["extra"]["merged"], nlohmann::json::array({"J3:L3"}));
     const auto& rows = back["rows"];
     ASSERT_GE(rows.size(), 3u);
     const std::vector<std::string> added = {"codice_fiscale", "esito", "messaggio"};
-    for (std::size_t k = 0; k < added.size(); ++k) EXPECT_EQ(rows[0][10 + k], added[k]);
+    for (std::size_t k = 0; k < added.size(); ++k) EXPECT_EQ(rows[0][12 + k], added[k]);
     EXPECT_EQ(rows[1][9], "nota a margine");
     EXPECT_EQ(rows[3][9], "rivista il 10/12");
     for (std::size_t i = 0; i < list->size(); ++i) {
       if (list->row(i).blank) continue;
-      EXPECT_EQ(rows[i + 1][10], list->result(i).code);
-      EXPECT_EQ(rows[i + 1][11], "ok");
+      EXPECT_EQ(rows[i + 1][12], list->result(i).code);
+      EXPECT_EQ(rows[i + 1][13], "ok");
     }
   }
 }

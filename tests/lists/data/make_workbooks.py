@@ -131,7 +131,7 @@ def formulas(path):
     openpyxl keeps no value for them, so each reads as empty. The code column holds formulas,
     a helper column without a header too, the header a count, and a row below the list one
     further right. A note beside a row, under no header, is no part of the list, nor is a row
-    of notes alone."""
+    of notes alone; a note merged over three cells reaches furthest."""
     wb = Workbook()
     ws = wb.active
     ws.title = "Elenco"
@@ -145,6 +145,8 @@ def formulas(path):
     ws["J5"] = '=IF(A2="x","?","")'
     ws["J2"] = "nota a margine"
     ws["J4"] = "rivista il 10/12"
+    ws["J3"] = "nota su tre colonne"
+    ws.merge_cells("J3:L3")
     wb.save(path)
 
 
