@@ -104,7 +104,7 @@ struct Document::Impl {
   CsvText csv;                            // a CSV's form
   std::unique_ptr<Workbook> book;
   std::size_t headerRow = 0;  // in the sheet's rows
-  std::size_t usedColumns = 0;
+  std::size_t usedColumns = 0;  // a workbook's, over the whole sheet
 
   std::unique_ptr<RowCore> core;
   std::unique_ptr<RowCore> twin;  // core's, for a second thread
@@ -131,7 +131,6 @@ struct Document::Impl {
     ReadColumns(shape, body, header.names, {options.monthFirst, options.verify});
     if (!shape.refusal.empty()) return shape.refusal;
     header.at = shape.at;
-    for (const std::vector<Cell>& r : table) usedColumns = std::max(usedColumns, r.size());
     ReserveLarge(rows, body.size());
     {
       const PagesAhead ahead(rows.data(), rows.capacity() * sizeof(Row));
@@ -345,18 +344,23 @@ bool Document::ComputeAll(const ArchiveImage& archive, const ProgressFn& progres
   std::vector<std::atomic<bool>> blockDone(blocks);
   std::atomic<std::size_t> next{0}, done{0};
   std::atomic<bool> stopped{false};
+  // One block's rows; false when the list is to stop.
+  const auto block = [&](RowCore& with, std::size_t b) {
+    const std::size_t end = std::min(total, (b + 1) * kBlock);
+    for (std::size_t i = b * kBlock; i < end; ++i) {
+      if (stopped || (cancel && cancel->load(std::memory_order_relaxed))) {
+        stopped = true;
+        return false;
+      }
+      if (!impl_->results[i].settled) impl_->results[i] = with.Compute(impl_->rows[i]);
+    }
+    blockDone[b] = true;
+    done += end - b * kBlock;
+    return true;
+  };
   const auto work = [&](RowCore& with, bool reports) {
     for (std::size_t b; (b = next.fetch_add(1)) < blocks;) {
-      const std::size_t end = std::min(total, (b + 1) * kBlock);
-      for (std::size_t i = b * kBlock; i < end; ++i) {
-        if (stopped || (cancel && cancel->load(std::memory_order_relaxed))) {
-          stopped = true;
-          return;
-        }
-        if (!impl_->results[i].settled) impl_->results[i] = with.Compute(impl_->rows[i]);
-      }
-      blockDone[b] = true;
-      done += end - b * kBlock;
+      if (!block(with, b)) return;
       if (reports && progress) progress(done, total);
     }
   };
@@ -380,15 +384,12 @@ bool Document::ComputeAll(const ArchiveImage& archive, const ProgressFn& progres
   } else {
     work(core, true);
   }
+  for (std::size_t b = 0; b < blocks && !stopped; ++b) {
+    if (!blockDone[b]) block(core, b);
+  }
   if (stopped) {
     if (progress) progress(done, total);
     return false;
-  }
-  for (std::size_t b = 0; b < blocks; ++b) {
-    if (blockDone[b]) continue;
-    for (std::size_t i = b * kBlock; i < std::min(total, (b + 1) * kBlock); ++i) {
-      if (!impl_->results[i].settled) impl_->results[i] = core.Compute(impl_->rows[i]);
-    }
   }
   if (progress) progress(total, total);
   return true;

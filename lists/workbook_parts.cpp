@@ -205,22 +205,12 @@ std::unique_ptr<Deflated> Deflate(std::string_view content) {
   return out;
 }
 
-// The original package with the entry's content, deflated beforehand.
-std::string Store(const std::string& original, const std::string& entry,
-                  std::unique_ptr<Deflated> deflated, std::string& failure);
-
 }  // namespace
 
 std::string Replace(const std::string& original, const std::string& entry,
                     const std::string& content, std::string& failure) {
-  return Store(original, entry, Deflate(content), failure);
-}
-
-namespace {
-
-std::string Store(const std::string& original, const std::string& entry,
-                  std::unique_ptr<Deflated> deflated, std::string& failure) {
   std::string out;
+  std::unique_ptr<Deflated> deflated = Deflate(content);
   // The source is written to by zip_close and frees the buffer it was given as it does: its
   // own copy, not the workbook's bytes.
   void* copy = deflated ? std::malloc(original.size()) : nullptr;
@@ -272,8 +262,6 @@ std::string Store(const std::string& original, const std::string& entry,
   if (out.empty()) failure = "cartella di lavoro non riscrivibile";
   return out;
 }
-
-}  // namespace
 
 void CivilFromDays(long long z, int& y, int& m, int& d) {
   z += 719468;
