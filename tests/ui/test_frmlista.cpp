@@ -123,7 +123,6 @@ class TestFrmLista : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
-    FillCheckTable();
     const OpenResult opened = OpenArchive(ZET_PROGRAM_DIR "/");
     QVERIFY2(opened.archive.has_value(), "build the archive first (target comuni_archive)");
     main_ = std::make_unique<FrmZet>(*opened.archive);
