@@ -277,12 +277,12 @@ void AddLotto(CLI::App& app, Program& program) {
       "o scrittura non riuscita; 5 archivio non leggibile; 64 uso errato.");
 
   command->callback([&program, args] {
-    const ArchiveImage* archive = program.Archive();
+    const PlaceIndex* archive = program.Archive();
     if (archive == nullptr) return;
     args->archivePath = program.archivePath.empty()
                             ? ProgramFolder() + std::string(kArchiveName)
                             : program.archivePath;
-    program.status = Lotto(*archive, *args);
+    program.status = Lotto(archive->image(), *args);
   });
 }
 
