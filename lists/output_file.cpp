@@ -64,6 +64,7 @@ std::string Reason(int code) {
     case ENOENT: return "il file non esiste";
     case ENOTDIR: return "una parte del percorso non \xC3\xA8 una cartella";
     case EISDIR: return "\xC3\xA8 una cartella";
+    case ENODEV: return "non \xC3\xA8 un file";
     case EIO: return "errore del disco";
     case EPIPE: return "chi leggeva ha chiuso";
     default: return "errore " + std::to_string(code) + ": " + std::strerror(code);
@@ -86,13 +87,18 @@ std::string Describe(const FileError& error) {
   return "scrittura di " + error.path + " non riuscita: " + Reason(error.code);
 }
 
-Opened OpenToRead(const std::string& path) {
+Opened OpenToRead(const std::string& path, bool regularOnly) {
   Opened opened;
-  opened.fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // A pipe with no writer would hold the opener: opened without waiting, then looked at.
+  opened.fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0)));
   int code = opened.fd ? 0 : errno;
+  if (opened.fd && regularOnly) ::fcntl(opened.fd.get(), F_SETFL, O_RDONLY);
   struct stat st {};
   // A folder opens fine and fails only at the first read, with a less clear word.
-  if (opened.fd && ::fstat(opened.fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) code = EISDIR;
+  if (opened.fd && ::fstat(opened.fd.get(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) code = EISDIR;
+    else if (regularOnly && !S_ISREG(st.st_mode)) code = ENODEV;
+  }
   if (code != 0) {
     opened.fd.Reset();
     opened.error = FileError{FileError::Step::Open, path, code};

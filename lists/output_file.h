@@ -60,12 +60,13 @@ struct FileError {
 // "scrittura di uscita.csv non riuscita: disco pieno"
 std::string Describe(const FileError& error);
 
-// Opens a file to read, refusing a folder by name ("è una cartella").
+// Opens a file to read, refusing a folder by name ("è una cartella"); with regularOnly, anything
+// but a file too (a device, a pipe: ENODEV, "non è un file"), for a reader that holds it whole.
 struct Opened {
   FileDescriptor fd;
   std::optional<FileError> error;
 };
-Opened OpenToRead(const std::string& path);
+Opened OpenToRead(const std::string& path, bool regularOnly = false);
 
 // The output of one run. Writes go to a new file beside the target (".NAME.XXXXXX", mode as
 // the target's, or as a new file's); Commit syncs it and renames it onto the target. Destroyed

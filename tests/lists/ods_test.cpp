@@ -233,7 +233,8 @@ TEST(Ods, AFewBytesClaimingMillionsOfCellsAreRefused) {
       "<text:p>x</text:p></table:table-cell></table:table-row></table:table>";
   const zet::lists::WorkbookOpen opened = zet::lists::OpenWorkbook(OdsOf(table), true, "");
   EXPECT_FALSE(opened.book);
-  EXPECT_EQ(opened.failure, "il foglio ha pi\xC3\xB9 di 33 milioni di celle");
+  EXPECT_EQ(opened.failure.find("il foglio F non sta nella memoria concessa a una lista"), 0u)
+      << opened.failure;
 }
 
 }  // namespace
