@@ -193,6 +193,9 @@ int Lotto(const ArchiveImage& archive, Args& args) {
                                                            : lists::KindOf(args.input);
   const std::optional<lists::Kind> out = args.output.empty() ? std::optional(lists::Kind::Csv)
                                                              : lists::KindOf(args.output);
+  if (std::string refusal = lists::RefusedByName(args.input); !refusal.empty()) {
+    return Refused(refusal, false);
+  }
   const bool workbook = in && *in != lists::Kind::Csv;
   if (!args.sheet.empty() && !workbook) {
     return Refused("--foglio vale solo per una cartella di lavoro (.xlsx o .ods)", false);

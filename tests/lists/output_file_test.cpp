@@ -325,4 +325,61 @@ TEST_F(OutputFileTest, AnOutputOntoAFileInUseIsRefusedWhateverItsName) {
   EXPECT_EQ(zet::lists::RefuseOverwrite("/dev/null", device), "");
 }
 
+// An abort or SIGQUIT part-way leaves no temporary; one left by a run that was killed outright is
+// removed by the next run onto the same target, while a live run's stays.
+TEST_F(OutputFileTest, NoTemporaryOutlivesItsRun) {
+  const std::string target = Path("lista.csv");
+  Put(target, "vecchia\n");
+  for (const int signal : {SIGABRT, SIGQUIT, SIGKILL}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      zet::lists::RemoveOutputsOnSignals();
+      OutputFile out(target);
+      if (!out.Open() || !out.Write("mezza")) std::_Exit(3);
+      if (signal == SIGABRT) std::abort();
+      ::raise(signal);
+      std::_Exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << signal;
+    EXPECT_EQ(WTERMSIG(status), signal);
+  }
+  // The killed run's temporary is still there; a live run's beside it is left alone.
+  EXPECT_EQ(Names().size(), 2u);
+  Put(Path(".lista.csv.1-abcdefgh"), "di un altro");  // process 1 lives
+  OutputFile next(target);
+  ASSERT_TRUE(next.Open());
+  ASSERT_TRUE(next.Write("nuova\n"));
+  ASSERT_TRUE(next.Commit());
+  EXPECT_EQ(Names(), (std::vector<std::string>{".lista.csv.1-abcdefgh", "lista.csv"}));
+  EXPECT_EQ(Get(target), "nuova\n");
+}
+
+// /dev/stdout and /dev/fd/1 onto a pipe: written to the pipe, not refused as a missing folder.
+TEST_F(OutputFileTest, StandardOutputByNameIsWritten) {
+  for (const char* name : {"/dev/stdout", "/dev/fd/1"}) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::dup2(pipeFds[1], 1);
+      ::close(pipeFds[0]);
+      ::close(pipeFds[1]);
+      OutputFile out(name);
+      std::_Exit(out.Open() && out.Write("RSSMRA80A01H501U\n") && out.Commit() ? 0 : 5);
+    }
+    ::close(pipeFds[1]);
+    char buffer[64] = {};
+    const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
+    EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "RSSMRA80A01H501U\n") << name;
+  }
+}
+
 }  // namespace
