@@ -8,8 +8,11 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "ui/accessibility.h"
 #include "ui/icon.h"
@@ -35,6 +38,13 @@ class HelpViewer : public QTextBrowser {
     setOpenExternalLinks(false);
     setOpenLinks(true);  // links inside the help only
     DescribeDocument(this);
+    // Our own links lead to a heading in the same page: the caret goes there, so the arrow keys
+    // read on from the heading, and the heading is said.
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+      if (!url.hasFragment()) return;
+      // After the browser has followed the link itself.
+      QTimer::singleShot(0, this, [this, name = url.fragment()] { CaretToAnchor(name); });
+    });
     // First opening: in the middle of the screen, within it.
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
@@ -74,6 +84,14 @@ class HelpViewer : public QTextBrowser {
     return handled;
   }
 
+  // Tab and Maiusc+Tab go from link to link; the link reached is said, as nothing else is.
+  bool focusNextPrevChild(bool next) override {
+    const bool moved = QTextBrowser::focusNextPrevChild(next);
+    if (moved && hasFocus() && textCursor().hasSelection())
+      Announce(this, QStringLiteral("Collegamento: ") + textCursor().selectedText().simplified());
+    return moved;
+  }
+
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
       close();
@@ -84,6 +102,19 @@ class HelpViewer : public QTextBrowser {
 
  private:
   bool sayWayOut_ = false;
+
+  void CaretToAnchor(const QString& name) {
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        if (!it.fragment().charFormat().anchorNames().contains(name)) continue;
+        QTextCursor cursor(block);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        Announce(this, block.text().simplified());
+        return;
+      }
+    }
+  }
 
   static QString Unavailable(const QString& path, bool exists) {
     QString html = QStringLiteral("<h3>La guida in linea non &egrave; disponibile</h3><p>");
