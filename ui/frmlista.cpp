@@ -42,7 +42,7 @@ namespace {
 
 constexpr int kComuneColumn = 1 + static_cast<int>(Column::Comune);
 
-constexpr qint64 kProgressEveryMs = 4000;
+constexpr qint64 kProgressEveryMs = 3000;
 
 constexpr const char* kTableHint =
     "INVIO sceglie il comune di una riga ambigua o modifica un campo; F2 modifica la cella";
@@ -271,6 +271,8 @@ void FrmLista::Start() {
   poll_->start();
   sinceSaid_.start();
   worker_->start();
+  // While it computes, the keys are on the one thing that works, and a screen reader says it.
+  CmdStop->setFocus(Qt::OtherFocusReason);
 }
 
 void FrmLista::Poll() {

@@ -76,20 +76,20 @@ class HelpViewer : public QTextBrowser {
 
  protected:
   bool event(QEvent* event) override {
+    const bool tab = event->type() == QEvent::KeyPress &&
+                     (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab ||
+                      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backtab);
+    const QTextCursor before = textCursor();
     const bool handled = QTextBrowser::event(event);
+    // Tab and Maiusc+Tab go from link to link by selecting it, which a screen reader does not
+    // say for these keys: the link reached is said here.
+    if (tab && textCursor().hasSelection() && textCursor() != before)
+      Announce(this, QStringLiteral("Collegamento: ") + textCursor().selectedText().simplified());
     if (event->type() == QEvent::WindowActivate && sayWayOut_) {
       sayWayOut_ = false;
       Announce(this, windowTitle() + QStringLiteral(". ") + accessibleDescription());
     }
     return handled;
-  }
-
-  // Tab and Maiusc+Tab go from link to link; the link reached is said, as nothing else is.
-  bool focusNextPrevChild(bool next) override {
-    const bool moved = QTextBrowser::focusNextPrevChild(next);
-    if (moved && hasFocus() && textCursor().hasSelection())
-      Announce(this, QStringLiteral("Collegamento: ") + textCursor().selectedText().simplified());
-    return moved;
   }
 
   void keyPressEvent(QKeyEvent* event) override {
