@@ -159,6 +159,7 @@ class Ods : public Workbook {
     table_.widest = std::max(table_.widest, column + 1);
   }
 
+  std::string TakeBytes() override { return std::move(bytes_); }
   std::string Save(std::string& failure) const override {
     const std::string text = ContentText();
     if (text.empty()) {
