@@ -2,6 +2,7 @@
 // shown as a table whose unclear rows are settled by keyboard or mouse, then saved as the same
 // kind of file. Tests reach its controls by object name.
 #pragma once
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -13,6 +14,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -71,6 +73,7 @@ class FrmLista : public QWidget {
 
   QLabel* LblFile = nullptr;
   QLabel* LblStato = nullptr;
+  QLineEdit* TxtMotivo = nullptr;
   QProgressBar* PrgLista = nullptr;
   QPushButton* CmdStop = nullptr;
   QLabel* LblConti = nullptr;
@@ -96,6 +99,7 @@ class FrmLista : public QWidget {
   std::shared_ptr<Work> work_;
   QThread* worker_ = nullptr;
   QTimer* poll_ = nullptr;
+  QElapsedTimer sinceSaid_;  // since the progress was last said
   bool stopped_ = false;
   bool saving_ = false;  // worker_ is writing the list
   QString pendingAnnouncement_;  // to be said once the window is active

@@ -100,7 +100,8 @@ class FrmZet : public QWidget {
   void EndWithoutPlace(const MessageBoxData& box, bool clearResult);
 
   SheetData Sheet() const;
-  [[nodiscard]] bool PrintPrev();  // false: the program is ending
+  // false: the program is ending. `sent` receives what to say of a sheet that went out.
+  [[nodiscard]] bool PrintPrev(QString* sent = nullptr);
 
   bool dirty() const { return Dirty; }
   void setDirty(bool dirty) { Dirty = dirty; }

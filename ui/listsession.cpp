@@ -51,7 +51,8 @@ class CoreSession : public ListSession {
       case lists::Outcome::Ambiguo: return Outcome::Ambiguous;
       case lists::Outcome::NonTrovato: return Outcome::NotFound;
       case lists::Outcome::Avviso: return Outcome::Warning;
-      case lists::Outcome::Vuota: return Outcome::Blank;
+      case lists::Outcome::Vuota:
+      case lists::Outcome::NonPersona: return Outcome::Blank;
     }
     return Outcome::Error;
   }
