@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -32,7 +33,9 @@ int main(int argc, char** argv) {
 
   QElapsedTimer clock;
   clock.start();
-  auto* window = new zet::ui::FrmLista(*opened.archive, QString::fromLocal8Bit(argv[1]));
+  auto* window = new zet::ui::FrmLista(
+      std::make_shared<zet::WatchedArchive>(opened.archive->ArchivePath),
+      QString::fromLocal8Bit(argv[1]));
   window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->show();
   auto* bar = window->findChild<QProgressBar*>(QStringLiteral("PrgLista"));

@@ -17,6 +17,7 @@
 #include "announcements.h"
 #include "archive/archive.h"
 #include "archive/periods.h"
+#include "archive/read_fault.h"
 #include "archive/writer.h"
 #include "controls.h"
 #include "deadline.h"
@@ -573,6 +574,33 @@ class TestComCalc : public QObject {
     QCOMPARE(ui().LblCap->text(), QString());
     expectEndedWithoutPlace();
     QDir().rmdir(path);
+  }
+
+  // One calculation reads the archive at most once, and not at all while the file is as it was,
+  // the selection dialog and the note after the code included; an updated file is read once.
+  void aCalculationReadsTheArchiveOnlyWhenItChanged() {
+    open();
+    int reads = 0;
+    const ScopedReadFault counting([&reads](off_t, std::size_t&) {
+      ++reads;
+      return 0;
+    });
+    const auto compute = [&](const QString& comune, const QString& code) {
+      type("ROSSI", "MARIO", "01/01/80", "M", comune, "");
+      calc();
+      QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.value(0).text));
+      QCOMPARE(ui().TxtZet->text().mid(14, 4), code);
+    };
+    compute("ROMA|", "H501");
+    QCOMPARE(reads, 1);
+    compute("ROMA|", "H501");
+    compute("san", "I001");  // two places: the selection dialog, the first taken
+    QCOMPARE(reads, 1);
+    writeArchive(WriteArchive(Updated()));
+    compute("TORINO", "L219");
+    QCOMPARE(reads, 2);
+    compute("ROMA|", "H501");
+    QCOMPARE(reads, 2);
   }
 
   // An archive updated while the program runs is searched by its own letter index.
