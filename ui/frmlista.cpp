@@ -104,8 +104,8 @@ class PlaceDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-FrmLista::FrmLista(const OpenedArchive& archive, const QString& path, QWidget* parent)
-    : QWidget(parent, Qt::Window), archive_(archive), path_(path) {
+FrmLista::FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path, QWidget* parent)
+    : QWidget(parent, Qt::Window), archive_(std::move(archive)), path_(path) {
   InstallAccessibleInterfaces();  // before the cell editors exist
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Zet - Lista"));
@@ -254,7 +254,7 @@ void FrmLista::Start() {
   // The worker holds its own share: it may end after the window has gone.
   worker_ = QThread::create([work = work_, archive = archive_, path = path_] {
     QString refusal;
-    std::unique_ptr<ListSession> session = ListSession::Open(archive, path, refusal);
+    std::unique_ptr<ListSession> session = ListSession::Open(*archive, path, refusal);
     if (!session) {
       work->refusal = refusal;
       return;

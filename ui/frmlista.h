@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "archive/archive.h"
+#include "archive/watched_archive.h"
 
 class QCheckBox;
 class QLabel;
@@ -35,7 +36,8 @@ class FrmLista : public QWidget {
 
  public:
   // Opens `path` at once: reading and computing start on the worker thread.
-  FrmLista(const OpenedArchive& archive, const QString& path, QWidget* parent = nullptr);
+  FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path,
+           QWidget* parent = nullptr);
   ~FrmLista() override;
 
   // "NAME con codici.EXT" beside the list.
@@ -81,7 +83,7 @@ class FrmLista : public QWidget {
   QPushButton* CmdSalva = nullptr;
   QPushButton* CmdChiudi = nullptr;
 
-  OpenedArchive archive_;
+  std::shared_ptr<WatchedArchive> archive_;
   QString path_;
   ListModel* model_ = nullptr;
   std::unique_ptr<ListSession> session_;

@@ -97,7 +97,9 @@ void SelectAll(QLineEdit* field) { field->setSelection(0, static_cast<int>(field
 }  // namespace
 
 FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* parent)
-    : QWidget(parent), archive_(archive), printTarget_(printTarget) {
+    : QWidget(parent),
+      archive_(std::make_shared<WatchedArchive>(archive.ArchivePath)),
+      printTarget_(printTarget) {
   InstallAccessibleInterfaces();  // before the fields exist: Qt keeps the first interface it makes
   InstallFontSubstitutes();
   setWindowTitle(QStringLiteral("ZET - Codice Fiscale per le persone fisiche"));
@@ -242,7 +244,7 @@ FrmVer* FrmZet::ShowVerify() {
   // Only from the idle window: never over the selection list or a box.
   if (!Client->isEnabled() || QApplication::activeModalWidget()) return nullptr;
   auto* dialog = new FrmVer(
-      archive_, [this] { return TypedFields(); }, this);
+      *archive_, [this] { return TypedFields(); }, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(Qt::WindowModal);
   dialog->show();
