@@ -111,6 +111,21 @@ expect_said() {
   done
 }
 
+# Orca has caught up: its log has not grown for a second. Typing floods it with echoes, and a box
+# that comes up meanwhile is dropped from what it says.
+_log_still() {
+  local size
+  size=$(stat -c %s "$log")
+  [ "$size" = "$_last_size" ] && return 0
+  _last_size=$size
+  sleep 1
+  return 1
+}
+orca_settle() {
+  _last_size=
+  e2e_poll "$E2E_TIMEOUT" _log_still || orca_fail "Orca did not catch up within ${E2E_TIMEOUT}s"
+}
+
 # A session bus of the test's own; the accessibility bus starts on it at the first request.
 bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || e2e_fail "no session bus"
 DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
@@ -386,6 +401,7 @@ e2e_key F3
 e2e_wait_window '^Zet - Apri una lista$'
 e2e_wait_active "$E2E_WID"
 e2e_type "$E2E_SCRATCH/personale.xlsx"
+orca_settle
 mark
 e2e_key Return
 e2e_wait_window '^Zet - Lista$'
@@ -443,6 +459,7 @@ e2e_key F3
 e2e_wait_window '^Zet - Apri una lista$'
 e2e_wait_active "$E2E_WID"
 e2e_type "$E2E_SCRATCH/rotta.xlsx"
+orca_settle
 mark
 e2e_key Return
 e2e_wait_window '^Zet - Lista non calcolata$'
@@ -463,6 +480,7 @@ e2e_key F3
 e2e_wait_window '^Zet - Apri una lista$'
 e2e_wait_active "$E2E_WID"
 e2e_type "$E2E_SCRATCH/lunga.csv"
+orca_settle
 mark
 e2e_key Return
 e2e_wait_window '^Zet - Lista$'
