@@ -285,7 +285,7 @@ void FrmLista::Poll() {
   LblStato->setText(QStringLiteral("Calcolo: %1 di %2 righe").arg(Number(done), Number(total)));
   // Said now and then, no oftener than a screen reader says it through, and only to the one
   // working in this window: "Calcolo: 40%".
-  if (isActiveWindow() && sinceSaid_.elapsed() >= kProgressEveryMs && done < total) {
+  if (isActiveWindow() && sinceSaid_.elapsed() >= kProgressEveryMs && done > 0 && done < total) {
     sinceSaid_.restart();
     zet::ui::Announce(this, QStringLiteral("Calcolo: %1%").arg(done * 100LL / std::max(total, 1)));
   }

@@ -485,7 +485,7 @@ mark
 e2e_key Return
 e2e_wait_window '^Zet - Lista$'
 expect_said "Interrompi push button"
-expect_said_like "notification Calcolo: [0-9]+%"
+expect_said_like "notification Calcolo: [1-9][0-9]?%"
 e2e_key Escape
 e2e_wait_gone '^Zet - Lista'
 e2e_wait_active "$main"
