@@ -373,9 +373,12 @@ expect_said "Cognome e Nome"
 e2e_key Escape
 e2e_wait_gone '^Zet - Guida in linea$'
 # The picture in the lists' section is read by its text.
+mark
 e2e_key F1
 e2e_wait_window '^Zet - Guida in linea$'
 e2e_wait_active "$E2E_WID"
+expect_said "Esc chiude la guida"
+orca_settle
 mark
 e2e_key Tab Tab Tab Tab Tab Tab Tab Tab Tab
 expect_said "Collegamento: Una lista di persone (F3)"
@@ -472,7 +475,9 @@ e2e_key Escape
 e2e_wait_gone '^Zet - Lista'
 e2e_wait_active "$main"
 
-# A long list: the stop button at hand while it computes, and the progress said on the way.
+# A long list: the stop button at hand while it computes, and the progress said on the way:
+# "Lettura della lista..." while it is read, then "Calcolo: 40%". Which of them comes depends on
+# how long each part takes here and how far behind Orca is; one must.
 awk 'BEGIN { print "cognome;nome;data di nascita;sesso;comune;provincia"
              for (i = 0; i < 1000000; i++) print "Rossi;Mario;01/01/1980;M;Roma;RM" }' \
   >"$E2E_SCRATCH/lunga.csv"
@@ -485,7 +490,7 @@ mark
 e2e_key Return
 e2e_wait_window '^Zet - Lista$'
 expect_said "Interrompi push button"
-expect_said_like "notification Calcolo: [1-9][0-9]?%"
+expect_said_like "notification (Lettura della lista\.\.\.|Calcolo: [1-9][0-9]?%)"
 e2e_key Escape
 e2e_wait_gone '^Zet - Lista'
 e2e_wait_active "$main"
