@@ -43,6 +43,7 @@ namespace {
 constexpr int kComuneColumn = 1 + static_cast<int>(Column::Comune);
 
 constexpr qint64 kProgressEveryMs = 3000;
+constexpr qint64 kFirstShareMs = 1000;
 
 constexpr const char* kTableHint =
     "INVIO sceglie il comune di una riga ambigua o modifica un campo; F2 modifica la cella";
@@ -270,25 +271,35 @@ void FrmLista::Start() {
   connect(poll_, &QTimer::timeout, this, &FrmLista::Poll);
   poll_->start();
   sinceSaid_.start();
+  sayAfterMs_ = kProgressEveryMs;
   worker_->start();
   // While it computes, the keys are on the one thing that works, and a screen reader says it.
   CmdStop->setFocus(Qt::OtherFocusReason);
 }
 
 void FrmLista::Poll() {
+  // Said now and then, no oftener than a screen reader says it through, and only to the one
+  // working in this window: "Lettura della lista..." while it is read, then "Calcolo: 40%".
+  const auto say = [this](const QString& text) {
+    if (!isActiveWindow() || work_->stop || sinceSaid_.elapsed() < sayAfterMs_) return;
+    sinceSaid_.restart();
+    sayAfterMs_ = kProgressEveryMs;
+    zet::ui::Announce(this, text);
+  };
   const int total = work_->total;
-  if (total < 0) return;
-  if (PrgLista->maximum() != total) PrgLista->setRange(0, std::max(total, 1));
+  if (total < 0) return say(LblStato->text());
+  if (PrgLista->maximum() != total) {
+    PrgLista->setRange(0, std::max(total, 1));
+    // The rows are known: the first share computed is said soon, a short list being soon done.
+    sinceSaid_.restart();
+    sayAfterMs_ = kFirstShareMs;
+  }
   const int done = work_->done;
   PrgLista->setValue(done);
   if (work_->stop) return;
   LblStato->setText(QStringLiteral("Calcolo: %1 di %2 righe").arg(Number(done), Number(total)));
-  // Said now and then, no oftener than a screen reader says it through, and only to the one
-  // working in this window: "Calcolo: 40%".
-  if (isActiveWindow() && sinceSaid_.elapsed() >= kProgressEveryMs && done < total) {
-    sinceSaid_.restart();
-    zet::ui::Announce(this, QStringLiteral("Calcolo: %1%").arg(done * 100LL / std::max(total, 1)));
-  }
+  const qint64 percent = done * 100LL / std::max(total, 1);
+  if (percent > 0 && done < total) say(QStringLiteral("Calcolo: %1%").arg(percent));
 }
 
 void FrmLista::Stop() {

@@ -100,6 +100,7 @@ class FrmLista : public QWidget {
   QThread* worker_ = nullptr;
   QTimer* poll_ = nullptr;
   QElapsedTimer sinceSaid_;  // since the progress was last said
+  qint64 sayAfterMs_ = 0;     // when it is said next
   bool stopped_ = false;
   bool saving_ = false;  // worker_ is writing the list
   QString pendingAnnouncement_;  // to be said once the window is active
