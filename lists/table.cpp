@@ -135,7 +135,9 @@ bool Numeric(std::string_view text) {
   }
   return digit;
 }
-bool NumberLike(const Cell& c) { return c.formula || c.type == CellType::Number; }
+bool NumberLike(const Cell& c) {
+  return c.formula || c.type == CellType::Number || (c.type == CellType::Text && Numeric(c.text));
+}
 bool NumberLike(const std::string& s) { return Numeric(s); }
 
 template <typename Field>
