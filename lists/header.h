@@ -25,8 +25,8 @@ std::string_view RoleWord(Column role);
 // As a message shows it: "data di nascita".
 std::string_view RoleShown(Column role);
 // Every role, in the order a user reads them.
-inline constexpr Column kRoles[] = {kSurname, kFirstName, kBirthDate, kSex,      kComune,
-                                    kProvince, kState,     kPlaceCode, kCode};
+inline constexpr Column kRoles[] = {kSurname,  kFirstName, kBirthDate, kSex, kComune,
+                                    kProvince, kState,     kCode,      kPlaceCode};
 
 // The user's word on one role: the column headed `header` (compared as HeaderWords compares
 // them) is read for it; an empty header: the role is not read.
