@@ -130,6 +130,10 @@ TEST(OfficeLists, PayrollOnItsSecondSheetUnderTitles) {
   Opened o = Computed(kData + "/uffici-paghe.xlsx");
   ASSERT_TRUE(o.outcome.document);
   EXPECT_EQ(o.outcome.laterSheet, "Dipendenti");
+  EXPECT_EQ(Document::SheetsWithList(Slurp(kData + "/uffici-paghe.xlsx"), zet::lists::Kind::Xlsx),
+            std::vector<std::string>{"Dipendenti"});
+  EXPECT_EQ(Document::SheetsWithList(Slurp(kData + "/uffici-caf.ods"), zet::lists::Kind::Ods),
+            std::vector<std::string>{"Assistiti"});
   const zet::lists::Header& header = o.list().header();
   EXPECT_EQ(header.line, 4u) << "below the merged title and the Aggiornato al line";
   EXPECT_EQ(header.at[zet::lists::kProvince], 5);
@@ -281,6 +285,26 @@ TEST(OfficeLists, TotalsAndEmptyLinesChangeNothing) {
   EXPECT_EQ(opened.document->Bytes(zet::lists::Kind::Csv, failure), expected);
   EXPECT_EQ(opened.document->summary().Status(), 0);
   EXPECT_EQ(opened.document->result(2).outcome, Outcome::NonPersona);
+}
+
+TEST(OfficeLists, ATitleWithoutSeparatorLeavesTheSeparatorToTheList) {
+  const std::string list =
+      "Elenco dei soci\n"
+      "Cognome;Nome;Data;Sesso;Comune;Provincia\n"
+      "Rossi;Mario;01/01/1980;M;Roma;RM\n";
+  const std::string expected =
+      "Elenco dei soci\n"
+      "Cognome;Nome;Data;Sesso;Comune;Provincia;codice_fiscale;esito;messaggio\n"
+      "Rossi;Mario;01/01/1980;M;Roma;RM;RSSMRA80A01H501U;ok;ROMA (RM)\n";
+  std::string streamed;
+  zet::lists::StreamList(Image(), Source(list), [&](std::string_view b) { streamed.append(b); },
+                         {});
+  EXPECT_EQ(streamed, expected);
+  zet::lists::OpenOutcome opened = Document::FromBytes(list, "soci.csv");
+  ASSERT_TRUE(opened.document) << opened.refusal;
+  opened.document->ComputeAll(Image());
+  std::string failure;
+  EXPECT_EQ(opened.document->Bytes(zet::lists::Kind::Csv, failure), expected);
 }
 
 }  // namespace
