@@ -110,6 +110,8 @@ TEST(Header, TheUsersWordComesFirst) {
                                       {{zet::lists::kSurname, "famiglia"}});
   EXPECT_TRUE(odd.Header());
   EXPECT_EQ(odd.at[zet::lists::kSurname], 0);
+  // A title naming every column in one cell is no header.
+  EXPECT_FALSE(MatchHeader({"Elenco: cognome, nome, data di nascita, sesso e comune"}).Header());
   const HeaderMatch missing = MatchHeader(names, {{zet::lists::kState, "Paese"}});
   EXPECT_FALSE(missing.Header());
   EXPECT_EQ(zet::lists::MissingLine(missing), "non c'\xC3\xA8 la colonna Paese");

@@ -12,6 +12,7 @@
 #include "lists/document.h"
 #include "lists/real_archive.h"
 #include "lists/stream.h"
+#include "lists/table.h"
 #include "lists/workbook_files.h"
 
 namespace {
@@ -285,6 +286,25 @@ TEST(OfficeLists, TotalsAndEmptyLinesChangeNothing) {
   EXPECT_EQ(opened.document->Bytes(zet::lists::Kind::Csv, failure), expected);
   EXPECT_EQ(opened.document->summary().Status(), 0);
   EXPECT_EQ(opened.document->result(2).outcome, Outcome::NonPersona);
+}
+
+TEST(OfficeLists, OnlyATotalsRowIsSetApart) {
+  const zet::lists::Shape shape =
+      zet::lists::ShapeOf({"cognome", "nome", "data", "sesso", "comune", "ore"}, false);
+  const std::vector<std::pair<std::vector<std::string>, bool>> cases = {
+      {{"TOTALE", "", "", "", "", "12"}, true},
+      {{"", "", "", "", "", "1.234,50"}, true},
+      // A person with fields missing is an error to see, never set apart.
+      {{"Bianchi", "Anna", "", "", "Roma", "8"}, false},
+      {{"Totale", "", "", "", "Roma", "8"}, false},
+      {{"Vedi le note sotto", "", "", "", "", ""}, false},
+      {{"Totale", "generale", "", "", "", "8"}, false},
+  };
+  for (const auto& [fields, apart] : cases) {
+    zet::lists::Row row;
+    zet::lists::RowOf(fields, shape, 2, row);
+    EXPECT_EQ(row.notPerson, apart) << fields[0];
+  }
 }
 
 TEST(OfficeLists, ATitleWithoutSeparatorLeavesTheSeparatorToTheList) {
