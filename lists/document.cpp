@@ -52,7 +52,6 @@ CsvText ReadCsv(const std::string& bytes) {
   std::vector<std::string> fields;
   std::uint64_t line = 1;
   if (!reader.ReadHeader(fields)) return csv;
-  csv.separator = reader.separator();
   csv.lineEnd = std::string(reader.lineEnd());
   csv.bom = reader.hadBom();
   do {
@@ -67,6 +66,7 @@ CsvText ReadCsv(const std::string& bytes) {
     csv.empty.push_back(reader.emptyLine());
     line = reader.linesDone() + 1;
   } while (reader.ReadRecord(fields));
+  csv.separator = reader.separator();
   return csv;
 }
 
@@ -405,6 +405,17 @@ OpenOutcome Document::FromBytes(std::string bytes, std::string_view name,
   outcome.header = impl->header;
   outcome.document.reset(new Document(std::move(impl)));
   return outcome;
+}
+
+std::vector<std::string> Document::SheetsWithList(const std::string& bytes, Kind kind,
+                                                 const std::vector<ColumnChoice>& columns) {
+  std::vector<std::string> found;
+  if (kind == Kind::Csv) return found;
+  for (const std::string& sheet : SheetNames(bytes, kind == Kind::Ods)) {
+    WorkbookOpen opened = OpenWorkbook(bytes, kind == Kind::Ods, sheet);
+    if (opened.book && Locate(opened.book->TakeRows(), columns).row) found.push_back(sheet);
+  }
+  return found;
 }
 
 Kind Document::kind() const { return impl_->kind; }
