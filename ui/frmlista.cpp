@@ -315,6 +315,7 @@ void FrmLista::Stop() {
 void FrmLista::Restart() {
   model_->SetSession(nullptr);
   session_.reset();
+  LblConti->clear();
   stopped_ = false;
   PrgLista->setRange(0, 0);
   LblStato->setText(QStringLiteral("Lettura della lista..."));

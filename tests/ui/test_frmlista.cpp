@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -320,6 +321,7 @@ class TestFrmLista : public QObject {
   void saveDialogSpeaksItalian() {
     open(listPath());
     const QString existing = dir_.filePath(QStringLiteral("lista con codici.xlsx"));
+    QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("archivio")));
     {
       QFile file(existing);
       QVERIFY(file.open(QIODevice::WriteOnly));
@@ -331,6 +333,17 @@ class TestFrmLista : public QObject {
         labels << Find<QLabel>(dialog, name)->text();
       for (QAbstractButton* b : Find<QDialogButtonBox>(dialog, "buttonBox")->buttons())
         labels << b->text();
+      // The kind of a folder in the list of files, filled in as the folder is read.
+      auto* files = Find<QTreeView>(dialog, "treeView");
+      const auto kindOf = [files](const QString& name) {
+        for (int r = 0; r < files->model()->rowCount(files->rootIndex()); ++r) {
+          if (files->model()->index(r, 0, files->rootIndex()).data().toString() == name)
+            return files->model()->index(r, 2, files->rootIndex()).data().toString();
+        }
+        return QString();
+      };
+      QTRY_VERIFY(!kindOf("archivio").isEmpty());
+      labels << kindOf("archivio");
       WhenShown<QMessageBox>(this, [&](QMessageBox* box) {
         question << box->text();
         for (QAbstractButton* b : box->buttons()) buttons << b->text();
@@ -344,7 +357,7 @@ class TestFrmLista : public QObject {
       QTest::keyClick(table(), Qt::Key_S, Qt::ControlModifier);
     }
     QCOMPARE(labels, (QStringList{"File di tipo:", "&Nome del file:", "Cerca in:", "&Salva",
-                                  "Annulla"}));
+                                  "Annulla", "Cartella"}));
     QCOMPARE(question,
              QStringList{QString::fromUtf8("lista con codici.xlsx esiste già.\nVuoi sostituirlo?")});
     QCOMPARE(buttons, (QStringList{QString::fromUtf8("&Sì"), "&No"}));
