@@ -193,6 +193,9 @@ int Lotto(const ArchiveImage& archive, Args& args) {
                                                            : lists::KindOf(args.input);
   const std::optional<lists::Kind> out = args.output.empty() ? std::optional(lists::Kind::Csv)
                                                              : lists::KindOf(args.output);
+  if (std::string refusal = lists::RefusedByName(args.input); !refusal.empty()) {
+    return Refused(refusal, false);
+  }
   const bool workbook = in && *in != lists::Kind::Csv;
   if (!args.sheet.empty() && !workbook) {
     return Refused("--foglio vale solo per una cartella di lavoro (.xlsx o .ods)", false);
@@ -348,12 +351,12 @@ void AddLotto(CLI::App& app, Program& program) {
       "o scrittura non riuscita; 5 archivio non leggibile; 64 uso errato.");
 
   command->callback([&program, args] {
-    const ArchiveImage* archive = program.Archive();
+    const PlaceIndex* archive = program.Archive();
     if (archive == nullptr) return;
     args->archivePath = program.archivePath.empty()
                             ? ProgramFolder() + std::string(kArchiveName)
                             : program.archivePath;
-    program.status = Lotto(*archive, *args);
+    program.status = Lotto(archive->image(), *args);
   });
 }
 

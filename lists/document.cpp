@@ -128,6 +128,11 @@ std::vector<std::string> SheetsWithList(const std::string& bytes, bool ods,
   return found;
 }
 
+std::string RefusedByName(std::string_view path) {
+  if (!Lower(path).ends_with(".fods")) return {};
+  return std::string(path) + ": un foglio .fods non si legge; salvarlo come .ods";
+}
+
 int Summary::Status() const {
   return ok + blank + notPerson == rows && differing == 0 ? 0 : 1;
 }
@@ -291,7 +296,11 @@ Document::~Document() = default;
 
 OpenOutcome Document::Open(const std::string& path, const OpenOptions& options) {
   OpenOutcome outcome;
-  Opened in = OpenToRead(path);
+  if (std::string refusal = RefusedByName(path); !refusal.empty()) {
+    outcome.refusal = std::move(refusal);
+    return outcome;
+  }
+  Opened in = OpenToRead(path, true);
   if (in.error) {
     outcome.refusal = Describe(*in.error);
     return outcome;
@@ -320,6 +329,10 @@ OpenOutcome Document::FromBytes(std::string bytes, std::string_view name,
   OpenOutcome outcome;
   auto impl = std::make_unique<Impl>();
   impl->options = options;
+  if (std::string refusal = RefusedByName(name); !refusal.empty()) {
+    outcome.refusal = std::move(refusal);
+    return outcome;
+  }
   impl->kind = KindOf(name).value_or(Kind::Csv);
   std::vector<std::vector<Cell>> table;
   std::vector<std::uint64_t> lines;

@@ -24,6 +24,8 @@ namespace zet::lists {
 enum class Kind { Csv, Xlsx, Ods };
 // By the name's extension, case ignored; nullopt for any other.
 std::optional<Kind> KindOf(std::string_view path);
+// Why a list named so is not read at all (a flat OpenDocument, .fods, is no CSV); empty otherwise.
+std::string RefusedByName(std::string_view path);
 
 struct OpenOptions {
   // A workbook's sheet by name; empty: the first that holds a list.

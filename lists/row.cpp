@@ -81,7 +81,7 @@ struct RowCore::Impl {
         options(o),
         indexHeld(std::make_shared<const PlaceIndex>(a)),
         index(*indexHeld),
-        shared(std::make_shared<PlaceCache>(a)),
+        shared(std::make_shared<PlaceCache>(*indexHeld)),
         places(shared) {}
   // A twin: the same archive, index and places.
   explicit Impl(const Impl& other)
@@ -114,7 +114,7 @@ struct RowCore::Impl {
   // told: the place's message kept from an earlier row, when the birth date has nothing to add.
   RowResult Done(const calc::Query& query, const calc::Candidate& chosen, const std::string* told,
                  std::string_view why = {}) {
-    const calc::Result result = calc::Finish(archive, query.person, chosen);
+    const calc::Result result = calc::Finish(index, query.person, chosen);
     if (result.finished != calc::Finished::Done) return Error("archivio non leggibile");
     RowResult r;
     r.outcome = Outcome::Ok;

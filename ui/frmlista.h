@@ -2,6 +2,7 @@
 // shown as a table whose unclear rows are settled by keyboard or mouse, then saved as the same
 // kind of file. Tests reach its controls by object name.
 #pragma once
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -9,10 +10,12 @@
 #include <memory>
 
 #include "archive/archive.h"
+#include "archive/watched_archive.h"
 #include "ui/listsession.h"
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -34,7 +37,8 @@ class FrmLista : public QWidget {
 
  public:
   // Opens `path` at once: reading and computing start on the worker thread.
-  FrmLista(const OpenedArchive& archive, const QString& path, QWidget* parent = nullptr);
+  FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path,
+           QWidget* parent = nullptr);
   ~FrmLista() override;
 
   // "NAME con codici.EXT" beside the list.
@@ -73,6 +77,7 @@ class FrmLista : public QWidget {
 
   QLabel* LblFile = nullptr;
   QLabel* LblStato = nullptr;
+  QLineEdit* TxtMotivo = nullptr;
   QProgressBar* PrgLista = nullptr;
   QPushButton* CmdStop = nullptr;
   QLabel* LblConti = nullptr;
@@ -84,7 +89,7 @@ class FrmLista : public QWidget {
   QLabel* LblColonne = nullptr;
   QPushButton* CmdColonne = nullptr;
 
-  OpenedArchive archive_;
+  std::shared_ptr<WatchedArchive> archive_;
   QString path_;
   ListReading reading_;  // the sheet and the columns the user chose
   ListHeader header_;    // as the last reading found it
@@ -105,6 +110,7 @@ class FrmLista : public QWidget {
   std::shared_ptr<Work> work_;
   QThread* worker_ = nullptr;
   QTimer* poll_ = nullptr;
+  QElapsedTimer sinceSaid_;  // since the progress was last said
   bool stopped_ = false;
   bool saving_ = false;  // worker_ is writing the list
   QString pendingAnnouncement_;  // to be said once the window is active

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/watched_archive.h"
 #include "lists/row.h"
 #include "ui/frmrpl.h"
 
@@ -70,8 +71,9 @@ class ListSession {
   virtual ~ListSession() = default;
 
   // Reads the list. Null with `refusal` set when it cannot be read or is refused as a whole;
-  // `header` holds the header row found, refused or not (not found: empty).
-  static std::unique_ptr<ListSession> Open(const OpenedArchive& archive, const QString& path,
+  // `header` holds the header row found, refused or not (not found: empty). The list is
+  // computed on the archive as it is now, whatever the file does meanwhile.
+  static std::unique_ptr<ListSession> Open(WatchedArchive& archive, const QString& path,
                                            const ListReading& reading, QString& refusal,
                                            ListHeader& header);
   // A workbook's sheets that hold a list (a workbook of one sheet: that sheet); empty for a CSV
