@@ -334,6 +334,9 @@ void FrmLista::Restart() {
   model_->SetSession(nullptr);
   session_.reset();
   LblConti->clear();
+  TxtMotivo->hide();
+  TxtMotivo->clear();
+  setWindowTitle(QStringLiteral("Zet - Lista"));
   stopped_ = false;
   PrgLista->setRange(0, 0);
   LblStato->setText(QStringLiteral("Lettura della lista..."));

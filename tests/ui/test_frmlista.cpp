@@ -444,6 +444,8 @@ class TestFrmLista : public QObject {
                                  "&Provincia: Provincia", "Stato &estero: (nessuna)",
                                  "Codice del &luogo: (nessuna)", "Codice &fiscale: (nessuna)"}));
     QCOMPARE(cell("Rossi", kCode), QStringLiteral("RSSMRA80A01H501U"));
+    QCOMPARE(list_->windowTitle(), QStringLiteral("Zet - Lista"));  // no longer refused
+    QVERIFY(!Find<QLineEdit>(list_, "TxtMotivo")->isVisible());
     QCOMPARE(Find<QLabel>(list_, "LblColonne")->text(),
              QStringLiteral("Colonne non usate: Comune, Matricola."));
     QCOMPARE(boxes_.size(), 1);
