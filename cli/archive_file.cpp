@@ -4,10 +4,22 @@
 
 namespace zet::cli {
 
+ArchiveChoice ChosenArchive() { return ChooseArchive(ProgramFolder() + std::string(kArchiveName)); }
+
 LoadedArchive LoadFor(const std::string& path) {
-  const std::string file = path.empty() ? ProgramFolder() + std::string(kArchiveName) : path;
-  LoadResult loaded = LoadArchive(file);
   LoadedArchive result;
+  std::string file = path;
+  if (file.empty()) {
+    const ArchiveChoice choice = ChosenArchive();
+    file = choice.path;
+    result.user = choice.user;
+    if (!choice.damagedPath.empty()) {
+      result.notice = "archivio aggiornato " + choice.damagedPath +
+                      " danneggiato o illeggibile: uso quello installato";
+    }
+  }
+  result.path = file;
+  LoadResult loaded = LoadArchive(file);
   if (loaded.image) {
     result.image = std::move(loaded.image);
     return result;

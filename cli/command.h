@@ -38,6 +38,8 @@ class Program {
 
   // The archive, loaded once; nullptr after its message, with status set.
   const ArchiveImage* Archive();
+  // The same with where it came from; its image empty after the message.
+  const LoadedArchive* Loaded();
 
  private:
   std::optional<LoadedArchive> loaded_;
@@ -72,6 +74,7 @@ void AddCalcola(CLI::App& app, Program& program);
 void AddVerifica(CLI::App& app, Program& program);
 void AddOmocodici(CLI::App& app, Program& program);
 void AddLotto(CLI::App& app, Program& program);
+void AddArchivio(CLI::App& app, Program& program);
 
 // Started again once for a list, with glibc's blocks on huge pages; returns when it is not.
 void StartWithHugePages(int argc, char** argv);
