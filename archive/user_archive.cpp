@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "archive/periods.h"
 #include "archive/places.h"
 
 namespace zet {
@@ -106,7 +107,8 @@ ArchiveChoice ChooseArchive(const std::string& installedPath) {
     choice.damagedPath = user;
     return choice;
   }
-  if (!PlacesOf(*mine.image)) {
+  // An update always writes the periods: an archive of the user's without them was cut short.
+  if (!ReadPeriods(*mine.image, {}).present || !PlacesOf(*mine.image)) {
     choice.damagedPath = user;
     return choice;
   }
