@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/places.h"
+
 namespace zet::testing {
 
 inline std::string ReadText(const std::string& path) {
@@ -155,6 +157,18 @@ inline std::string PlacesBeforeLaterChanges() {
     out += f[0] + "," + f[1] + "," + f[2] + "," + f[3] + "," + f[4] + "," + f[5] + "," + f[6] + "\n";
   }
   return out;
+}
+
+// A list of places in the form of data/places.csv as an archive, through the archive's own check
+// and writer.
+inline std::string ArchiveFromPlaces(const std::string& csv) {
+  const std::vector<std::string> lines = Lines(csv);
+  std::vector<Place> places;
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    const std::vector<std::string> f = Split(lines[k]);
+    places.push_back(CheckedPlace(static_cast<int>(k + 1), {f[0], f[1], f[2], f[3], f[4], f[5], f[6]}));
+  }
+  return ArchiveOf(std::move(places));
 }
 
 }  // namespace zet::testing
