@@ -79,7 +79,7 @@ std::string DateOf(const ArchiveImage& image) {
 int Aggiorna(const Args& args, Program& program, Output& out) {
   // Taken before the archive is read: an update written meanwhile by another is not overwritten.
   const FileIdentity was = IdentityOf(UserArchivePath());
-  const ArchiveImage* current = program.Archive();
+  const PlaceIndex* current = program.Archive();
   if (!current) return program.status;
   std::string why;
   const std::optional<std::string> bytes = ReadWhole(args.file, why);
@@ -89,7 +89,7 @@ int Aggiorna(const Args& args, Program& program, Output& out) {
   }
   MergedArchive merged;
   try {
-    merged = MergeAnpr(*current, ReadAnpr(*bytes));
+    merged = MergeAnpr(current->image(), ReadAnpr(*bytes));
   } catch (const AnprError& e) {
     Fail(args.file + (e.line() > 0 ? ", riga " + std::to_string(e.line()) : std::string()) +
          ": " + e.what());
@@ -118,13 +118,14 @@ int Aggiorna(const Args& args, Program& program, Output& out) {
 
 int Info(Program& program, Output& out) {
   const LoadedArchive* loaded = program.Loaded();
-  if (!loaded->image) return program.status;
+  if (!loaded->archive) return program.status;
+  const ArchiveImage& image = loaded->archive->image();
   out.Line("Archivio in uso: " + loaded->path +
            (program.archivePath.empty() ? (loaded->user ? " (aggiornato dall'utente)"
                                                         : " (installato con il programma)")
                                         : ""));
-  out.Line("Aggiornato al: " + DateOf(*loaded->image));
-  out.Line("Luoghi: " + Counted(*loaded->image));
+  out.Line("Aggiornato al: " + DateOf(image));
+  out.Line("Luoghi: " + Counted(image));
   return Exit::kOk;
 }
 
