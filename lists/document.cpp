@@ -118,6 +118,16 @@ std::optional<Kind> KindOf(std::string_view path) {
   return std::nullopt;
 }
 
+std::vector<std::string> SheetsWithList(const std::string& bytes, bool ods,
+                                        const std::vector<ColumnChoice>& choices) {
+  std::vector<std::string> found;
+  for (const std::string& sheet : SheetNames(bytes, ods)) {
+    WorkbookOpen opened = OpenWorkbook(bytes, ods, sheet);
+    if (opened.book && Locate(opened.book->TakeRows(), choices).row) found.push_back(sheet);
+  }
+  return found;
+}
+
 std::string RefusedByName(std::string_view path) {
   if (!Lower(path).ends_with(".fods")) return {};
   return std::string(path) + ": un foglio .fods non si legge; salvarlo come .ods";

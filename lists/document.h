@@ -63,6 +63,11 @@ std::string SummaryLine(const Summary& summary);
 
 class Document;
 
+// The sheets of a workbook (its bytes) on which a list's header is found, in order; for a
+// window that asks which one to read when there are several.
+std::vector<std::string> SheetsWithList(const std::string& bytes, bool ods,
+                                        const std::vector<ColumnChoice>& choices = {});
+
 struct OpenOutcome {
   std::unique_ptr<Document> document;  // null when refused
   std::string refusal;                 // why, one line: every missing column named at once
