@@ -417,12 +417,11 @@ OpenOutcome Document::FromBytes(std::string bytes, std::string_view name,
   return outcome;
 }
 
-std::vector<std::string> Document::SheetsWithList(const std::string& bytes, Kind kind,
-                                                 const std::vector<ColumnChoice>& columns) {
+std::vector<std::string> SheetsWithList(const std::string& bytes, bool ods,
+                                        const std::vector<ColumnChoice>& columns) {
   std::vector<std::string> found;
-  if (kind == Kind::Csv) return found;
-  for (const std::string& sheet : SheetNames(bytes, kind == Kind::Ods)) {
-    WorkbookOpen opened = OpenWorkbook(bytes, kind == Kind::Ods, sheet);
+  for (const std::string& sheet : SheetNames(bytes, ods)) {
+    WorkbookOpen opened = OpenWorkbook(bytes, ods, sheet);
     if (opened.book && Locate(opened.book->TakeRows(), columns).row) found.push_back(sheet);
   }
   return found;
