@@ -417,16 +417,6 @@ OpenOutcome Document::FromBytes(std::string bytes, std::string_view name,
   return outcome;
 }
 
-std::vector<std::string> SheetsWithList(const std::string& bytes, bool ods,
-                                        const std::vector<ColumnChoice>& columns) {
-  std::vector<std::string> found;
-  for (const std::string& sheet : SheetNames(bytes, ods)) {
-    WorkbookOpen opened = OpenWorkbook(bytes, ods, sheet);
-    if (opened.book && Locate(opened.book->TakeRows(), columns).row) found.push_back(sheet);
-  }
-  return found;
-}
-
 Kind Document::kind() const { return impl_->kind; }
 const Header& Document::header() const { return impl_->header; }
 const std::vector<std::string>& Document::warnings() const { return impl_->shape.warnings; }

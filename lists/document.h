@@ -57,16 +57,11 @@ struct Summary {
   // One more row counted by its outcome.
   void Add(const RowResult& row, bool verify);
 };
-// "147 righe: 140 ok, 2 errore, 1 ambiguo, 2 non_trovato, 2 vuote, 1 senza persona; colonne
+// "147 righe: 140 ok, 2 errore, 1 ambiguo, 2 non_trovato, 2 vuote, 1 di totale; colonne
 // non usate: Matricola, Note".
 std::string SummaryLine(const Summary& summary);
 
 class Document;
-
-// The sheets of a workbook that hold a list (a header among their first rows), in order: for a
-// window that asks which one when there are several. Empty when it cannot be read.
-std::vector<std::string> SheetsWithList(const std::string& bytes, bool ods,
-                                        const std::vector<ColumnChoice>& columns = {});
 
 // The sheets of a workbook (its bytes) on which a list's header is found, in order; for a
 // window that asks which one to read when there are several.
