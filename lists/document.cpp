@@ -417,17 +417,6 @@ OpenOutcome Document::FromBytes(std::string bytes, std::string_view name,
   return outcome;
 }
 
-std::vector<std::string> Document::SheetsWithList(const std::string& bytes, Kind kind,
-                                                 const std::vector<ColumnChoice>& columns) {
-  std::vector<std::string> found;
-  if (kind == Kind::Csv) return found;
-  for (const std::string& sheet : SheetNames(bytes, kind == Kind::Ods)) {
-    WorkbookOpen opened = OpenWorkbook(bytes, kind == Kind::Ods, sheet);
-    if (opened.book && Locate(opened.book->TakeRows(), columns).row) found.push_back(sheet);
-  }
-  return found;
-}
-
 Kind Document::kind() const { return impl_->kind; }
 const Header& Document::header() const { return impl_->header; }
 const std::vector<std::string>& Document::warnings() const { return impl_->shape.warnings; }

@@ -57,7 +57,7 @@ struct Summary {
   // One more row counted by its outcome.
   void Add(const RowResult& row, bool verify);
 };
-// "147 righe: 140 ok, 2 errore, 1 ambiguo, 2 non_trovato, 2 vuote, 1 senza persona; colonne
+// "147 righe: 140 ok, 2 errore, 1 ambiguo, 2 non_trovato, 2 vuote, 1 di totale; colonne
 // non usate: Matricola, Note".
 std::string SummaryLine(const Summary& summary);
 
@@ -91,11 +91,6 @@ using ProgressFn = std::function<void(std::size_t done, std::size_t total)>;
 
 class Document {
  public:
-  // The sheets of a workbook that hold a list (a header among their first rows), in order:
-  // for a window that asks which one when there are several. Empty for a CSV or a workbook
-  // that cannot be read.
-  static std::vector<std::string> SheetsWithList(const std::string& bytes, Kind kind,
-                                                 const std::vector<ColumnChoice>& columns = {});
   // Reads the whole file (a workbook stays in memory as read, to be written back).
   static OpenOutcome Open(const std::string& path, const OpenOptions& options = {});
   // The same from bytes already read; name gives the kind and appears in messages.

@@ -134,11 +134,11 @@ Roles RolesOf(const std::vector<std::string>& words) {
   if (is("cognome") || is("cognomi")) roles.push_back(kSurname);
   if (is("nome") || is("nomi")) roles.push_back(kFirstName);
   if (((is("data") || is("dt")) && (starts("nasc") || words.size() == 1)) ||
-      (born && is("il"))) {
+      (born && (is("il") || is("ail")))) {
     roles.push_back(kBirthDate);
   }
   if (is("sesso") || is("genere") || is("sex") || is("mf")) roles.push_back(kSex);
-  if (placeWord || (born && is("a") && !is("il"))) roles.push_back(kComune);
+  if (placeWord || (born && (is("a") || is("aa")) && !is("il"))) roles.push_back(kComune);
   if (is("pr") || is("prov") || starts("provinc") || is("sigla")) roles.push_back(kProvince);
   if ((is("stato") || is("nazione") || is("paese")) && (starts("ester") || starts("nasc")) &&
       !placeWord) {

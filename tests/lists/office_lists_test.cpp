@@ -131,9 +131,9 @@ TEST(OfficeLists, PayrollOnItsSecondSheetUnderTitles) {
   Opened o = Computed(kData + "/uffici-paghe.xlsx");
   ASSERT_TRUE(o.outcome.document);
   EXPECT_EQ(o.outcome.laterSheet, "Dipendenti");
-  EXPECT_EQ(Document::SheetsWithList(Slurp(kData + "/uffici-paghe.xlsx"), zet::lists::Kind::Xlsx),
+  EXPECT_EQ(zet::lists::SheetsWithList(Slurp(kData + "/uffici-paghe.xlsx"), false),
             std::vector<std::string>{"Dipendenti"});
-  EXPECT_EQ(Document::SheetsWithList(Slurp(kData + "/uffici-caf.ods"), zet::lists::Kind::Ods),
+  EXPECT_EQ(zet::lists::SheetsWithList(Slurp(kData + "/uffici-caf.ods"), true),
             std::vector<std::string>{"Assistiti"});
   const zet::lists::Header& header = o.list().header();
   EXPECT_EQ(header.line, 4u) << "below the merged title and the Aggiornato al line";
