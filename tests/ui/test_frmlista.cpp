@@ -457,6 +457,30 @@ class TestFrmLista : public QObject {
     QCOMPARE(cell("Rossi", kCode), QStringLiteral("RSSMRA80A01H501U"));
   }
 
+  // A list refused for a column not recognised: "Colonne..." names it.
+  void columnNamedForAListRefused() {
+    const QString path = dir_.filePath(QStringLiteral("origine.csv"));
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("Cognome;Nome;Data di nascita;Sesso;Origine;Provincia\n"
+                 "Rossi;Mario;01/01/1980;M;Roma;RM\n");
+    }
+    open(path);
+    QTRY_COMPARE(boxes_.size(), 1);
+    QVERIFY2(FromCp1252(boxes_[0].text).contains("comune"), boxes_[0].text.c_str());
+    WhenShown<FrmColonne>(this, [](FrmColonne* dialog) {
+      auto* comune = Find<QComboBox>(dialog, "Cmb_comune");
+      QCOMPARE(comune->currentText(), QStringLiteral("(nessuna)"));
+      comune->setCurrentIndex(comune->findText("Origine"));
+      Find<QPushButton>(dialog, "ok")->click();
+    });
+    const Deadline deadline("the columns dialog and the list again");
+    Find<QPushButton>(list_, "CmdColonne")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QPushButton>(list_, "CmdSalva")->isEnabled(), 20000);
+    QCOMPARE(cell("Rossi", kCode), QStringLiteral("RSSMRA80A01H501U"));
+  }
+
   void asksBeforeClosingWithUnsavedSettlements() {
     open(listPath());
     WhenShown<FrmRpl>(this, [](FrmRpl* dialog) {
