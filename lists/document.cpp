@@ -77,6 +77,7 @@ bool Empty(const std::vector<Cell>& row) {
 // The header among the first rows: the first in which every needed column is recognised.
 struct Located {
   std::optional<std::size_t> row;
+  std::optional<std::size_t> nearest;  // no header: the row that came nearest
   HeaderMatch match;
   std::string refusal;
 };
@@ -102,9 +103,12 @@ Located Locate(const std::vector<std::vector<Cell>>& table,
     if (found > bestFound) {
       bestFound = found;
       best = std::move(match);
+      // A row with a few columns recognised is offered to the user to say the others.
+      if (found >= 2) out.nearest = i;
     }
   }
   out.refusal = best ? MissingLine(*best) : "la lista \xC3\xA8 vuota: manca anche l'intestazione";
+  if (out.nearest) out.match = *best;
   return out;
 }
 
@@ -185,7 +189,17 @@ struct Document::Impl {
   std::string Build(std::vector<std::vector<Cell>> table, const std::vector<std::uint64_t>& lines,
                     const std::vector<std::string>& faults, std::vector<bool> empty) {
     Located found = Locate(table, options.columns);
-    if (!found.row) return found.refusal;
+    if (!found.row) {
+      // The nearest row stands as the header the refusal is about: on it the user can say
+      // which column is which.
+      if (found.nearest) {
+        for (const Cell& c : table[*found.nearest]) header.names.push_back(c.text);
+        header.line = lines[*found.nearest];
+        header.at = found.match.at;
+        header.unused = found.match.unused;
+      }
+      return found.refusal;
+    }
     const std::size_t h = *found.row;
     headerRow = h;
     for (const Cell& c : table[h]) header.names.push_back(c.text);

@@ -75,7 +75,8 @@ struct OpenOutcome {
   // Refused for a column that could be two roles, or a role with two columns: the user says
   // which is which (OpenOptions::columns).
   bool columnsUnclear = false;
-  // The header row found, also when refused past it: what a choice of columns is made on.
+  // The header row found, also when refused past it: what a choice of columns is made on. No
+  // header found: the row that came nearest, when it has a few columns recognised.
   std::optional<Header> header;
   // A workbook's list found on a sheet other than the first: its name, to be said.
   std::string laterSheet;
