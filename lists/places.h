@@ -8,14 +8,19 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/place_lookup.h"
 #include "calc/calculation.h"
 
 namespace zet::lists {
 
 // A list has no dialog to ask in: a comune equal to one stored name (within the province, when
 // one is given) is that place even without "|"; otherwise the window's search decides. When
-// several stored names are equal to it, those are the places that fit.
-calc::Search ListSearch(const ArchiveImage& archive, const calc::Query& query);
+// several stored names are equal to it, those are the places that fit. An equal name only of
+// places no longer in being does not win over places that existed on the birth date (or, with no
+// birth date in the query, over any place in being) beginning with the same letters: they all fit.
+// With the archive's index, each place is judged by its code's records without a scan.
+calc::Search ListSearch(const ArchiveImage& archive, const calc::Query& query,
+                        const PlaceIndex* index = nullptr);
 
 // What a row needs of a search: the line to finish, or what to tell.
 struct ListPlace {
@@ -23,6 +28,10 @@ struct ListPlace {
   int count = 0;                   // lines that fit
   std::vector<calc::Candidate> candidates;  // the single place; the first few of several
   std::string told;                // what a row is told of the single place
+  // Set when the comune equals only names of places no longer in being and places in being
+  // begin with it: the candidates of those equal names. A row takes them alone when one of them
+  // existed on its birth date, and every candidate otherwise.
+  std::vector<std::size_t> equal;
 };
 // The lines kept of several places: enough to offer them as candidates.
 inline constexpr std::size_t kNamedPlaces = 50;
@@ -32,8 +41,9 @@ inline constexpr std::size_t kNamedPlaces = 50;
 // through a View of its own; a place once found is never changed.
 class PlaceCache {
  public:
-  explicit PlaceCache(const ArchiveImage& archive, std::size_t capacity = 1 << 16)
-      : archive_(archive), capacity_(capacity) {}
+  explicit PlaceCache(const ArchiveImage& archive, std::size_t capacity = 1 << 16,
+                      const PlaceIndex* index = nullptr)
+      : archive_(archive), index_(index), capacity_(capacity) {}
 
   // One thread's way in: the places it met are kept near, so that meeting one again takes no
   // lock (two threads taking one for each row wait on each other more than they compute).
@@ -53,12 +63,18 @@ class PlaceCache {
   std::shared_ptr<const ListPlace> Find(const std::string& key, const calc::Query& query);
 
   const ArchiveImage& archive_;
+  const PlaceIndex* index_;
   std::size_t capacity_;
   std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<const ListPlace>> places_;
 };
 
-// "ROMA (RM)" of a record; a state has no province to show.
+// "FORLÌ (FC)" of a record, UTF-8; a state has no province to show.
 std::string PlaceOf(const ComuneRecord& record);
+
+// EE or "estero" as a province (any case, blanks around): born abroad.
+bool ForeignProvince(std::string_view province);
+// Only the foreign states of a search's candidates, the search's outcome counted again.
+void KeepStates(calc::Search& search);
 
 }  // namespace zet::lists

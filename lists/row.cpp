@@ -34,10 +34,21 @@ RowResult Error(std::string message) {
   return r;
 }
 
-// EE or "estero" as a province: born abroad.
-bool Foreign(std::string_view province) {
-  const std::string p(TrimBlanks(UpperText(province)));
-  return p == "EE" || p == "ESTERO";
+bool Foreign(std::string_view province) { return ForeignProvince(province); }
+
+// The places of a search whose equal names only resemble the comune (ListPlace::equal): the equal
+// ones alone when one of them existed on the birth date or no other did, else every one.
+std::vector<calc::Candidate> Fitting(const ListPlace& place, const calc::Query& query) {
+  const auto existed = [&query](const calc::Candidate& c) {
+    return calc::ExistedAtBirth(c, query.born) == Existed::Yes;
+  };
+  std::vector<calc::Candidate> equal;
+  for (const std::size_t k : place.equal) equal.push_back(place.candidates[k]);
+  if (std::any_of(equal.begin(), equal.end(), existed) ||
+      std::none_of(place.candidates.begin(), place.candidates.end(), existed)) {
+    return equal;
+  }
+  return place.candidates;
 }
 
 // A place code as people write it: a letter and three digits, H501 or z221.
@@ -74,7 +85,7 @@ struct RowCore::Impl {
         options(o),
         indexHeld(std::make_shared<const PlaceIndex>(a)),
         index(*indexHeld),
-        shared(std::make_shared<PlaceCache>(a)),
+        shared(std::make_shared<PlaceCache>(a, 1 << 16, indexHeld.get())),
         places(shared) {}
   // A twin: the same archive, index and places.
   explicit Impl(const Impl& other)
@@ -208,10 +219,19 @@ struct RowCore::Impl {
     const std::vector<calc::Candidate>* fit = &place.candidates;
     calc::Found found = place.found;
     int count = place.count;
+    if (!place.equal.empty()) {
+      lines = Fitting(place, valid.query);
+      fit = &lines;
+      count = lines.size() == place.candidates.size() ? place.count
+                                                      : static_cast<int>(lines.size());
+      found = lines.size() == 1 ? calc::Found::One : calc::Found::Several;
+    }
     if (foreign && (found == calc::Found::One || found == calc::Found::Several)) {
-      for (const calc::Candidate& c : place.candidates) {
-        if (IsState(c)) lines.push_back(c);
+      std::vector<calc::Candidate> states;
+      for (const calc::Candidate& c : *fit) {
+        if (IsState(c)) states.push_back(c);
       }
+      lines = std::move(states);
       fit = &lines;
       count = static_cast<int>(lines.size());
       found = lines.empty() ? calc::Found::None
@@ -243,9 +263,12 @@ struct RowCore::Impl {
           r.candidates.back().notAtBirth = calc::ExistedAtBirth(c, valid.query.born) == Existed::No;
         }
         r.preferred = calc::FirstExistingAtBirth(all, valid.query);
+        // Each line told apart by its code and period: "CASTELLO (TN) C182 (comune dal ...)".
         for (std::size_t i = 0; i < r.candidates.size() && i < 10; ++i) {
           r.message += (i > 0 ? ", " : "") + r.candidates[i].place + " " +
-                       r.candidates[i].placeCode;
+                       std::string(TrimBlanks(r.candidates[i].placeCode));
+          const std::string period = calc::PeriodText(r.candidates[i].found);
+          if (!period.empty()) r.message += " (" + Cp1252ToUtf8(period) + ")";
         }
         const int shown = std::min<int>(10, static_cast<int>(r.candidates.size()));
         if (count > shown) r.message += " e altri " + std::to_string(count - shown);
@@ -254,7 +277,7 @@ struct RowCore::Impl {
       }
       case calc::Found::One: break;
     }
-    return Done(valid.query, fit->front(), foreign ? nullptr : &place.told);
+    return Done(valid.query, fit->front(), foreign || fit != &place.candidates ? nullptr : &place.told);
   }
 };
 

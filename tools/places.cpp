@@ -195,7 +195,27 @@ std::vector<Place> ReadPlaces(std::string_view csv) {
   return places;
 }
 
-std::string BuildComuniArchive(std::string_view csv) {
+std::vector<Origin> ReadMergers(std::string_view csv) {
+  const std::vector<CsvRow> rows = ParseCsv(csv);
+  std::vector<Origin> mergers;
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    const std::vector<std::string>& f = rows[k].fields;
+    const std::optional<CivilDate> from = f.size() == 3 ? IsoDate(f[1]) : std::nullopt;
+    if (!from || f[0].size() != 4) {
+      throw PlaceListError(rows[k].line, "a merger is: code,valid_from,codes formed from");
+    }
+    Origin o{f[0], *from, {}};
+    for (std::string_view rest = f[2]; !(rest = TrimBlanks(rest)).empty();) {
+      const std::size_t end = std::min(rest.find(' '), rest.size());
+      o.formedFrom.emplace_back(rest.substr(0, end));
+      rest.remove_prefix(end);
+    }
+    mergers.push_back(std::move(o));
+  }
+  return mergers;
+}
+
+std::string BuildComuniArchive(std::string_view csv, std::string_view mergersCsv) {
   std::vector<Place> places = ReadPlaces(csv);
   // Stable, so that equal keys keep the order of the list and the same list gives the same file.
   std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
@@ -218,7 +238,9 @@ std::string BuildComuniArchive(std::string_view csv) {
   if (!latest.empty()) reserved += " DATA " + latest;
   // Sorted by Name, the records are already in their letter groups, so the periods follow the
   // records' order in the file.
-  return WriteArchive(records, reserved) + PeriodSection(periods);
+  std::string archive = WriteArchive(records, reserved) + PeriodSection(periods);
+  if (!mergersCsv.empty()) archive += OriginSection(ReadMergers(mergersCsv));
+  return archive;
 }
 
 }  // namespace zet
