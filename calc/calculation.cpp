@@ -255,6 +255,8 @@ Around Survey(const PlaceIndex& index, const Candidate& place,
     }
     if (std::optional<Candidate> c = candidate(pick)) out.formedFrom.push_back(std::move(*c));
   }
+  std::sort(out.formedFrom.begin(), out.formedFrom.end(),
+            [](const Candidate& a, const Candidate& b) { return a.recordNumber < b.recordNumber; });
   return out;
 }
 
