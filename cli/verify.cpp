@@ -6,6 +6,7 @@
 
 #include "archive/place_lookup.h"
 #include "archive/record.h"
+#include "calc/place_name.h"
 #include "calc/verification.h"
 #include "cli/text.h"
 #include "engine/code_check.h"
@@ -74,7 +75,7 @@ void CheckLine(const PlaceIndex& places, std::string_view text, const CivilDate&
     const std::string_view record = RecordAt(places, n);
     out += first ? " " : ", ";
     first = false;
-    AppendUtf8(out, TrimBlanks(record.substr(kNameAt, kNameLen)));
+    AppendUtf8(out, calc::WrittenName(record.substr(kNameAt, kNameLen)));
     const std::string_view prov = TrimBlanks(record.substr(kProvAt, kProvLen));
     const std::string_view status = StatusWord(record[kStatusAt]);
     const bool showStatus = !status.empty() && status != "in vigore";
@@ -117,7 +118,7 @@ void CheckJson(const PlaceIndex& places, std::string_view text, const CivilDate&
   if (check.decoded) {
     nlohmann::ordered_json names = nlohmann::ordered_json::array();
     for (const ComuneRecord& r : places.Lookup(check.place).records) {
-      names.push_back({{"nome", Cp1252ToUtf8(TrimBlanks(r.Name))},
+      names.push_back({{"nome", Cp1252ToUtf8(calc::WrittenName(r.Name))},
                        {"provincia", Cp1252ToUtf8(TrimBlanks(r.Prov))},
                        {"stato", std::string(StatusWord(r.Status))}});
     }
