@@ -29,6 +29,15 @@ void AppendUtf8(std::string& out, std::string_view cp1252) {
   }
 }
 
+// A stored name as written; most hold no mark to turn back into an accent or apostrophe.
+void AppendName(std::string& out, std::string_view stored) {
+  if (stored.find_first_of("`'") == std::string_view::npos) {
+    AppendUtf8(out, TrimBlanks(stored));
+  } else {
+    AppendUtf8(out, calc::WrittenName(stored));
+  }
+}
+
 std::string_view RecordAt(const PlaceIndex& places, int number) {
   return std::string_view(places.image().bytes)
       .substr(static_cast<std::size_t>(number - 1) * kRecordSize, kRecordSize);
@@ -64,7 +73,7 @@ void CheckLine(const PlaceIndex& places, std::string_view text, const CivilDate&
     const std::string_view record = RecordAt(places, n);
     out += first ? " " : ", ";
     first = false;
-    AppendUtf8(out, calc::WrittenName(record.substr(kNameAt, kNameLen)));
+    AppendName(out, record.substr(kNameAt, kNameLen));
     const std::string_view prov = TrimBlanks(record.substr(kProvAt, kProvLen));
     const std::string_view status = StatusWord(record[kStatusAt]);
     const bool showStatus = !status.empty() && status != "in vigore";
@@ -185,7 +194,12 @@ void CheckJson(const PlaceIndex& places, std::string_view text, const CivilDate&
     const std::string_view record = RecordAt(places, n);
     out += first ? "{\"nome\":" : ",{\"nome\":";
     first = false;
-    JsonCp1252(out, calc::WrittenName(record.substr(kNameAt, kNameLen)));
+    const std::string_view stored = record.substr(kNameAt, kNameLen);
+    if (stored.find_first_of("`'") == std::string_view::npos) {
+      JsonCp1252(out, TrimBlanks(stored));
+    } else {
+      JsonCp1252(out, calc::WrittenName(stored));
+    }
     out += ",\"provincia\":";
     JsonCp1252(out, TrimBlanks(record.substr(kProvAt, kProvLen)));
     out += ",\"stato\":";
