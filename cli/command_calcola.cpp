@@ -7,6 +7,7 @@
 #include "archive/place_lookup.h"
 #include "lists/messages.h"
 #include "lists/places.h"
+#include "lists/suggest.h"
 #include "cli/text.h"
 #include "engine/fiscal_code.h"
 #include "engine/text1252.h"
@@ -79,7 +80,8 @@ int Calcola(Program& program, const Args& args, Output& out) {
   calc::TypeBirthDate(typed, ToCp1252(args.date));
   typed.sex = ToCp1252(args.sex);
   typed.comune = ToCp1252(args.comune);
-  typed.province = ToCp1252(args.province);
+  // As offices write it, as lists read it: "Milano", "(CA)".
+  typed.province = lists::ReadProvince(*archive, ToCp1252(args.province));
   // EE or "estero", as lists take it: a foreign state, searched among the states only.
   const bool foreign = lists::ForeignProvince(typed.province);
   if (foreign) typed.province.clear();

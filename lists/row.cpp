@@ -103,6 +103,7 @@ struct RowCore::Impl {
   std::shared_ptr<PlaceCache> shared;
   PlaceCache::View places;
   std::unordered_map<std::string, std::vector<std::string>> suggested;  // by comune and province
+  std::unordered_map<std::string, std::string> provinces;             // as written, as read
 
   // The typed fields of the row, or the row's error.
   std::optional<RowResult> TypedOf(const Row& row, calc::Typed& typed) {
@@ -111,8 +112,43 @@ struct RowCore::Impl {
     calc::TypeBirthDate(typed, ToCp1252(row.fields[kBirthDate]), options.order);
     typed.sex = ToCp1252(row.fields[kSex]);
     typed.comune = ToCp1252(row.fields[kComune]);
-    typed.province = ToCp1252(row.fields[kProvince]);
+    typed.province = ProvinceOf(ToCp1252(row.fields[kProvince]));
     return std::nullopt;
+  }
+
+  // The province as offices write it (lists/suggest.h), remembered by its text.
+  const std::string& ProvinceOf(const std::string& written) {
+    if (const auto it = provinces.find(written); it != provinces.end()) return it->second;
+    if (provinces.size() >= 4096) provinces.clear();
+    return provinces.emplace(written, ReadProvince(archive, written)).first->second;
+  }
+
+  // A known short form of a comune (REGGIO EMILIA, S. DONÀ DI PIAVE) that names exactly one
+  // place of the row's province: that place, saying how it was read.
+  std::optional<RowResult> ShortForm(const calc::Typed& typed) {
+    if (TrimBlanks(typed.province).empty()) return std::nullopt;
+    std::optional<calc::Candidate> only;
+    calc::Query read;
+    for (const std::string& reading : ShortFormReadings(typed.comune)) {
+      calc::Typed other = typed;
+      other.comune = reading + "|";
+      const calc::Validation valid = calc::Validate(other);
+      if (valid.fault) continue;
+      const calc::Search search = calc::SearchPlace(index, valid.query);
+      for (const calc::Candidate& c : search.candidates) {
+        if (only && only->record.Code == c.record.Code) continue;
+        if (only) return std::nullopt;
+        only = c;
+        read = valid.query;
+      }
+    }
+    if (!only) return std::nullopt;
+    RowResult r = Done(read, *only, nullptr);
+    if (r.outcome == Outcome::Errore) return r;
+    const std::string note = r.outcome == Outcome::Avviso ? "; " + r.message : "";
+    r.outcome = Outcome::Avviso;
+    r.message = "letto come " + PlaceOf(only->record) + note;
+    return r;
   }
 
   // told: the place's message kept from an earlier row, when the birth date has nothing to add.
@@ -199,7 +235,7 @@ struct RowCore::Impl {
     if (!row.fault.empty()) return Error(row.fault);
     calc::Typed typed;
     if (std::optional<RowResult> fault = TypedOf(row, typed)) return std::move(*fault);
-    const bool foreign = Foreign(row.fields[kProvince]);
+    const bool foreign = Foreign(typed.province);
     if (foreign) typed.province.clear();
 
     if (std::optional<std::string> code = PlaceCodeOf(row.placeCode)) {
@@ -212,9 +248,24 @@ struct RowCore::Impl {
       return ByCode(row, typed, *code);
     }
 
-    const calc::Validation valid = calc::Validate(typed);
+    calc::Validation valid = calc::Validate(typed);
     if (valid.fault) return Error(Fault(*valid.fault, row.fields, options.order));
-    const ListPlace& place = places.Find(valid.query);
+    const ListPlace* found0 = &places.Find(valid.query);
+    // A former province's abbreviation (FO): its comuni bear the current one (FC) now.
+    if (found0->found == calc::Found::None && !foreign) {
+      if (const std::string_view current = CurrentProvince(valid.query.person.province);
+          !current.empty()) {
+        calc::Typed now = typed;
+        now.province = std::string(current);
+        if (calc::Validation again = calc::Validate(now); !again.fault) {
+          const ListPlace& there = places.Find(again.query);
+          found0 = &there;
+          valid = std::move(again);
+          typed = std::move(now);
+        }
+      }
+    }
+    const ListPlace& place = *found0;
     std::vector<calc::Candidate> lines;
     const std::vector<calc::Candidate>* fit = &place.candidates;
     calc::Found found = place.found;
@@ -239,6 +290,9 @@ struct RowCore::Impl {
     }
     switch (found) {
       case calc::Found::None:
+        if (!foreign) {
+          if (std::optional<RowResult> read = ShortForm(typed)) return std::move(*read);
+        }
         return NotFound(foreign ? "stato estero non trovato" : NotFoundLine(),
                         SuggestFor(typed.comune, typed.province, foreign));
       case calc::Found::TooMany: return NotFound(TooManyLine(), {});

@@ -87,6 +87,57 @@ struct Near {
 
 }  // namespace
 
+std::string ReadProvince(const ArchiveImage& archive, std::string_view province) {
+  std::string plain;
+  for (const char c : TrimBlanks(province)) {
+    if (c != '(' && c != ')' && c != '.') plain.push_back(c);
+  }
+  const std::string upper(TrimBlanks(UpperText(plain)));
+  if (upper.size() <= 2) return upper.size() == 2 ? upper : std::string(province);
+  const std::string key = Key(upper);
+  for (const ShortForm& f : kProvinceNames) {
+    if (key == f.written) return std::string(f.stored);
+  }
+  // The name of a chief town stands for its province: the one province of the comuni in force
+  // bearing that name.
+  std::string found;
+  const int last = std::min(static_cast<int>(archive.bytes.size() / kRecordSize),
+                            archive.header.LetterIndex[26] - 1);
+  for (int n = 3; n <= last; ++n) {
+    const std::optional<ComuneRecord> record = FetchComune(archive, n);
+    if (!record || (record->Status != '#' && record->Status != 'c')) continue;
+    if (Key(TrimBlanks(record->Name)) != key) continue;
+    const std::string prov(TrimBlanks(record->Prov));
+    if (!found.empty() && found != prov) return std::string(province);
+    found = prov;
+  }
+  return found.size() == 2 ? found : std::string(province);
+}
+
+std::string_view CurrentProvince(std::string_view province) {
+  for (const ShortForm& f : kFormerProvinces) {
+    if (province == f.written) return f.stored;
+  }
+  return {};
+}
+
+std::vector<std::string> ShortFormReadings(std::string_view comune) {
+  const std::string upper(TrimBlanks(UpperText(comune)));
+  std::vector<std::string> out;
+  for (const ShortForm& f : kShortNames) {
+    if (Key(upper) == Key(f.written)) out.emplace_back(f.stored);
+  }
+  for (const ShortForm& f : kShortWords) {
+    if (!upper.starts_with(f.written) || upper.size() <= f.written.size()) continue;
+    // STA and STO are words of their own (STAZZEMA is no SANTA ZZEMA).
+    if (!f.written.ends_with('.') && upper[f.written.size()] != ' ') continue;
+    const std::string_view rest = TrimBlanks(std::string_view(upper).substr(f.written.size()));
+    if (rest.empty()) continue;
+    out.push_back(std::string(f.stored) + (f.stored.ends_with('\'') ? "" : " ") + std::string(rest));
+  }
+  return out;
+}
+
 std::vector<std::string> Suggest(const ArchiveImage& archive, std::string_view comune,
                                  std::string_view province, bool foreign) {
   const std::string wanted = Key(comune);

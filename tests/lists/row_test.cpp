@@ -46,8 +46,21 @@ TEST(RowCore, PlacesAsListsNameThem) {
        "formato da ALANO DI PIAVE (BL) e QUERO VAS (BL)"},
       // Too many to name is no ambiguity to settle: more letters are needed.
       {"01/01/1980", "S", "", "", Outcome::NonTrovato, "", "pi\xC3\xB9 di 1000 luoghi"},
-      {"01/01/1980", "S. Don\xC3\xA0 di Piave", "VE", "", Outcome::NonTrovato, "",
-       "forse: SAN DON"},
+      // A short form naming one place of the province is read so, and says it.
+      {"01/01/1980", "S. Don\xC3\xA0 di Piave", "VE", "", Outcome::Avviso, "RSSMRA80A01H823",
+       "letto come SAN DON\xC3\x80 DI PIAVE (VE)"},
+      {"01/01/1980", "Reggio Emilia", "RE", "", Outcome::Avviso, "RSSMRA80A01H223",
+       "letto come REGGIO NELL'EMILIA (RE)"},
+      {"01/01/1980", "Reggio Calabria", "RC", "", Outcome::Avviso, "RSSMRA80A01H224",
+       "letto come REGGIO DI CALABRIA (RC)"},
+      // Without a province it stays a suggestion.
+      {"01/01/1980", "Reggio Emilia", "", "", Outcome::NonTrovato, "", "forse: REGGIO NELL'EMILIA"},
+      // Provinces as offices write them.
+      {"01/01/1980", "Roma", "Roma", "", Outcome::Ok, "RSSMRA80A01H501", "ROMA (RM)"},
+      {"01/01/1980", "Cagliari", "(CA)", "", Outcome::Ok, "RSSMRA80A01B354", ""},
+      {"01/01/1980", "Cesena", "FO", "", Outcome::Ok, "RSSMRA80A01C573", "CESENA (FC)"},
+      {"01/01/1980", "Monza", "Monza e della Brianza", "", Outcome::Ok, "RSSMRA80A01F704", ""},
+      {"01/01/1980", "Lugo", "Vicenza", "", Outcome::Ok, "RSSMRA80A01E731", "LUGO DI VICENZA (VI)"},
       {"01/01/1980", "Regio Emilia", "", "", Outcome::NonTrovato, "", "REGGIO NELL'EMILIA (RE)"},
   };
   zet::lists::RowCore core(Image(), {});
