@@ -1,7 +1,6 @@
 // Every record of COMUNI.ZET that bears a given place code, wherever it stands in the file.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,8 +20,8 @@ struct PlaceLookup {
 
 // Reads the file as it stands, every record from number 3 to the records' end its letter index
 // gives (for a file whose header is not an archive's: to its end or to the periods after the
-// records); a cut last record is left out. A caller that looks up many codes builds a PlaceIndex instead. `code` is
-// compared with the Code field byte for byte, a shorter one padded with blanks: pass it upper
+// records); a cut last record is left out. A caller that looks up many codes builds a PlaceIndex
+// instead. `code` is compared with the Code field byte for byte, a shorter one padded with blanks: pass it upper
 // case, digits restored ("H501"). ROMA for H501; BOLZANO and BOZEN for A952; a comune's earlier
 // names beside its current one.
 PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code);
@@ -64,26 +63,6 @@ class PlaceIndex {
   std::vector<int32_t> endDays_;  // YYYYMMDD of each ended period, ascending
   std::vector<int32_t> ended_;    // the record of each, in file order within a day
   std::vector<Origin> origins_;
-};
-
-// The archive file in memory with its index, read again when the file has changed since (size,
-// modification or change time, or inode), so that a replaced archive is judged by what it holds
-// now.
-class WatchedArchive {
- public:
-  explicit WatchedArchive(std::string archivePath);
-  ~WatchedArchive();
-
-  struct Got {
-    const PlaceIndex* index = nullptr;  // null on error
-    std::optional<ArchiveError> error;  // Damaged when the file is no archive now
-  };
-  Got Current();
-
- private:
-  struct Loaded;
-  std::string path_;
-  std::unique_ptr<Loaded> loaded_;
 };
 
 // What a record's Status says, in Italian: "in vigore" (# and c), "soppresso" (a and b),

@@ -20,6 +20,8 @@
 //     ChoiceLine(candidate)                   "CASTELLO (TN) C183, nome usato dal ..."
 //   Finish(archive, person, Candidate) -> Result { finished, record, code, status, error }
 //
+// The archive is always the one in memory with its index (a PlaceIndex), as a front end gets it
+// from its WatchedArchive (archive/watched_archive.h): one read of the file serves every step.
 // Texts are Windows-1252 throughout.
 #pragma once
 #include <cstdint>
@@ -127,11 +129,7 @@ struct [[nodiscard]] Search {
   std::vector<Candidate> candidates;  // in record order, at most kMaxListed
   ArchiveError error;
 };
-Search SearchPlace(const OpenedArchive& archive, const Query& query);
-// The same search on the archive held in memory, for a front end that searches many times.
-Search SearchPlace(const ArchiveImage& archive, const Query& query);
-// The same with the archive's index, which finds the records of each code without a scan.
-Search SearchPlace(const PlaceIndex& index, const Query& query);
+Search SearchPlace(const PlaceIndex& archive, const Query& query);
 
 // Whether the candidate's place existed on the birth date, judged by its code: Yes when one of
 // the code's records existed on every date the birth date can mean, No when none did on any,
@@ -155,13 +153,7 @@ std::string ChoiceLine(const Candidate& candidate);
 // (the mergers of data/formed_from.csv): the record of each code that ended the day before the
 // place began. Empty anywhere else: neither the day nor the province tells which comuni went into
 // which new one.
-struct FormedFromResult {
-  std::vector<Candidate> comuni;
-  std::optional<ArchiveError> error;  // the archive could not be read
-};
-FormedFromResult FormedFrom(const OpenedArchive& archive, const Candidate& place);
-FormedFromResult FormedFrom(const ArchiveImage& archive, const Candidate& place);
-FormedFromResult FormedFrom(const PlaceIndex& index, const Candidate& place);
+std::vector<Candidate> FormedFrom(const PlaceIndex& archive, const Candidate& place);
 
 // A place that did not exist on the birth date under any of its names (a place only renamed
 // since, such as ABANO TERME for someone born in 1920, gets no note: its code is right).
@@ -183,26 +175,18 @@ struct Judgement {
   std::optional<std::size_t> chosen;
   std::string reason;  // set when chosen among several: why ("il solo dei 2 luoghi ...")
   std::optional<BirthPlaceNote> note;  // the chosen place did not exist on the birth date
-  std::optional<ArchiveError> error;   // the archive failed while naming what it was formed from
 };
-// For a search found One or Several.
-Judgement JudgeBirthPlace(const OpenedArchive& archive, const Search& search, const Query& query);
-Judgement JudgeBirthPlace(const ArchiveImage& archive, const Search& search, const Query& query);
-// A caller that judges many people (a list) keeps an index of the archive: the note's look
-// around the archive is then a few table reads.
-Judgement JudgeBirthPlace(const PlaceIndex& index, const Search& search, const Query& query);
+// For a search found One or Several. The note's look around the archive is a few table reads.
+Judgement JudgeBirthPlace(const PlaceIndex& archive, const Search& search, const Query& query);
 // The note for one candidate chosen by the user, when its place did not exist on the birth date.
-std::optional<BirthPlaceNote> NoteFor(const OpenedArchive& archive, const Candidate& chosen,
-                                      const Query& query, std::optional<ArchiveError>& error);
-std::optional<BirthPlaceNote> NoteFor(const ArchiveImage& archive, const Candidate& chosen,
-                                      const Query& query);
-std::optional<BirthPlaceNote> NoteFor(const PlaceIndex& index, const Candidate& chosen,
+std::optional<BirthPlaceNote> NoteFor(const PlaceIndex& archive, const Candidate& chosen,
                                       const Query& query);
 
 enum class Finished {
   Done,          // code, record and status are set
   LineGone,      // the candidate names no record, so it comes from no search
-  ArchiveFailed  // error says why; Damaged also when the candidate's record has changed since
+  ArchiveFailed  // Damaged: the candidate's record is not in this archive as it was found (the
+                 // file was replaced or cut between the search and now)
 };
 
 struct [[nodiscard]] Result {
@@ -212,8 +196,8 @@ struct [[nodiscard]] Result {
   StatusView status;    // the postal code or status word to show beside the code
   ArchiveError error;
 };
-// chosen: one of the candidates of the search, as given.
-Result Finish(const OpenedArchive& archive, const PersonInput& person, const Candidate& chosen);
-Result Finish(const ArchiveImage& archive, const PersonInput& person, const Candidate& chosen);
+// chosen: one of the candidates of a search, as given; archive: the archive as it is now, which
+// may be a newer reading than the search's.
+Result Finish(const PlaceIndex& archive, const PersonInput& person, const Candidate& chosen);
 
 }  // namespace zet::calc

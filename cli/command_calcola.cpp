@@ -71,7 +71,7 @@ int Calcola(Program& program, const Args& args, Output& out) {
       return Exit::kUsage;
     }
   }
-  const ArchiveImage* archive = program.Archive();
+  const PlaceIndex* archive = program.Archive();
   if (archive == nullptr) return Exit::kArchive;
 
   calc::Typed typed;
@@ -81,7 +81,7 @@ int Calcola(Program& program, const Args& args, Output& out) {
   typed.sex = ToCp1252(args.sex);
   typed.comune = ToCp1252(args.comune);
   // As offices write it, as lists read it: "Milano", "(CA)".
-  typed.province = lists::ReadProvince(*archive, ToCp1252(args.province));
+  typed.province = lists::ReadProvince(archive->image(), ToCp1252(args.province));
   // EE or "estero", as lists take it: a foreign state, searched among the states only.
   const bool foreign = lists::ForeignProvince(typed.province);
   if (foreign) typed.province.clear();
@@ -95,8 +95,7 @@ int Calcola(Program& program, const Args& args, Output& out) {
     return Exit::kInput;
   }
 
-  // The index finds the other records of each code found, by which each place is judged.
-  const PlaceIndex index(*archive);
+  const PlaceIndex& index = *archive;
   calc::Search search = calc::SearchPlace(index, valid.query);
   if (foreign) lists::KeepStates(search);
   const std::vector<calc::Candidate>& candidates = search.candidates;

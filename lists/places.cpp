@@ -9,11 +9,6 @@ namespace zet::lists {
 
 namespace {
 
-calc::Search Searched(const ArchiveImage& archive, const calc::Query& query,
-                      const PlaceIndex* index) {
-  return index ? calc::SearchPlace(*index, query) : calc::SearchPlace(archive, query);
-}
-
 bool InForce(const calc::Candidate& c) {
   return c.record.Status == '#' || c.record.Status == 'c' || c.record.Status == 'e';
 }
@@ -31,17 +26,16 @@ bool OthersExisted(const calc::Search& equal, const calc::Search& wider,
 
 }  // namespace
 
-calc::Search ListSearch(const ArchiveImage& archive, const calc::Query& query,
-                        const PlaceIndex* index) {
+calc::Search ListSearch(const PlaceIndex& archive, const calc::Query& query) {
   if (!query.exactMatch) {
     calc::Query exact = query;
     exact.exactMatch = true;
-    calc::Search equal = Searched(archive, exact, index);
+    calc::Search equal = calc::SearchPlace(archive, exact);
     if (equal.found == calc::Found::One || equal.found == calc::Found::Several) {
       // An equal name of a comune no longer in being is only a resemblance when places in being
       // begin with the same letters: CAIRO (PV), suppressed, is not taken for CAIRO MONTENOTTE.
       if (std::any_of(equal.candidates.begin(), equal.candidates.end(), InForce)) return equal;
-      calc::Search wider = Searched(archive, query, index);
+      calc::Search wider = calc::SearchPlace(archive, query);
       if (wider.candidates.size() > equal.candidates.size()) {
         if (query.born.empty()) return wider;
         if (OthersExisted(equal, wider, query.born)) return wider;
@@ -49,7 +43,7 @@ calc::Search ListSearch(const ArchiveImage& archive, const calc::Query& query,
       return equal;
     }
   }
-  return Searched(archive, query, index);
+  return calc::SearchPlace(archive, query);
 }
 
 bool ForeignProvince(std::string_view province) {
@@ -88,7 +82,7 @@ std::shared_ptr<const ListPlace> PlaceCache::Find(const std::string& key,
   // Kept for every birth date: a row judges the equal names against the others itself.
   calc::Query anyDay = query;
   anyDay.born.clear();
-  calc::Search search = ListSearch(archive_, anyDay, index_);
+  calc::Search search = ListSearch(archive_, anyDay);
   auto place = std::make_shared<ListPlace>();
   if (!query.exactMatch && search.found == calc::Found::Several) {
     for (std::size_t k = 0; k < search.candidates.size() && k < kNamedPlaces; ++k) {

@@ -18,9 +18,7 @@ namespace zet::lists {
 // several stored names are equal to it, those are the places that fit. An equal name only of
 // places no longer in being does not win over places that existed on the birth date (or, with no
 // birth date in the query, over any place in being) beginning with the same letters: they all fit.
-// With the archive's index, each place is judged by its code's records without a scan.
-calc::Search ListSearch(const ArchiveImage& archive, const calc::Query& query,
-                        const PlaceIndex* index = nullptr);
+calc::Search ListSearch(const PlaceIndex& archive, const calc::Query& query);
 
 // What a row needs of a search: the line to finish, or what to tell.
 struct ListPlace {
@@ -41,9 +39,8 @@ inline constexpr std::size_t kNamedPlaces = 50;
 // through a View of its own; a place once found is never changed.
 class PlaceCache {
  public:
-  explicit PlaceCache(const ArchiveImage& archive, std::size_t capacity = 1 << 16,
-                      const PlaceIndex* index = nullptr)
-      : archive_(archive), index_(index), capacity_(capacity) {}
+  explicit PlaceCache(const PlaceIndex& archive, std::size_t capacity = 1 << 16)
+      : archive_(archive), capacity_(capacity) {}
 
   // One thread's way in: the places it met are kept near, so that meeting one again takes no
   // lock (two threads taking one for each row wait on each other more than they compute).
@@ -62,8 +59,7 @@ class PlaceCache {
  private:
   std::shared_ptr<const ListPlace> Find(const std::string& key, const calc::Query& query);
 
-  const ArchiveImage& archive_;
-  const PlaceIndex* index_;
+  const PlaceIndex& archive_;
   std::size_t capacity_;
   std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<const ListPlace>> places_;

@@ -51,6 +51,12 @@ std::vector<calc::Candidate> Fitting(const ListPlace& place, const calc::Query& 
   return place.candidates;
 }
 
+// A state column that leaves the row to its comune.
+bool Italy(std::string_view state) {
+  const std::string s(TrimBlanks(UpperText(state)));
+  return s == "ITALIA" || s == "ITALY" || s == "IT" || s == "ITA";
+}
+
 // A place code as people write it: a letter and three digits, H501 or z221.
 std::optional<std::string> PlaceCodeOf(std::string_view text) {
   const std::string t(TrimBlanks(UpperText(text)));
@@ -74,7 +80,8 @@ std::string_view OutcomeWord(Outcome outcome) {
     case Outcome::NonTrovato: return "non_trovato";
     case Outcome::Avviso: return "avviso";
     case Outcome::Pending:
-    case Outcome::Vuota: return "";
+    case Outcome::Vuota:
+    case Outcome::NonPersona: return "";
   }
   return "";
 }
@@ -85,7 +92,7 @@ struct RowCore::Impl {
         options(o),
         indexHeld(std::make_shared<const PlaceIndex>(a)),
         index(*indexHeld),
-        shared(std::make_shared<PlaceCache>(a, 1 << 16, indexHeld.get())),
+        shared(std::make_shared<PlaceCache>(*indexHeld)),
         places(shared) {}
   // A twin: the same archive, index and places.
   explicit Impl(const Impl& other)
@@ -154,7 +161,7 @@ struct RowCore::Impl {
   // told: the place's message kept from an earlier row, when the birth date has nothing to add.
   RowResult Done(const calc::Query& query, const calc::Candidate& chosen, const std::string* told,
                  std::string_view why = {}) {
-    const calc::Result result = calc::Finish(archive, query.person, chosen);
+    const calc::Result result = calc::Finish(index, query.person, chosen);
     if (result.finished != calc::Finished::Done) return Error("archivio non leggibile");
     RowResult r;
     r.outcome = Outcome::Ok;
@@ -232,11 +239,19 @@ struct RowCore::Impl {
       r.outcome = Outcome::Vuota;
       return r;
     }
+    if (row.notPerson) {
+      RowResult r;
+      r.outcome = Outcome::NonPersona;
+      return r;
+    }
     if (!row.fault.empty()) return Error(row.fault);
     calc::Typed typed;
     if (std::optional<RowResult> fault = TypedOf(row, typed)) return std::move(*fault);
-    const bool foreign = Foreign(typed.province);
+    // A state column naming a state other than Italy: born there, whatever the city beside it.
+    const bool abroad = !TrimBlanks(row.state).empty() && !Italy(row.state);
+    const bool foreign = abroad || Foreign(typed.province);
     if (foreign) typed.province.clear();
+    if (abroad) typed.comune = ToCp1252(TrimBlanks(row.state));
 
     if (std::optional<std::string> code = PlaceCodeOf(row.placeCode)) {
       return ByCode(row, typed, *code);
@@ -244,7 +259,7 @@ struct RowCore::Impl {
     if (!TrimBlanks(row.placeCode).empty()) {
       return Error("codice luogo non valido: una lettera e tre cifre, come H501");
     }
-    if (std::optional<std::string> code = PlaceCodeOf(row.fields[kComune])) {
+    if (std::optional<std::string> code = abroad ? std::nullopt : PlaceCodeOf(row.fields[kComune])) {
       return ByCode(row, typed, *code);
     }
 
@@ -346,7 +361,7 @@ std::unique_ptr<RowCore> RowCore::Twin() const {
 
 RowResult RowCore::Compute(const Row& row) {
   RowResult r = impl_->Compute(row);
-  if (impl_->options.verify && r.outcome != Outcome::Vuota) {
+  if (impl_->options.verify && r.outcome != Outcome::Vuota && r.outcome != Outcome::NonPersona) {
     r.verdict = VerifyVerdict(row.code, r.code);
   }
   return r;

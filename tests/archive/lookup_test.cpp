@@ -175,20 +175,20 @@ TEST(WatchedArchive, ReadAgainWhenTheFileChanges) {
   const Fixture archive(bytes);
   zet::WatchedArchive watched(archive.path());
   zet::WatchedArchive::Got got = watched.Current();
-  ASSERT_TRUE(got.index);
-  EXPECT_EQ(Found(got.index->Lookup("H282")), (std::vector<std::string>{"RIETI (RI) #"}));
-  EXPECT_EQ(watched.Current().index, got.index);  // the same file: not read again
+  ASSERT_TRUE(got.archive);
+  EXPECT_EQ(Found(got.archive->Lookup("H282")), (std::vector<std::string>{"RIETI (RI) #"}));
+  EXPECT_EQ(watched.Current().archive, got.archive);  // the same file: not read again
 
   archive.Replace(zet::WriteArchive({Rec("ROMA"), Rec("RIETI", "RI", "H283")}));
   got = watched.Current();
-  ASSERT_TRUE(got.index);
-  EXPECT_TRUE(got.index->Lookup("H282").records.empty());
-  EXPECT_FALSE(got.index->hasPeriods());
+  ASSERT_TRUE(got.archive);
+  EXPECT_TRUE(got.archive->Lookup("H282").records.empty());
+  EXPECT_FALSE(got.archive->hasPeriods());
 
   for (const std::size_t cut : {bytes.size() - 3, std::size_t{124 + 62}, std::size_t{10}}) {
     archive.Replace(bytes.substr(0, cut));
     got = watched.Current();
-    EXPECT_FALSE(got.index) << cut;
+    EXPECT_FALSE(got.archive) << cut;
     ASSERT_TRUE(got.error) << cut;
     EXPECT_EQ(got.error->kind, zet::ArchiveError::Kind::Damaged) << cut;
   }
@@ -197,5 +197,5 @@ TEST(WatchedArchive, ReadAgainWhenTheFileChanges) {
   ASSERT_TRUE(got.error);
   EXPECT_EQ(got.error->code, ENOENT);
   archive.Replace(bytes);
-  EXPECT_TRUE(watched.Current().index);
+  EXPECT_TRUE(watched.Current().archive);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "archive/place_lookup.h"
 #include "calc/calculation.h"
 #include "engine/fiscal_code.h"
 #include "engine/text1252.h"
@@ -18,9 +19,13 @@ inline std::optional<std::string> WindowCode(const OpenedArchive& archive, const
                                              const std::string& prov) {
   const calc::Validation valid = calc::Validate({cgn, nom, nas, sex, comu, prov});
   if (valid.fault) return std::nullopt;
-  const calc::Search search = calc::SearchPlace(archive, valid.query);
+  // As the window holds it: the file in memory with its index.
+  const LoadResult loaded = LoadArchive(archive.ArchivePath);
+  if (!loaded.image) return std::nullopt;
+  const PlaceIndex index(*loaded.image);
+  const calc::Search search = calc::SearchPlace(index, valid.query);
   if (search.found != calc::Found::One) return std::nullopt;
-  const calc::Result result = calc::Finish(archive, valid.query.person, search.candidates.front());
+  const calc::Result result = calc::Finish(index, valid.query.person, search.candidates.front());
   if (result.finished != calc::Finished::Done) return std::nullopt;
   std::string code;
   for (const char c : result.code) {
