@@ -21,9 +21,9 @@ struct PlaceLookup {
 // Reads the file as it stands, every record from number 3 to the records' end its letter index
 // gives (for a file whose header is not an archive's: to its end or to the periods after the
 // records); a cut last record is left out. A caller that looks up many codes builds a PlaceIndex
-// instead. `code` is compared with the Code field byte for byte, a shorter one padded with blanks: pass it upper
-// case, digits restored ("H501"). ROMA for H501; BOLZANO and BOZEN for A952; a comune's earlier
-// names beside its current one.
+// instead. `code` is compared with the Code field byte for byte, a shorter one padded with
+// blanks: pass it upper case, digits restored ("H501"). ROMA for H501; BOLZANO and BOZEN for
+// A952; a comune's earlier names beside its current one.
 PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code);
 // The same records from the archive held in memory.
 PlaceLookup LookupPlace(const ArchiveImage& archive, std::string_view code);

@@ -281,7 +281,9 @@ Judgement JudgeBirthPlace(const PlaceIndex& archive, const Search& search, const
   } else if (search.found == Found::Several) {
     out.chosen = OnlyExisting(search, query);
     if (out.chosen) {
-      out.reason = "scelto " + NameOf(search.candidates[*out.chosen].record) + ", il solo dei " +
+      const ComuneRecord& record = search.candidates[*out.chosen].record;
+      out.reason = "scelto " + NameOf(record) + " " + std::string(CodeOf(record)) +
+                   ", il solo dei " +
                    std::to_string(search.candidates.size()) +
                    " luoghi trovati che esisteva alla data di nascita";
     }

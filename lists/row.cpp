@@ -346,7 +346,8 @@ struct RowCore::Impl {
       }
       case calc::Found::One: break;
     }
-    return Done(valid.query, fit->front(), foreign || fit != &place.candidates ? nullptr : &place.told);
+    const bool ownPlace = !foreign && fit == &place.candidates;
+    return Done(valid.query, fit->front(), ownPlace ? &place.told : nullptr);
   }
 };
 

@@ -38,7 +38,8 @@ std::size_t Distance(std::string_view a, std::string_view b, std::size_t limit) 
     next[0] = i;
     std::size_t best = next[0];
     for (std::size_t j = 1; j <= b.size(); ++j) {
-      next[j] = std::min({row[j] + 1, next[j - 1] + 1, row[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      next[j] =
+          std::min({row[j] + 1, next[j - 1] + 1, row[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
       if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
         next[j] = std::min(next[j], before[j - 2] + 1);
       }
@@ -133,7 +134,8 @@ std::vector<std::string> ShortFormReadings(std::string_view comune) {
     if (!f.written.ends_with('.') && upper[f.written.size()] != ' ') continue;
     const std::string_view rest = TrimBlanks(std::string_view(upper).substr(f.written.size()));
     if (rest.empty()) continue;
-    out.push_back(std::string(f.stored) + (f.stored.ends_with('\'') ? "" : " ") + std::string(rest));
+    const std::string_view joint = f.stored.ends_with('\'') ? "" : " ";
+    out.push_back(std::string(f.stored) + std::string(joint) + std::string(rest));
   }
   return out;
 }

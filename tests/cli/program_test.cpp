@@ -169,7 +169,7 @@ TEST(ZetCf, CalcolaExitStatuses) {
       {{"calcola", "Rossi", "Mario", "01/01/1950", "M", "sovizzo|", "VI"},
        0,
        "RSSMRA50A01I879X\n",
-       "zet-cf: scelto SOVIZZO (VI), il solo dei 2 luoghi trovati che esisteva alla data di "
+       "zet-cf: scelto SOVIZZO (VI) I879, il solo dei 2 luoghi trovati che esisteva alla data di "
        "nascita"},
       // A place that did not exist yet: the code, and what it was formed from.
       {{"calcola", "Rossi", "Mario", "01/01/1960", "M", "setteville"},
@@ -199,7 +199,10 @@ TEST(ZetCf, CalcolaExitStatuses) {
        "",
        "1 CAIRO (PV) B370\n2 CAIRO MONTENOTTE (SV) B369, comune dal 25/06/1880\n"},
       // EE or estero: a foreign state, as in lists.
-      {{"calcola", "Rossi", "Mario", "01/01/1995", "M", "germania", "EE"}, 0, "RSSMRA95A01Z112M\n", ""},
+      {{"calcola", "Rossi", "Mario", "01/01/1995", "M", "germania", "EE"},
+       0,
+       "RSSMRA95A01Z112M\n",
+       ""},
       {{"calcola", "Rossi", "Mario", "01/01/1995", "M", "qwerty", "estero"},
        4,
        "",
