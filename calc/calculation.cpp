@@ -349,15 +349,14 @@ std::string PeriodText(const Candidate& candidate) {
   if (!from && !to) return {};
   const std::string since = from ? " dal " + DateText(*from) : "";
   const std::string until = to ? " fino al " + DateText(*to) : "";
-  switch (candidate.record.Status) {
-    case 'a':
-    case 'b': {
+  switch (StatusOf(candidate.record.Status)) {
+    case PlaceStatus::Suppressed: {
       std::string out = from ? "comune" + since : "";
       if (to) out += (out.empty() ? "" : ", ") + std::string("soppresso dal ") + DateText(NextDay(*to));
       return out;
     }
-    case 'd': return "nome usato" + since + until;
-    case 'e': return "stato estero" + since + until;
+    case PlaceStatus::EarlierName: return "nome usato" + since + until;
+    case PlaceStatus::Foreign: return "stato estero" + since + until;
     default: return "comune" + since + until;
   }
 }

@@ -38,7 +38,6 @@ std::string Archive(int casali) {
 
 class Calculation : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { FillCheckTable(); }
 };
 
 TEST_F(Calculation, AFaultNamesItsFieldByTheMessagesNumber) {
