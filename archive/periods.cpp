@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "archive/readonly_file.h"
 #include "archive/record.h"
+#include "engine/text1252.h"
 
 namespace zet {
 namespace {
@@ -181,6 +183,53 @@ PeriodsRead ReadPeriods(const std::string& archivePath, const std::vector<int>& 
         PeriodFrom(span.data() + static_cast<std::size_t>(n - *low) * kPeriodEntrySize));
   }
   return result;
+}
+
+std::string OriginSection(const std::vector<Origin>& origins) {
+  std::string out(kOriginTag);
+  out.resize(kRecordSize, ' ');
+  for (const Origin& o : origins) {
+    if (o.code.size() != 4 || o.formedFrom.size() > kMaxFormedFrom) {
+      throw std::invalid_argument("merger of " + o.code + ": a code of four characters formed "
+                                  "from at most " + std::to_string(kMaxFormedFrom) + " codes");
+    }
+    std::string entry = o.code;
+    PutDate(entry, o.from);
+    for (const std::string& code : o.formedFrom) {
+      if (code.size() != 4) throw std::invalid_argument("merger of " + o.code + ": code " + code);
+      entry += code;
+    }
+    entry.resize(kRecordSize, ' ');
+    out += entry;
+  }
+  return out;
+}
+
+std::vector<Origin> ReadOrigins(const ArchiveImage& image) {
+  std::vector<Origin> out;
+  const long long periods = SectionAt(image.header);
+  const std::string_view bytes = image.bytes;
+  if (periods < 0 || static_cast<std::size_t>(periods) >= bytes.size() ||
+      !IsPeriodTag(bytes.substr(static_cast<std::size_t>(periods)))) {
+    return out;
+  }
+  const std::size_t at = static_cast<std::size_t>(periods) + kRecordSize +
+                         static_cast<std::size_t>(EntryCount(image.header)) * kPeriodEntrySize;
+  std::string tag(kOriginTag);
+  tag.resize(kRecordSize, ' ');
+  if (at + kRecordSize > bytes.size() || bytes.substr(at, kRecordSize) != tag) return out;
+  for (std::size_t e = at + kRecordSize; e + kRecordSize <= bytes.size(); e += kRecordSize) {
+    const std::string_view entry = bytes.substr(e, kRecordSize);
+    const std::optional<CivilDate> from = DateOf(entry.substr(4, 8));
+    if (!from) continue;
+    Origin o{std::string(entry.substr(0, 4)), *from, {}};
+    for (std::size_t k = 12; k + 4 <= entry.size(); k += 4) {
+      const std::string_view code = entry.substr(k, 4);
+      if (TrimBlanks(code).size() == 4) o.formedFrom.emplace_back(code);
+    }
+    out.push_back(std::move(o));
+  }
+  return out;
 }
 
 }  // namespace zet

@@ -55,4 +55,23 @@ PeriodsRead ReadPeriods(const ArchiveImage& image, const std::vector<int>& numbe
 // The same from the file, read as it stands now (its own header).
 PeriodsRead ReadPeriods(const std::string& archivePath, const std::vector<int>& numbers);
 
+// The comuni a place was formed from, where the sources record it: a section after the periods,
+//   62 bytes  the tag "ZET ORIGINI", blank-padded
+//   62 bytes  per merger: the new place's code (4), the day it began "YYYYMMDD", then the codes
+//             it was formed from, 4 bytes each, blank-padded.
+// Readers that know only the records or the periods never reach it. Without it no place names
+// what it was formed from.
+inline constexpr std::string_view kOriginTag = "ZET ORIGINI";
+inline constexpr std::size_t kMaxFormedFrom = (kRecordSize - 12) / 4;
+struct Origin {
+  std::string code;  // "M437"
+  CivilDate from;
+  std::vector<std::string> formedFrom;  // "M332", "A121"
+};
+// Throws std::invalid_argument for a merger of more than kMaxFormedFrom codes or a code that is
+// not four characters.
+std::string OriginSection(const std::vector<Origin>& origins);
+// The section of the archive in memory; empty without it. A cut last entry is left out.
+std::vector<Origin> ReadOrigins(const ArchiveImage& image);
+
 }  // namespace zet

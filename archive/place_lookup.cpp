@@ -10,6 +10,7 @@
 
 #include "archive/readonly_file.h"
 #include "archive/record.h"
+#include "engine/text1252.h"
 
 namespace zet {
 namespace {
@@ -54,9 +55,21 @@ PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code) {
   Code wanted{};
   if (!Wanted(code, wanted)) return result;
 
+  // The records end where the letter index says; the sections after them hold no places.
+  int lastRecord = kLastRecord;
+  {
+    std::array<char, kHeaderSize> head{};
+    const ssize_t got = file.ReadAt(head.data(), head.size(), 0);
+    if (got == kHeaderSize) {
+      if (const std::optional<ArchiveHeader> header =
+              HeaderOf(std::string_view(head.data(), head.size()), file.Size())) {
+        lastRecord = std::min<int>(kLastRecord, header->LetterIndex[26] - 1);
+      }
+    }
+  }
   std::array<char, static_cast<std::size_t>(kBlockRecords) * kRecordSize> block;
-  for (int first = kFirstRecord; first <= kLastRecord; first += kBlockRecords) {
-    const int count = std::min(kBlockRecords, kLastRecord - first + 1);
+  for (int first = kFirstRecord; first <= lastRecord; first += kBlockRecords) {
+    const int count = std::min(kBlockRecords, lastRecord - first + 1);
     const ssize_t got = file.ReadAt(block.data(), static_cast<std::size_t>(count) * kRecordSize,
                                     detail::RecordOffset(first));
     if (got < 0) {
@@ -78,7 +91,7 @@ PlaceLookup LookupPlace(const ArchiveImage& archive, std::string_view code) {
   Code wanted{};
   if (!Wanted(code, wanted)) return result;
   const int stored = static_cast<int>(archive.bytes.size() / kRecordSize);
-  const int last = std::min(stored, kLastRecord);
+  const int last = std::min({stored, kLastRecord, archive.header.LetterIndex[26] - 1});
   if (last < kFirstRecord) return result;
   Collect(archive.bytes.data() + static_cast<std::size_t>(kFirstRecord - 1) * kRecordSize,
           kFirstRecord, last - kFirstRecord + 1, wanted, result);
@@ -128,6 +141,7 @@ PlaceIndex::PlaceIndex(const ArchiveImage& archive)
   std::iota(all.begin(), all.end(), kFirstRecord);
   PeriodsRead read = ReadPeriods(archive, all);
   if (!read.present) return;
+  origins_ = ReadOrigins(archive);
   periods_ = std::move(read.periods);
   std::vector<std::pair<int32_t, int32_t>> ends;
   for (std::size_t k = 0; k < periods_.size(); ++k) {
@@ -150,6 +164,13 @@ std::span<const int32_t> PlaceIndex::EndedOn(const CivilDate& date) const {
   const auto [low, high] = std::equal_range(endDays_.begin(), endDays_.end(), DayKey(date));
   return std::span<const int32_t>(ended_).subspan(
       static_cast<std::size_t>(low - endDays_.begin()), static_cast<std::size_t>(high - low));
+}
+
+const Origin* PlaceIndex::OriginOf(std::string_view code, const CivilDate& from) const {
+  for (const Origin& o : origins_) {
+    if (TrimBlanks(o.code) == TrimBlanks(code) && DayKey(o.from) == DayKey(from)) return &o;
+  }
+  return nullptr;
 }
 
 std::span<const int32_t> PlaceIndex::NumbersOf(std::string_view code) const {

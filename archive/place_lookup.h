@@ -18,12 +18,12 @@ struct PlaceLookup {
   std::optional<ArchiveError> error;  // the file could not be opened or read; records empty
 };
 
-// Reads the file as it stands, every record from number 3 to its end or to the periods after
-// the records (at most the highest record number a 16-bit letter index can reach); a cut last
-// record is left out. A caller that looks up many codes builds a PlaceIndex instead. `code` is
-// compared with the Code field byte for byte, a shorter one padded with blanks: pass it upper
-// case, digits restored ("H501"). ROMA for H501; BOLZANO and BOZEN for A952; a comune's earlier
-// names beside its current one.
+// Reads the file as it stands, every record from number 3 to the records' end its letter index
+// gives (for a file whose header is not an archive's: to its end or to the periods after the
+// records); a cut last record is left out. A caller that looks up many codes builds a PlaceIndex
+// instead. `code` is compared with the Code field byte for byte, a shorter one padded with
+// blanks: pass it upper case, digits restored ("H501"). ROMA for H501; BOLZANO and BOZEN for
+// A952; a comune's earlier names beside its current one.
 PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code);
 // The same records from the archive held in memory.
 PlaceLookup LookupPlace(const ArchiveImage& archive, std::string_view code);
@@ -48,6 +48,10 @@ class PlaceIndex {
   // may have been formed from.
   std::span<const int32_t> EndedOn(const CivilDate& date) const;
 
+  // The merger that made the place bearing the code begin on that day, where the archive
+  // records it; null otherwise.
+  const Origin* OriginOf(std::string_view code, const CivilDate& from) const;
+
   const ArchiveImage& image() const { return *image_; }
   bool hasPeriods() const { return !periods_.empty(); }
 
@@ -58,6 +62,7 @@ class PlaceIndex {
   std::vector<Period> periods_;   // by record number - 3; empty without periods
   std::vector<int32_t> endDays_;  // YYYYMMDD of each ended period, ascending
   std::vector<int32_t> ended_;    // the record of each, in file order within a day
+  std::vector<Origin> origins_;
 };
 
 // What a record's Status says, in Italian: "in vigore" (# and c), "soppresso" (a and b),

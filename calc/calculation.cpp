@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
+#include <tuple>
 
 #include "archive/record.h"
 #include "engine/text1252.h"
@@ -66,12 +68,77 @@ std::string DateText(const CivilDate& d) {
   return text;
 }
 
-// "ROMA (RM)"; a state has no province to show.
-std::string NameOf(const ComuneRecord& record) {
-  std::string out(TrimBlanks(record.Name));
-  const std::string_view prov = TrimBlanks(record.Prov);
-  if (!prov.empty()) out += " (" + std::string(prov) + ")";
-  return out;
+std::string NameOf(const ComuneRecord& record) { return PlaceLabel(record); }
+
+bool InForce(char status) { return status == '#' || status == 'c' || status == 'e'; }
+
+std::string_view CodeOf(const ComuneRecord& record) { return TrimBlanks(record.Code); }
+
+char StatusAt(const ArchiveImage& image, int number) {
+  return image.bytes[static_cast<std::size_t>(number - 1) * kRecordSize + kStatusAt];
+}
+
+// One line per place code: the record in force stands for the code's other names found with it
+// (SAINT NICOLAS and SAINT-NICOLAS are one place, H672).
+void OnePerCode(Search& search) {
+  if (search.found != Found::One && search.found != Found::Several) return;
+  std::vector<Candidate> kept;
+  kept.reserve(search.candidates.size());
+  for (Candidate& c : search.candidates) {
+    const auto same = std::find_if(kept.begin(), kept.end(), [&](const Candidate& k) {
+      return CodeOf(k.record) == CodeOf(c.record);
+    });
+    if (same == kept.end()) {
+      kept.push_back(std::move(c));
+    } else if (!InForce(same->record.Status) && InForce(c.record.Status)) {
+      c.codeRecords = std::move(same->codeRecords);
+      *same = std::move(c);
+    }
+  }
+  search.candidates = std::move(kept);
+  search.found = search.candidates.size() == 1 ? Found::One : Found::Several;
+}
+
+// The records of each candidate's code, found by the index.
+void AddCodeRecords(const PlaceIndex& index, Search& search) {
+  if (!index.hasPeriods()) return;
+  for (Candidate& c : search.candidates) {
+    for (const int32_t n : index.NumbersOf(CodeOf(c.record))) {
+      if (const Period* period = index.PeriodOf(n)) {
+        c.codeRecords.push_back({*period, StatusAt(index.image(), n)});
+      }
+    }
+  }
+}
+
+Existed CodeExistedOn(const Candidate& c, const CivilDate& date) {
+  if (c.codeRecords.empty()) return ExistedOn(*c.period, c.record.Status, date);
+  bool unknown = false;
+  for (const CodeRecord& r : c.codeRecords) {
+    switch (ExistedOn(r.period, r.status, date)) {
+      case Existed::Yes: return Existed::Yes;
+      case Existed::Unknown: unknown = true; break;
+      case Existed::No: break;
+    }
+  }
+  return unknown ? Existed::Unknown : Existed::No;
+}
+
+bool Earlier(const CivilDate& a, const CivilDate& b) {
+  return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day);
+}
+
+// The first day of the place bearing the code: the earliest of its records'; unknown when one
+// of them has none.
+std::optional<CivilDate> CodeBegan(const Candidate& c) {
+  if (!c.period) return std::nullopt;
+  if (c.codeRecords.empty()) return c.period->from;
+  std::optional<CivilDate> first;
+  for (const CodeRecord& r : c.codeRecords) {
+    if (!r.period.from) return std::nullopt;
+    if (!first || Earlier(*r.period.from, *first)) first = r.period.from;
+  }
+  return first;
 }
 
 Search Classified(SearchResult found, PeriodsRead periods) {
@@ -130,9 +197,9 @@ Around Survey(const PlaceIndex& index, const Candidate& place,
     const std::optional<ComuneRecord> record = FetchComune(archive, n);
     const Period* period = index.PeriodOf(n);
     if (!record || !period) return std::nullopt;
-    return Candidate{n, *record, *period, {}};
+    return Candidate{n, *record, *period, CandidateLine(n, *record), {}};
   };
-  for (const int n : index.NumbersOf(TrimBlanks(place.record.Code))) {
+  for (const int n : index.NumbersOf(CodeOf(place.record))) {
     if (n == place.recordNumber) continue;
     if (const auto c = candidate(n); c && ExistedAtBirth(*c, born) != Existed::No) {
       out.otherNameExisted = true;
@@ -140,23 +207,32 @@ Around Survey(const PlaceIndex& index, const Candidate& place,
     }
   }
   if (!place.period || !place.period->from) return out;
-  for (const int n : index.EndedOn(PreviousDay(*place.period->from))) {
-    std::optional<Candidate> c = candidate(n);
-    if (!c || n == place.recordNumber || c->record.Prov != place.record.Prov) continue;
-    const PlaceStatus status = StatusOf(c->record.Status);
-    if (status == PlaceStatus::Suppressed || status == PlaceStatus::EarlierName) {
-      c->line = CandidateLine(n, c->record);
-      out.formedFrom.push_back(std::move(*c));
+  const Origin* origin = index.OriginOf(CodeOf(place.record), *place.period->from);
+  if (origin == nullptr) return out;
+  // Of each code, the record that ended the day before: the name it bore until the merger.
+  const std::span<const int32_t> ended = index.EndedOn(PreviousDay(*place.period->from));
+  for (const std::string& code : origin->formedFrom) {
+    const std::span<const int32_t> numbers = index.NumbersOf(code);
+    if (numbers.empty()) continue;
+    int pick = numbers.front();
+    for (const int32_t n : numbers) {
+      if (std::find(ended.begin(), ended.end(), n) != ended.end()) {
+        pick = n;
+        break;
+      }
     }
+    if (std::optional<Candidate> c = candidate(pick)) out.formedFrom.push_back(std::move(*c));
   }
+  std::sort(out.formedFrom.begin(), out.formedFrom.end(),
+            [](const Candidate& a, const Candidate& b) { return a.recordNumber < b.recordNumber; });
   return out;
 }
 
-bool BornBeforeItBegan(const Candidate& place, const std::vector<CivilDate>& born) {
-  if (!place.period || !place.period->from) return false;
-  return std::all_of(born.begin(), born.end(), [&](const CivilDate& d) {
-    return ExistedOn(Period{place.period->from, std::nullopt}, '#', d) == Existed::No;
-  });
+bool BornBeforeItBegan(const std::optional<CivilDate>& began,
+                       const std::vector<CivilDate>& born) {
+  if (!began) return false;
+  return std::all_of(born.begin(), born.end(),
+                     [&](const CivilDate& d) { return Earlier(d, *began); });
 }
 
 }  // namespace
@@ -168,8 +244,13 @@ std::optional<BirthPlaceNote> NoteFor(const PlaceIndex& index, const Candidate& 
   if (around.otherNameExisted) return std::nullopt;
   BirthPlaceNote note;
   note.place = chosen;
-  note.period = PeriodText(chosen);
-  if (BornBeforeItBegan(chosen, query.born)) note.formedFrom = std::move(around.formedFrom);
+  const std::optional<CivilDate> began = CodeBegan(chosen);
+  if (BornBeforeItBegan(began, query.born)) {
+    note.period = "istituito il " + DateText(*began);
+    note.formedFrom = std::move(around.formedFrom);
+  } else {
+    note.period = PeriodText(chosen);
+  }
   return note;
 }
 
@@ -200,7 +281,9 @@ Judgement JudgeBirthPlace(const PlaceIndex& archive, const Search& search, const
   } else if (search.found == Found::Several) {
     out.chosen = OnlyExisting(search, query);
     if (out.chosen) {
-      out.reason = "scelto " + NameOf(search.candidates[*out.chosen].record) + ", il solo dei " +
+      const ComuneRecord& record = search.candidates[*out.chosen].record;
+      out.reason = "scelto " + NameOf(record) + " " + std::string(CodeOf(record)) +
+                   ", il solo dei " +
                    std::to_string(search.candidates.size()) +
                    " luoghi trovati che esisteva alla data di nascita";
     }
@@ -232,14 +315,17 @@ Search SearchPlace(const PlaceIndex& archive, const Query& query) {
                                     query.exactMatch, query.initialLetter);
   PeriodsRead periods;
   if (!found.numbers.empty()) periods = ReadPeriods(archive.image(), found.numbers);
-  return Classified(std::move(found), std::move(periods));
+  Search search = Classified(std::move(found), std::move(periods));
+  if (search.found != Found::TooMany) AddCodeRecords(archive, search);
+  OnePerCode(search);
+  return search;
 }
 
 Existed ExistedAtBirth(const Candidate& candidate, const std::vector<CivilDate>& born) {
   if (!candidate.period || born.empty()) return Existed::Unknown;
   bool yes = false, no = false;
   for (const CivilDate& date : born) {
-    switch (ExistedOn(*candidate.period, candidate.record.Status, date)) {
+    switch (CodeExistedOn(candidate, date)) {
       case Existed::Yes: yes = true; break;
       case Existed::No: no = true; break;
       case Existed::Unknown: return Existed::Unknown;
@@ -273,6 +359,12 @@ std::string PeriodText(const Candidate& candidate) {
     case PlaceStatus::Foreign: return "stato estero" + since + until;
     default: return "comune" + since + until;
   }
+}
+
+std::string ChoiceLine(const Candidate& candidate) {
+  std::string out = PlaceLabel(candidate.record) + " " + std::string(CodeOf(candidate.record));
+  if (const std::string period = PeriodText(candidate); !period.empty()) out += ", " + period;
+  return out;
 }
 
 std::vector<Candidate> FormedFrom(const PlaceIndex& archive, const Candidate& place) {

@@ -9,14 +9,15 @@
 //   SearchPlace(archive, Query) -> Search { found, candidates, error }
 //     Candidate { recordNumber, record, period (empty: the archive has no periods), line }
 //   The birth date and the candidates:
-//     ExistedAtBirth(candidate, query.born)   Yes / No / Unknown
+//     ExistedAtBirth(candidate, query.born)   Yes / No / Unknown, by the place code
 //     FirstExistingAtBirth(search, query)     the line a chooser selects first
 //     JudgeBirthPlace(archive, search, query) -> Judgement { chosen, reason, note }: the one
 //       candidate to take without asking (the only one, or the only one of several that existed
 //       on the birth date) and, when that place did not exist then, a BirthPlaceNote naming
 //       the comuni it was formed from; NoteText(note) words it on one line.
 //     PeriodText(candidate)                   "comune dal 22/01/2024", "soppresso dal ..."
-//     FormedFrom(archive, candidate)          same province, ended the day before it began
+//     FormedFrom(archive, candidate)          the mergers the archive records
+//     ChoiceLine(candidate)                   "CASTELLO (TN) C183, nome usato dal ..."
 //   Finish(archive, person, Candidate) -> Result { finished, record, code, status, error }
 //
 // The archive is always the one in memory with its index (a PlaceIndex), as a front end gets it
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "calc/place_name.h"
 #include "engine/date_forms.h"
 #include "archive/periods.h"
 #include "archive/place_lookup.h"
@@ -103,12 +105,23 @@ enum class Found {
   ArchiveFailed  // the archive could not be opened or read: error says why
 };
 
-// One place that fits the typed comune.
+// A record bearing a candidate's place code, as far as its period goes.
+struct CodeRecord {
+  Period period;
+  char status = ' ';
+};
+
+// One place that fits the typed comune. A search gives one candidate per place code: of the
+// records bearing one code, the one in force (else the first found).
 struct Candidate {
   int recordNumber = 0;
   ComuneRecord record;
   std::optional<Period> period;  // empty when the archive carries no periods
   std::string line;              // the CandidateLine, for display only
+  // Every record of the archive bearing the code (its other names, earlier and later): whether
+  // the place existed is judged by the code, not by the name found. Empty when the archive
+  // carries no periods.
+  std::vector<CodeRecord> codeRecords;
 };
 
 struct [[nodiscard]] Search {
@@ -118,9 +131,10 @@ struct [[nodiscard]] Search {
 };
 Search SearchPlace(const PlaceIndex& archive, const Query& query);
 
-// Whether the candidate's record (the place under that name) existed on the birth date: Yes on
-// every date the birth date can mean, No on none, Unknown when the archive has no period for it
-// or the dates disagree.
+// Whether the candidate's place existed on the birth date, judged by its code: Yes when one of
+// the code's records existed on every date the birth date can mean, No when none did on any,
+// Unknown when the archive has no period for it or the dates disagree. Without the code's
+// records, by the candidate's own record.
 Existed ExistedAtBirth(const Candidate& candidate, const std::vector<CivilDate>& born);
 
 // The candidate a chooser selects first: the first that existed on the birth date, else 0.
@@ -131,20 +145,26 @@ std::size_t FirstExistingAtBirth(const Search& search, const Query& query);
 // date of it.
 std::string PeriodText(const Candidate& candidate);
 
-// The comuni a place was formed from: those of its province whose period ended the day before
-// its own began. Empty for a place split from one that still exists (FIUMICINO from ROMA), or
-// without a known first day. Comuni only: earlier names of a comune that goes on are left out.
+// The line a front end lists for a candidate: "CASTELLO (TN) C183, nome usato dal 16/10/1920
+// fino al 03/08/1955"; the period left out when unknown. Windows-1252.
+std::string ChoiceLine(const Candidate& candidate);
+
+// The comuni a place was formed from, only where the archive records the merger that made it
+// (the mergers of data/formed_from.csv): the record of each code that ended the day before the
+// place began. Empty anywhere else: neither the day nor the province tells which comuni went into
+// which new one.
 std::vector<Candidate> FormedFrom(const PlaceIndex& archive, const Candidate& place);
 
 // A place that did not exist on the birth date under any of its names (a place only renamed
 // since, such as ABANO TERME for someone born in 1920, gets no note: its code is right).
 struct BirthPlaceNote {
   Candidate place;
-  std::string period;               // PeriodText of the place
+  // "istituito il 01/01/2017" for a birth before the place began; otherwise its PeriodText.
+  std::string period;
   std::vector<Candidate> formedFrom;
 };
-// "SETTEVILLE (BL) non esisteva alla data di nascita: comune dal 22/01/2024, formato da ALANO DI
-// PIAVE (BL) e QUERO VAS (BL)".
+// "SETTEVILLE (BL) non esisteva alla data di nascita: istituito il 22/01/2024, formato da ALANO
+// DI PIAVE (BL) e QUERO VAS (BL)".
 std::string NoteText(const BirthPlaceNote& note);
 // "ALANO DI PIAVE (BL) e QUERO VAS (BL)".
 std::string PlaceList(const std::vector<Candidate>& places);

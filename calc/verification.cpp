@@ -143,7 +143,7 @@ std::string PlaceName(const ComuneRecord& record) {
     if (!inside.empty()) inside += ", ";
     inside += status;
   }
-  std::string out = Trimmed(record.Name);
+  std::string out = WrittenName(record.Name);
   if (!inside.empty()) out += " (" + inside + ")";
   return out;
 }

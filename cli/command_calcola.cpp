@@ -4,7 +4,10 @@
 
 #include "calc/calculation.h"
 #include "cli/command.h"
+#include "archive/place_lookup.h"
 #include "lists/messages.h"
+#include "lists/places.h"
+#include "lists/suggest.h"
 #include "cli/text.h"
 #include "engine/fiscal_code.h"
 #include "engine/text1252.h"
@@ -35,18 +38,15 @@ std::size_t ChoiceNumber(std::string_view text) {
   return n;
 }
 
-// The lines of several places, numbered as --scelta takes them: "1 VIGNOLA ... (MO) 41058".
-void ListChoices(const std::vector<std::string>& lines) {
-  const std::size_t width = std::to_string(lines.size()).size();
+// The lines of several places, numbered as --scelta takes them, each with its place code and
+// period: "2 CASTELLO (TN) C183, nome usato dal 16/10/1920 fino al 03/08/1955".
+void ListChoices(const std::vector<calc::Candidate>& candidates) {
+  const std::size_t width = std::to_string(candidates.size()).size();
   std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
     std::string number = std::to_string(i + 1);
     number.insert(0, width - number.size(), ' ');
-    // The window's line without its record number, which only the window's list needs.
-    const std::string_view rest = lines[i].size() > 5 ? std::string_view(lines[i]).substr(5) : "";
-    std::string line = number + Cp1252ToUtf8(rest);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    text += Shown(line) + "\n";
+    text += Shown(number + " " + Cp1252ToUtf8(calc::ChoiceLine(candidates[i]))) + "\n";
   }
   Output err(2);
   err.Write(text);
@@ -80,7 +80,11 @@ int Calcola(Program& program, const Args& args, Output& out) {
   calc::TypeBirthDate(typed, ToCp1252(args.date));
   typed.sex = ToCp1252(args.sex);
   typed.comune = ToCp1252(args.comune);
-  typed.province = ToCp1252(args.province);
+  // As offices write it, as lists read it: "Milano", "(CA)".
+  typed.province = lists::ReadProvince(archive->image(), ToCp1252(args.province));
+  // EE or "estero", as lists take it: a foreign state, searched among the states only.
+  const bool foreign = lists::ForeignProvince(typed.province);
+  if (foreign) typed.province.clear();
   const calc::Validation valid = calc::Validate(typed);
   if (valid.fault) {
     const std::string_view given[] = {args.surname, args.firstName, args.date,
@@ -91,11 +95,15 @@ int Calcola(Program& program, const Args& args, Output& out) {
     return Exit::kInput;
   }
 
-  const calc::Search search = calc::SearchPlace(*archive, valid.query);
+  const PlaceIndex& index = *archive;
+  calc::Search search = calc::SearchPlace(index, valid.query);
+  if (foreign) lists::KeepStates(search);
   const std::vector<calc::Candidate>& candidates = search.candidates;
   std::size_t chosen = 0;
   switch (search.found) {
-    case calc::Found::None: Fail(NotFoundLine()); return Exit::kNotFound;
+    case calc::Found::None:
+      Fail(foreign ? "stato estero non trovato" : NotFoundLine());
+      return Exit::kNotFound;
     case calc::Found::TooMany: Fail(TooManyLine()); return Exit::kNotFound;
     case calc::Found::ArchiveFailed:
       Fail("archivio non leggibile: " + search.error.description);
@@ -111,17 +119,13 @@ int Calcola(Program& program, const Args& args, Output& out) {
         chosen = choice - 1;
         break;
       }
-      if (const calc::Judgement judged = calc::JudgeBirthPlace(*archive, search, valid.query);
+      if (const calc::Judgement judged = calc::JudgeBirthPlace(index, search, valid.query);
           judged.chosen) {
         chosen = *judged.chosen;
         Fail(Cp1252ToUtf8(judged.reason));
         break;
       }
-      {
-        std::vector<std::string> lines;
-        for (const calc::Candidate& c : candidates) lines.push_back(c.line);
-        ListChoices(lines);
-      }
+      ListChoices(candidates);
       Fail(std::to_string(candidates.size()) +
            " luoghi corrispondono: scegliere la riga con --scelta N");
       return Exit::kSeveral;
@@ -133,7 +137,7 @@ int Calcola(Program& program, const Args& args, Output& out) {
     return Exit::kArchive;
   }
   out.Line(args.groups ? result.code : CompactCode(result.code));
-  if (const auto note = calc::NoteFor(*archive, candidates[chosen], valid.query)) {
+  if (const auto note = calc::NoteFor(index, candidates[chosen], valid.query)) {
     Fail("avviso: " + Cp1252ToUtf8(calc::NoteText(*note)));
   }
   return Exit::kOk;
@@ -161,7 +165,8 @@ void AddCalcola(CLI::App& app, Program& program) {
                    "nome esatto")
       ->type_name("")
       ->required();
-  command->add_option("PROVINCIA", args->province, "sigla della provincia (facoltativa)")
+  command->add_option("PROVINCIA", args->province,
+                      "sigla della provincia (facoltativa); EE o estero per uno stato estero")
       ->type_name("");
   command->add_flag("--gruppi", args->groups,
                     "stampa il codice in cinque gruppi, come la finestra");

@@ -125,7 +125,11 @@ void AddVerifica(CLI::App& app, Program& program) {
       ->add_option("CODICE", args->codes,
                    "codici da verificare; senza, uno per riga dall'ingresso standard")
       ->type_name("");
-  command->add_flag("--json", args->json, "un oggetto JSON per riga");
+  command->add_flag("--json", args->json,
+                    "un oggetto JSON per riga: codice, valido, errore, controllo_atteso, "
+                    "omocodico, codice_base, sesso, giorno, mese, anno, luogo (codice, nomi: "
+                    "nome, provincia, stato), luogo_esistente_alla_nascita (true, false o null), "
+                    "luogo_esistente_per_anno (per ogni anno possibile)");
   command->footer(
       "Uscita: 0 tutti i codici validi; 1 qualcuno non valido; 2 ingresso non leggibile o "
       "uscita non scrivibile; 5 archivio non leggibile; 64 uso errato.");

@@ -51,8 +51,7 @@ std::string TooManyLine() {
 }
 
 std::string PlaceLine(const ComuneRecord& record) {
-  std::string text(TrimBlanks(record.Name));
-  if (!TrimBlanks(record.Prov).empty()) text += " (" + record.Prov + ")";
+  std::string text = calc::PlaceLabel(record);
   const StatusView status = StatusDisplay(record);
   if (status.changes && status.caption.empty()) text += ", " + status.label;
   return Cp1252ToUtf8(text);

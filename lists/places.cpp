@@ -7,14 +7,57 @@
 
 namespace zet::lists {
 
+namespace {
+
+bool InForce(const calc::Candidate& c) {
+  return c.record.Status == '#' || c.record.Status == 'c' || c.record.Status == 'e';
+}
+
+// Whether some place of the wider search existed on the birth date while none of the equal
+// names did, judged by code.
+bool OthersExisted(const calc::Search& equal, const calc::Search& wider,
+                   const std::vector<CivilDate>& born) {
+  const auto existed = [&born](const calc::Candidate& c) {
+    return calc::ExistedAtBirth(c, born) == Existed::Yes;
+  };
+  return std::none_of(equal.candidates.begin(), equal.candidates.end(), existed) &&
+         std::any_of(wider.candidates.begin(), wider.candidates.end(), existed);
+}
+
+}  // namespace
+
 calc::Search ListSearch(const PlaceIndex& archive, const calc::Query& query) {
   if (!query.exactMatch) {
     calc::Query exact = query;
     exact.exactMatch = true;
     calc::Search equal = calc::SearchPlace(archive, exact);
-    if (equal.found == calc::Found::One || equal.found == calc::Found::Several) return equal;
+    if (equal.found == calc::Found::One || equal.found == calc::Found::Several) {
+      // An equal name of a comune no longer in being is only a resemblance when places in being
+      // begin with the same letters: CAIRO (PV), suppressed, is not taken for CAIRO MONTENOTTE.
+      if (std::any_of(equal.candidates.begin(), equal.candidates.end(), InForce)) return equal;
+      calc::Search wider = calc::SearchPlace(archive, query);
+      if (wider.candidates.size() > equal.candidates.size()) {
+        if (query.born.empty()) return wider;
+        if (OthersExisted(equal, wider, query.born)) return wider;
+      }
+      return equal;
+    }
   }
   return calc::SearchPlace(archive, query);
+}
+
+bool ForeignProvince(std::string_view province) {
+  const std::string p(TrimBlanks(UpperText(province)));
+  return p == "EE" || p == "ESTERO";
+}
+
+void KeepStates(calc::Search& search) {
+  if (search.found != calc::Found::One && search.found != calc::Found::Several) return;
+  std::erase_if(search.candidates,
+                [](const calc::Candidate& c) { return !TrimBlanks(c.record.Prov).empty(); });
+  search.found = search.candidates.empty()      ? calc::Found::None
+                 : search.candidates.size() == 1 ? calc::Found::One
+                                                 : calc::Found::Several;
 }
 
 const ListPlace& PlaceCache::View::Find(const calc::Query& query) {
@@ -36,8 +79,19 @@ std::shared_ptr<const ListPlace> PlaceCache::Find(const std::string& key,
   }
   // Searched unlocked, so the other thread goes on meanwhile. Should both search one place, the
   // first kept is the one both use.
-  calc::Search search = ListSearch(archive_, query);
+  // Kept for every birth date: a row judges the equal names against the others itself.
+  calc::Query anyDay = query;
+  anyDay.born.clear();
+  calc::Search search = ListSearch(archive_, anyDay);
   auto place = std::make_shared<ListPlace>();
+  if (!query.exactMatch && search.found == calc::Found::Several) {
+    for (std::size_t k = 0; k < search.candidates.size() && k < kNamedPlaces; ++k) {
+      if (NameFits(search.candidates[k].record.Name, query.searchText, true)) {
+        place->equal.push_back(k);
+      }
+    }
+    if (place->equal.size() == search.candidates.size()) place->equal.clear();
+  }
   place->found = search.found;
   place->count = static_cast<int>(search.candidates.size());
   const std::size_t kept = std::min(search.candidates.size(), kNamedPlaces);
@@ -51,12 +105,6 @@ std::shared_ptr<const ListPlace> PlaceCache::Find(const std::string& key,
   return places_.emplace(key, std::move(place)).first->second;
 }
 
-std::string PlaceOf(const ComuneRecord& record) {
-  const std::string_view name = TrimBlanks(record.Name);
-  const std::string_view prov = record.Prov;
-  std::string place(name);
-  if (!TrimBlanks(prov).empty()) place += " (" + std::string(prov) + ")";
-  return Cp1252ToUtf8(place);
-}
+std::string PlaceOf(const ComuneRecord& record) { return Cp1252ToUtf8(calc::PlaceLabel(record)); }
 
 }  // namespace zet::lists

@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/place_lookup.h"
 #include "calc/calculation.h"
 
 namespace zet::lists {
 
 // A list has no dialog to ask in: a comune equal to one stored name (within the province, when
 // one is given) is that place even without "|"; otherwise the window's search decides. When
-// several stored names are equal to it, those are the places that fit.
+// several stored names are equal to it, those are the places that fit. An equal name only of
+// places no longer in being does not win over places that existed on the birth date (or, with no
+// birth date in the query, over any place in being) beginning with the same letters: they all fit.
 calc::Search ListSearch(const PlaceIndex& archive, const calc::Query& query);
 
 // What a row needs of a search: the line to finish, or what to tell.
@@ -23,6 +26,10 @@ struct ListPlace {
   int count = 0;                   // lines that fit
   std::vector<calc::Candidate> candidates;  // the single place; the first few of several
   std::string told;                // what a row is told of the single place
+  // Set when the comune equals only names of places no longer in being and places in being
+  // begin with it: the candidates of those equal names. A row takes them alone when one of them
+  // existed on its birth date, and every candidate otherwise.
+  std::vector<std::size_t> equal;
 };
 // The lines kept of several places: enough to offer them as candidates.
 inline constexpr std::size_t kNamedPlaces = 50;
@@ -58,7 +65,12 @@ class PlaceCache {
   std::unordered_map<std::string, std::shared_ptr<const ListPlace>> places_;
 };
 
-// "ROMA (RM)" of a record; a state has no province to show.
+// "FORLÌ (FC)" of a record, UTF-8; a state has no province to show.
 std::string PlaceOf(const ComuneRecord& record);
+
+// EE or "estero" as a province (any case, blanks around): born abroad.
+bool ForeignProvince(std::string_view province);
+// Only the foreign states of a search's candidates, the search's outcome counted again.
+void KeepStates(calc::Search& search);
 
 }  // namespace zet::lists

@@ -34,10 +34,21 @@ RowResult Error(std::string message) {
   return r;
 }
 
-// EE or "estero" as a province: born abroad.
-bool Foreign(std::string_view province) {
-  const std::string p(TrimBlanks(UpperText(province)));
-  return p == "EE" || p == "ESTERO";
+bool Foreign(std::string_view province) { return ForeignProvince(province); }
+
+// The places of a search whose equal names only resemble the comune (ListPlace::equal): the equal
+// ones alone when one of them existed on the birth date or no other did, else every one.
+std::vector<calc::Candidate> Fitting(const ListPlace& place, const calc::Query& query) {
+  const auto existed = [&query](const calc::Candidate& c) {
+    return calc::ExistedAtBirth(c, query.born) == Existed::Yes;
+  };
+  std::vector<calc::Candidate> equal;
+  for (const std::size_t k : place.equal) equal.push_back(place.candidates[k]);
+  if (std::any_of(equal.begin(), equal.end(), existed) ||
+      std::none_of(place.candidates.begin(), place.candidates.end(), existed)) {
+    return equal;
+  }
+  return place.candidates;
 }
 
 // A state column that leaves the row to its comune.
@@ -99,6 +110,7 @@ struct RowCore::Impl {
   std::shared_ptr<PlaceCache> shared;
   PlaceCache::View places;
   std::unordered_map<std::string, std::vector<std::string>> suggested;  // by comune and province
+  std::unordered_map<std::string, std::string> provinces;             // as written, as read
 
   // The typed fields of the row.
   calc::Typed TypedOf(const Row& row) {
@@ -108,8 +120,43 @@ struct RowCore::Impl {
     calc::TypeBirthDate(typed, ToCp1252(row.fields[kBirthDate]), options.order);
     typed.sex = ToCp1252(row.fields[kSex]);
     typed.comune = ToCp1252(row.fields[kComune]);
-    typed.province = ToCp1252(row.fields[kProvince]);
+    typed.province = ProvinceOf(ToCp1252(row.fields[kProvince]));
     return typed;
+  }
+
+  // The province as offices write it (lists/suggest.h), remembered by its text.
+  const std::string& ProvinceOf(const std::string& written) {
+    if (const auto it = provinces.find(written); it != provinces.end()) return it->second;
+    if (provinces.size() >= 4096) provinces.clear();
+    return provinces.emplace(written, ReadProvince(archive, written)).first->second;
+  }
+
+  // A known short form of a comune (REGGIO EMILIA, S. DONÀ DI PIAVE) that names exactly one
+  // place of the row's province: that place, saying how it was read.
+  std::optional<RowResult> ShortForm(const calc::Typed& typed) {
+    if (TrimBlanks(typed.province).empty()) return std::nullopt;
+    std::optional<calc::Candidate> only;
+    calc::Query read;
+    for (const std::string& reading : ShortFormReadings(typed.comune)) {
+      calc::Typed other = typed;
+      other.comune = reading + "|";
+      const calc::Validation valid = calc::Validate(other);
+      if (valid.fault) continue;
+      const calc::Search search = calc::SearchPlace(index, valid.query);
+      for (const calc::Candidate& c : search.candidates) {
+        if (only && only->record.Code == c.record.Code) continue;
+        if (only) return std::nullopt;
+        only = c;
+        read = valid.query;
+      }
+    }
+    if (!only) return std::nullopt;
+    RowResult r = Done(read, *only, nullptr);
+    if (r.outcome == Outcome::Errore) return r;
+    const std::string note = r.outcome == Outcome::Avviso ? "; " + r.message : "";
+    r.outcome = Outcome::Avviso;
+    r.message = "letto come " + PlaceOf(only->record) + note;
+    return r;
   }
 
   // told: the place's message kept from an earlier row, when the birth date has nothing to add.
@@ -201,7 +248,7 @@ struct RowCore::Impl {
     calc::Typed typed = TypedOf(row);
     // A state column naming a state other than Italy: born there, whatever the city beside it.
     const bool abroad = !TrimBlanks(row.state).empty() && !Italy(row.state);
-    const bool foreign = abroad || Foreign(row.fields[kProvince]);
+    const bool foreign = abroad || Foreign(typed.province);
     if (foreign) typed.province.clear();
     if (abroad) typed.comune = ToCp1252(TrimBlanks(row.state));
 
@@ -215,17 +262,41 @@ struct RowCore::Impl {
       return ByCode(row, typed, *code);
     }
 
-    const calc::Validation valid = calc::Validate(typed);
+    calc::Validation valid = calc::Validate(typed);
     if (valid.fault) return Error(Fault(*valid.fault, row.fields, options.order));
-    const ListPlace& place = places.Find(valid.query);
+    const ListPlace* found0 = &places.Find(valid.query);
+    // A former province's abbreviation (FO): its comuni bear the current one (FC) now.
+    if (found0->found == calc::Found::None && !foreign) {
+      if (const std::string_view current = CurrentProvince(valid.query.person.province);
+          !current.empty()) {
+        calc::Typed now = typed;
+        now.province = std::string(current);
+        if (calc::Validation again = calc::Validate(now); !again.fault) {
+          const ListPlace& there = places.Find(again.query);
+          found0 = &there;
+          valid = std::move(again);
+          typed = std::move(now);
+        }
+      }
+    }
+    const ListPlace& place = *found0;
     std::vector<calc::Candidate> lines;
     const std::vector<calc::Candidate>* fit = &place.candidates;
     calc::Found found = place.found;
     int count = place.count;
+    if (!place.equal.empty()) {
+      lines = Fitting(place, valid.query);
+      fit = &lines;
+      count = lines.size() == place.candidates.size() ? place.count
+                                                      : static_cast<int>(lines.size());
+      found = lines.size() == 1 ? calc::Found::One : calc::Found::Several;
+    }
     if (foreign && (found == calc::Found::One || found == calc::Found::Several)) {
-      for (const calc::Candidate& c : place.candidates) {
-        if (IsState(c)) lines.push_back(c);
+      std::vector<calc::Candidate> states;
+      for (const calc::Candidate& c : *fit) {
+        if (IsState(c)) states.push_back(c);
       }
+      lines = std::move(states);
       fit = &lines;
       count = static_cast<int>(lines.size());
       found = lines.empty() ? calc::Found::None
@@ -233,6 +304,9 @@ struct RowCore::Impl {
     }
     switch (found) {
       case calc::Found::None:
+        if (!foreign) {
+          if (std::optional<RowResult> read = ShortForm(typed)) return std::move(*read);
+        }
         return NotFound(foreign ? "stato estero non trovato" : NotFoundLine(),
                         SuggestFor(typed.comune, typed.province, foreign));
       case calc::Found::TooMany: return NotFound(TooManyLine(), {});
@@ -257,9 +331,12 @@ struct RowCore::Impl {
           r.candidates.back().notAtBirth = calc::ExistedAtBirth(c, valid.query.born) == Existed::No;
         }
         r.preferred = calc::FirstExistingAtBirth(all, valid.query);
+        // Each line told apart by its code and period: "CASTELLO (TN) C182 (comune dal ...)".
         for (std::size_t i = 0; i < r.candidates.size() && i < 10; ++i) {
           r.message += (i > 0 ? ", " : "") + r.candidates[i].place + " " +
-                       r.candidates[i].placeCode;
+                       std::string(TrimBlanks(r.candidates[i].placeCode));
+          const std::string period = calc::PeriodText(r.candidates[i].found);
+          if (!period.empty()) r.message += " (" + Cp1252ToUtf8(period) + ")";
         }
         const int shown = std::min<int>(10, static_cast<int>(r.candidates.size()));
         if (count > shown) r.message += " e altri " + std::to_string(count - shown);
@@ -268,7 +345,8 @@ struct RowCore::Impl {
       }
       case calc::Found::One: break;
     }
-    return Done(valid.query, fit->front(), foreign ? nullptr : &place.told);
+    const bool ownPlace = !foreign && fit == &place.candidates;
+    return Done(valid.query, fit->front(), ownPlace ? &place.told : nullptr);
   }
 };
 

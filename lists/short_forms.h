@@ -28,6 +28,40 @@ inline constexpr auto kShortNames = std::to_array<ShortForm>({
     {"RUSSIA", "FEDERAZIONE RUSSA"},
 });
 
+// Provinces by a name that is not the name of their chief town, as letters only (accents,
+// blanks, hyphens and apostrophes dropped): what an office writes in a province column.
+inline constexpr auto kProvinceNames = std::to_array<ShortForm>({
+    {"VALLEDAOSTA", "AO"},
+    {"ALTOADIGE", "BZ"},
+    {"SUDTIROL", "BZ"},
+    {"MONZAEDELLABRIANZA", "MB"},
+    {"MONZAEBRIANZA", "MB"},
+    {"MONZABRIANZA", "MB"},
+    {"BARLETTAANDRIATRANI", "BT"},
+    {"PESAROEURBINO", "PU"},
+    {"PESAROURBINO", "PU"},
+    {"MASSACARRARA", "MS"},
+    {"FORLICESENA", "FC"},
+    {"VERBANOCUSIOOSSOLA", "VB"},
+    {"SUDSARDEGNA", "SU"},
+    {"CARBONIAIGLESIAS", "SU"},
+    {"MEDIOCAMPIDANO", "SU"},
+    {"OGLIASTRA", "NU"},
+    {"OLBIATEMPIO", "SS"},
+    {"REGGIOEMILIA", "RE"},
+    {"REGGIOCALABRIA", "RC"},
+});
+
+// Abbreviations of provinces since renamed or merged, and the one their comuni bear now.
+inline constexpr auto kFormerProvinces = std::to_array<ShortForm>({
+    {"FO", "FC"},
+    {"PS", "PU"},
+    {"CI", "SU"},
+    {"VS", "SU"},
+    {"OG", "NU"},
+    {"OT", "SS"},
+});
+
 // "S. DONÀ" may be SAN DONÀ, SANTO, SANTA or SANT'...
 inline constexpr auto kShortWords = std::to_array<ShortForm>({
     {"S.", "SAN"},

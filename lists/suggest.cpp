@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "calc/place_name.h"
 #include "engine/text1252.h"
 #include "lists/short_forms.h"
 
@@ -27,24 +28,41 @@ std::string Key(std::string_view cp1252) {
   return key;
 }
 
-// Edit distance, stopping early past limit.
+// Edit distance, two neighbouring letters swapped counting as one slip (MILNAO, RMOA), stopping
+// early past limit.
 std::size_t Distance(std::string_view a, std::string_view b, std::size_t limit) {
   if (a.size() > b.size() + limit || b.size() > a.size() + limit) return limit + 1;
-  std::vector<std::size_t> row(b.size() + 1);
+  std::vector<std::size_t> before(b.size() + 1), row(b.size() + 1), next(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    std::size_t best = row[0];
+    next[0] = i;
+    std::size_t best = next[0];
     for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = up;
-      best = std::min(best, row[j]);
+      next[j] =
+          std::min({row[j] + 1, next[j - 1] + 1, row[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        next[j] = std::min(next[j], before[j - 2] + 1);
+      }
+      best = std::min(best, next[j]);
     }
     if (best > limit) return limit + 1;
+    std::swap(before, row);
+    std::swap(row, next);
   }
   return row[b.size()];
+}
+
+// The two names of a bilingual comune written together ("Bolzano Bozen", "Bolzano/Bozen"): the
+// keys of each way to cut the text in two at a blank, a slash or a hyphen.
+std::vector<std::pair<std::string, std::string>> Halves(std::string_view comune) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (std::size_t at = 0; at < comune.size(); ++at) {
+    const char c = comune[at];
+    if (c != ' ' && c != '/' && c != '-') continue;
+    std::string left = Key(comune.substr(0, at)), right = Key(comune.substr(at + 1));
+    if (!left.empty() && !right.empty()) out.emplace_back(std::move(left), std::move(right));
+  }
+  return out;
 }
 
 // The names the short forms make of comune, as keys; a short form misspelt a little counts.
@@ -70,6 +88,58 @@ struct Near {
 
 }  // namespace
 
+std::string ReadProvince(const ArchiveImage& archive, std::string_view province) {
+  std::string plain;
+  for (const char c : TrimBlanks(province)) {
+    if (c != '(' && c != ')' && c != '.') plain.push_back(c);
+  }
+  const std::string upper(TrimBlanks(UpperText(plain)));
+  if (upper.size() <= 2) return upper.size() == 2 ? upper : std::string(province);
+  const std::string key = Key(upper);
+  for (const ShortForm& f : kProvinceNames) {
+    if (key == f.written) return std::string(f.stored);
+  }
+  // The name of a chief town stands for its province: the one province of the comuni in force
+  // bearing that name.
+  std::string found;
+  const int last = std::min(static_cast<int>(archive.bytes.size() / kRecordSize),
+                            archive.header.LetterIndex[26] - 1);
+  for (int n = 3; n <= last; ++n) {
+    const std::optional<ComuneRecord> record = FetchComune(archive, n);
+    if (!record || (record->Status != '#' && record->Status != 'c')) continue;
+    if (Key(TrimBlanks(record->Name)) != key) continue;
+    const std::string prov(TrimBlanks(record->Prov));
+    if (!found.empty() && found != prov) return std::string(province);
+    found = prov;
+  }
+  return found.size() == 2 ? found : std::string(province);
+}
+
+std::string_view CurrentProvince(std::string_view province) {
+  for (const ShortForm& f : kFormerProvinces) {
+    if (province == f.written) return f.stored;
+  }
+  return {};
+}
+
+std::vector<std::string> ShortFormReadings(std::string_view comune) {
+  const std::string upper(TrimBlanks(UpperText(comune)));
+  std::vector<std::string> out;
+  for (const ShortForm& f : kShortNames) {
+    if (Key(upper) == Key(f.written)) out.emplace_back(f.stored);
+  }
+  for (const ShortForm& f : kShortWords) {
+    if (!upper.starts_with(f.written) || upper.size() <= f.written.size()) continue;
+    // STA and STO are words of their own (STAZZEMA is no SANTA ZZEMA).
+    if (!f.written.ends_with('.') && upper[f.written.size()] != ' ') continue;
+    const std::string_view rest = TrimBlanks(std::string_view(upper).substr(f.written.size()));
+    if (rest.empty()) continue;
+    const std::string_view joint = f.stored.ends_with('\'') ? "" : " ";
+    out.push_back(std::string(f.stored) + std::string(joint) + std::string(rest));
+  }
+  return out;
+}
+
 std::vector<std::string> Suggest(const ArchiveImage& archive, std::string_view comune,
                                  std::string_view province, bool foreign) {
   const std::string wanted = Key(comune);
@@ -80,7 +150,31 @@ std::vector<std::string> Suggest(const ArchiveImage& archive, std::string_view c
   const std::vector<std::string> expanded = Expansions(comune, limit);
 
   std::vector<Near> near;
-  const int last = static_cast<int>(archive.bytes.size() / kRecordSize);
+  // The records end where the letter index says: the sections after them hold no places.
+  const int last = std::min(static_cast<int>(archive.bytes.size() / kRecordSize),
+                            archive.header.LetterIndex[26] - 1);
+  const auto halves = Halves(comune);
+  // Names equal to one half, by code: a code that both halves name is the bilingual comune.
+  std::vector<std::pair<std::string, std::size_t>> halfCodes;  // code, half (0 left, 1 right)
+  if (!halves.empty()) {
+    for (int n = 3; n <= last; ++n) {
+      const std::optional<ComuneRecord> record = FetchComune(archive, n);
+      if (!record) continue;
+      const std::string key = Key(TrimBlanks(record->Name));
+      for (const auto& [left, right] : halves) {
+        if (key == left) halfCodes.emplace_back(record->Code, 0);
+        if (key == right) halfCodes.emplace_back(record->Code, 1);
+      }
+    }
+  }
+  const auto bothHalves = [&halfCodes](const std::string& code) {
+    bool left = false, right = false;
+    for (const auto& [c, half] : halfCodes) {
+      if (c != code) continue;
+      (half == 0 ? left : right) = true;
+    }
+    return left && right;
+  };
   for (int n = 3; n <= last; ++n) {
     const std::optional<ComuneRecord> record = FetchComune(archive, n);
     if (!record) continue;
@@ -90,7 +184,8 @@ std::vector<std::string> Suggest(const ArchiveImage& archive, std::string_view c
     const std::string name(TrimBlanks(record->Name));
     const std::string key = Key(name);
     std::size_t score;
-    if (std::find(expanded.begin(), expanded.end(), key) != expanded.end()) {
+    if (std::find(expanded.begin(), expanded.end(), key) != expanded.end() ||
+        (!halfCodes.empty() && bothHalves(record->Code))) {
       score = 0;
     } else {
       const std::size_t d = Distance(wanted, key, limit);
@@ -102,9 +197,7 @@ std::vector<std::string> Suggest(const ArchiveImage& archive, std::string_view c
     const std::string recordProv(TrimBlanks(record->Prov));
     if (!prov.empty() && recordProv != prov) score += 2;
     if (status != PlaceStatus::InForce && !state) score += 1;
-    std::string shown = name;
-    if (!recordProv.empty()) shown += " (" + recordProv + ")";
-    near.push_back({score, Cp1252ToUtf8(shown)});
+    near.push_back({score, Cp1252ToUtf8(calc::PlaceLabel(*record))});
   }
   std::stable_sort(near.begin(), near.end(),
                    [](const Near& a, const Near& b) { return a.score < b.score; });

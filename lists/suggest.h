@@ -14,4 +14,16 @@ namespace zet::lists {
 std::vector<std::string> Suggest(const ArchiveImage& archive, std::string_view comune,
                                  std::string_view province, bool foreign);
 
+// A province as offices write it, as its two letters: "(CA)" and "C.A." as CA, a province's
+// name ("Milano", "Monza e della Brianza") as its abbreviation. Windows-1252 in and out; a text
+// read no way comes back as it was, for the validation to refuse.
+std::string ReadProvince(const ArchiveImage& archive, std::string_view province);
+
+// The abbreviation the comuni of a former province bear now (FO: FC); empty for any other.
+std::string_view CurrentProvince(std::string_view province);
+
+// The names a known short form stands for (REGGIO EMILIA: REGGIO NELL'EMILIA; S. DONÀ DI
+// PIAVE: SAN DONÀ DI PIAVE, SANTO ...), Windows-1252 upper case; empty when it is none.
+std::vector<std::string> ShortFormReadings(std::string_view comune);
+
 }  // namespace zet::lists

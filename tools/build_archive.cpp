@@ -1,4 +1,5 @@
-// Writes COMUNI.ZET from the list of places: build_archive <places.csv> <COMUNI.ZET>
+// Writes COMUNI.ZET from the list of places:
+//   build_archive <places.csv> <COMUNI.ZET> [formed_from.csv]
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +10,8 @@
 #include "tools/places.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: " << argv[0] << " <places.csv> <COMUNI.ZET>\n";
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: " << argv[0] << " <places.csv> <COMUNI.ZET> [formed_from.csv]\n";
     return 2;
   }
   const std::filesystem::path input = argv[1];
@@ -23,10 +24,19 @@ int main(int argc, char** argv) {
   }
   std::ostringstream text;
   text << in.rdbuf();
+  std::ostringstream mergers;
+  if (argc == 4) {
+    std::ifstream merged(argv[3], std::ios::binary);
+    if (!merged) {
+      std::cerr << argv[3] << ": cannot be read\n";
+      return 1;
+    }
+    mergers << merged.rdbuf();
+  }
 
   std::string archive;
   try {
-    archive = zet::BuildComuniArchive(text.str());
+    archive = zet::BuildComuniArchive(text.str(), mergers.str());
   } catch (const zet::PlaceListError& e) {
     std::cerr << input.string() << ":" << e.line() << ": error: " << e.what() << "\n";
     return 1;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "archive/periods.h"
 #include "archive/writer.h"
+#include "engine/text1252.h"
 #include "lists/csv.h"
 
 namespace zet {
@@ -115,6 +117,30 @@ std::vector<Place> ReadPlaces(std::string_view csv) {
   return places;
 }
 
-std::string BuildComuniArchive(std::string_view csv) { return ArchiveOf(ReadPlaces(csv)); }
+std::vector<Origin> ReadMergers(std::string_view csv) {
+  const std::vector<CsvRow> rows = ParseCsv(csv);
+  std::vector<Origin> mergers;
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    const std::vector<std::string>& f = rows[k].fields;
+    const std::optional<CivilDate> from = f.size() == 3 ? IsoDate(f[1]) : std::nullopt;
+    if (!from || f[0].size() != 4) {
+      throw PlaceListError(rows[k].line, "a merger is: code,valid_from,codes formed from");
+    }
+    Origin o{f[0], *from, {}};
+    for (std::string_view rest = f[2]; !(rest = TrimBlanks(rest)).empty();) {
+      const std::size_t end = std::min(rest.find(' '), rest.size());
+      o.formedFrom.emplace_back(rest.substr(0, end));
+      rest.remove_prefix(end);
+    }
+    mergers.push_back(std::move(o));
+  }
+  return mergers;
+}
+
+std::string BuildComuniArchive(std::string_view csv, std::string_view mergersCsv) {
+  std::string archive = ArchiveOf(ReadPlaces(csv));
+  if (!mergersCsv.empty()) archive += OriginSection(ReadMergers(mergersCsv));
+  return archive;
+}
 
 }  // namespace zet

@@ -12,7 +12,8 @@ namespace zet {
 std::vector<Place> ReadPlaces(std::string_view csv);
 
 // The archive's bytes: the places sorted by stored Name, Prov and Code, the number of places and
-// the latest date of the list in Reserved. Throws PlaceListError.
-std::string BuildComuniArchive(std::string_view csv);
+// the latest date of the list in Reserved; with the list of mergers (data/formed_from.csv), the
+// comuni each was formed from after the periods. Throws PlaceListError.
+std::string BuildComuniArchive(std::string_view csv, std::string_view mergersCsv = {});
 
 }  // namespace zet

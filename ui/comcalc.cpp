@@ -45,9 +45,7 @@ QList<RplLine> ListLines(const calc::Search& search, const calc::Query& query) {
 
 // After the code: the only place found did not exist on the birth date.
 MessageBoxData NoteBox(const calc::BirthPlaceNote& note) {
-  std::string text = std::string(TrimBlanks(note.place.record.Name));
-  if (!TrimBlanks(note.place.record.Prov).empty()) text += " (" + note.place.record.Prov + ")";
-  text += " non esisteva alla data di nascita";
+  std::string text = calc::PlaceLabel(note.place.record) + " non esisteva alla data di nascita";
   text += note.period.empty() ? std::string(".") : ":" + std::string(1, CR) + note.period + ".";
   if (!note.formedFrom.empty()) {
     text += std::string(1, CR) + "Fu formato da " + calc::PlaceList(note.formedFrom) + ".";

@@ -35,6 +35,8 @@ std::vector<Row> Rows() {
       {Rec("CAMPOSPINOSO ALBAREDO", "PV", "B568", "     ", 'a'), "1928-11-10", "1948-01-20"},
       {Rec("FIUMICINO", "RM", "M297", "00054"), "1992-04-04", ""},
       {Rec("FRANCIA", "  ", "Z110", "00000", 'e'), "", ""},
+      // Ended the day SETTEVILLE began, in its province, yet went into another comune.
+      {Rec("LAMON", "BL", "E429", "     ", 'a'), "1866-11-19", "2024-01-21"},
       {Rec("QUERO", "BL", "H124", "     ", 'a'), "1866-11-19", "2013-12-27"},
       {Rec("QUERO VAS", "BL", "M332", "     ", 'a'), "2013-12-28", "2024-01-21"},
       {Rec("ROMA", "RM", "H501", "00100"), "1884-09-11", ""},
@@ -52,7 +54,10 @@ std::string Archive(bool withPeriods) {
     periods.push_back({IsoDate(row.from), IsoDate(row.to)});
   }
   std::string bytes = WriteArchive(records);
-  if (withPeriods) bytes += PeriodSection(periods);
+  if (withPeriods) {
+    bytes += PeriodSection(periods);
+    bytes += OriginSection({{"M437", {2024, 1, 22}, {"M332", "A121"}}});
+  }
   return bytes;
 }
 
@@ -152,15 +157,18 @@ TEST_F(BirthDate, APlaceThatDidNotExistIsNoted) {
     int fullYear = 0;
   } cases[] = {
       {"SETTEVILLE", "", "01/01/60",
-       "SETTEVILLE (BL) non esisteva alla data di nascita: comune dal 22/01/2024, formato da "
+       "SETTEVILLE (BL) non esisteva alla data di nascita: istituito il 22/01/2024, formato da "
        "ALANO DI PIAVE (BL) e QUERO VAS (BL)"},
-      // Split from a comune that goes on: only when it began.
+      // No merger recorded: only when it began, and no comune named.
       {"FIUMICINO", "", "01/01/80",
-       "FIUMICINO (RM) non esisteva alla data di nascita: comune dal 04/04/1992"},
+       "FIUMICINO (RM) non esisteva alla data di nascita: istituito il 04/04/1992"},
       {"SOVIZZO|", "VI", "01/03/24", "", 2024},  // two fit; M436 is taken, no note
       {"QUERO VAS", "", "01/01/60",
+       "QUERO VAS (BL) non esisteva alla data di nascita: istituito il 28/12/2013"},
+      // Ended since: its period.
+      {"QUERO VAS", "", "01/03/24",
        "QUERO VAS (BL) non esisteva alla data di nascita: comune dal 28/12/2013, soppresso dal "
-       "22/01/2024, formato da QUERO (BL)"},
+       "22/01/2024", 2024},
       {"SETTEVILLE", "", "01/03/24", "", 2024},
       // 1924 or 2024: it existed on one of them, so nothing is certain.
       {"SETTEVILLE", "", "01/03/24", ""},
@@ -247,7 +255,9 @@ TEST_F(BirthDate, AnArchiveWithoutPeriodsJudgesNothing) {
 TEST_F(BirthDate, CutWithinThePeriodsIsDamage) {
   const std::string bytes = Archive(true);
   const Fixture fx(bytes);
-  fx.Replace(bytes.substr(0, bytes.size() - 5));
+  const std::size_t origins = bytes.find(std::string(kOriginTag));
+  ASSERT_NE(origins, std::string::npos);
+  fx.Replace(bytes.substr(0, origins - 5));
   const Query q = QueryOf("SOVIZZO|", "VI", "01/01/50");
   const WatchedArchive::Got cut = fx.watched().Current();
   EXPECT_FALSE(cut.archive);

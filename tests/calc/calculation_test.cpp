@@ -26,7 +26,10 @@ std::string Archive(int casali) {
   for (int i = 1; i <= casali; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "CASALE %04d", i);
-    records.push_back(Rec(name, "TO", "B001", "10000"));
+    // A code each: a search lists one line per place code.
+    char code[8];
+    std::snprintf(code, sizeof code, "C%03d", i % 1000);
+    records.push_back(Rec(name, "TO", i < 1000 ? code : "D001", "10000"));
   }
   records.push_back(Rec("ROMA", "RM", "H501", "00100"));
   records.push_back(Rec("ROMAGNANO", "TO", "H502", "10000", 'a'));

@@ -169,7 +169,8 @@ TEST(Lotto, WorkbooksInAndOut) {
   const Ran xlsx = Shell(dir, "\"$ZETCF\" lotto " + Quote(data + "/paghe.xlsx") + " -o " +
                                   Quote(dir / "paghe con codici.xlsx"));
   EXPECT_EQ(xlsx.status, 1) << xlsx.err;
-  EXPECT_NE(xlsx.err.find("147 righe: 141 ok, 0 errore, 0 ambiguo, 4 non_trovato, 2 vuote"),
+  EXPECT_NE(xlsx.err.find(
+                "147 righe: 141 ok, 0 errore, 0 ambiguo, 1 non_trovato, 3 avviso, 2 vuote"),
             std::string::npos)
       << xlsx.err;
   EXPECT_TRUE(ReadFile(dir / "paghe con codici.xlsx").starts_with("PK"));

@@ -169,14 +169,44 @@ TEST(ZetCf, CalcolaExitStatuses) {
       {{"calcola", "Rossi", "Mario", "01/01/1950", "M", "sovizzo|", "VI"},
        0,
        "RSSMRA50A01I879X\n",
-       "zet-cf: scelto SOVIZZO (VI), il solo dei 2 luoghi trovati che esisteva alla data di "
+       "zet-cf: scelto SOVIZZO (VI) I879, il solo dei 2 luoghi trovati che esisteva alla data di "
        "nascita"},
       // A place that did not exist yet: the code, and what it was formed from.
       {{"calcola", "Rossi", "Mario", "01/01/1960", "M", "setteville"},
        0,
        "RSSMRA60A01M437L\n",
-       "zet-cf: avviso: SETTEVILLE (BL) non esisteva alla data di nascita: comune dal "
+       "zet-cf: avviso: SETTEVILLE (BL) non esisteva alla data di nascita: istituito il "
        "22/01/2024, formato da ALANO DI PIAVE (BL) e QUERO VAS (BL)"},
+      // No merger recorded: when it began, and no comune that went elsewhere.
+      {{"calcola", "Rossi", "Mario", "01/01/1990", "M", "Abetone Cutigliano|", "PT"},
+       0,
+       "RSSMRA90A01M376R\n",
+       "zet-cf: avviso: ABETONE CUTIGLIANO (PT) non esisteva alla data di nascita: istituito il "
+       "01/01/2017\n"},
+      // Judged by the code: B568 ended in 1948, B567 was CAMPOSPINOSO then.
+      {{"calcola", "Rossi", "Mario", "01/01/1950", "M", "Campospinoso Albaredo", "PV"},
+       0,
+       "RSSMRA50A01B567F\n",
+       "il solo dei 2 luoghi trovati che esisteva alla data di nascita"},
+      // One code, one line: SAINT NICOLAS and SAINT-NICOLAS are H672.
+      {{"calcola", "Rossi", "Mario", "01/01/1977", "M", "Saint Nicolas", "AO"},
+       0,
+       "RSSMRA77A01H672N\n",
+       ""},
+      // A suppressed comune bearing the name only resembles CAIRO MONTENOTTE: asked, both named.
+      {{"calcola", "Rossi", "Mario", "01/01/1983", "M", "cairo"},
+       3,
+       "",
+       "1 CAIRO (PV) B370\n2 CAIRO MONTENOTTE (SV) B369, comune dal 25/06/1880\n"},
+      // EE or estero: a foreign state, as in lists.
+      {{"calcola", "Rossi", "Mario", "01/01/1995", "M", "germania", "EE"},
+       0,
+       "RSSMRA95A01Z112M\n",
+       ""},
+      {{"calcola", "Rossi", "Mario", "01/01/1995", "M", "qwerty", "estero"},
+       4,
+       "",
+       "stato estero non trovato"},
       // No place, or too many.
       {{"calcola", "Rossi", "Mario", "01/01/80", "M", "qwerty"}, 4, "", "comune non trovato"},
       {{"calcola", "Rossi", "Mario", "01/01/80", "M", "s"}, 4, "", "pi\xC3\xB9 di 1000 luoghi"},
@@ -213,14 +243,12 @@ TEST(ZetCf, SeveralPlacesAreListedNumberedForTheChoice) {
   const zet::OpenedArchive archive = zet::testing::RealArchive();
   const zet::SearchResult found = zet::SearchComune(archive.ArchivePath, "VIGNOLA", "", false, 22);
   ASSERT_EQ(found.size(), 3u);
-  std::string lines;
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    std::string line = std::to_string(i + 1) + zet::Cp1252ToUtf8(found.Line(i).substr(5));
-    while (line.back() == ' ') line.pop_back();
-    lines += line + "\n";
-  }
+  // Each line told apart by its place code and period.
+  const std::string lines =
+      "1 VIGNOLA (MO) L885, comune dal 17/03/1861\n"
+      "2 VIGNOLA (TN) L884, comune dal 16/10/1920, soppresso dal 25/01/1929\n"
+      "3 VIGNOLA-FALESINA (TN) L886, comune dal 02/03/1955\n";
   EXPECT_TRUE(r.err.starts_with(lines)) << r.err;
-  EXPECT_TRUE(lines.starts_with("1 VIGNOLA ")) << lines;
 
   const Ran second = ZetCf({"calcola", "--scelta", "2", "Rossi", "Mario", "01/01/80", "M", "vignola"});
   EXPECT_EQ(second.status, 0) << second.err;

@@ -8,7 +8,10 @@
 
 #include "archive/fixture.h"
 #include "calc/calculation.h"
+#include "archive/periods.h"
+#include "archive/place_lookup.h"
 #include "lists/places.h"
+#include "lists/suggest.h"
 #include "lists/text.h"
 #include "engine/text1252.h"
 
@@ -117,6 +120,29 @@ TEST(PlaceCache, SameAsListSearch) {
       ASSERT_EQ(NumbersOf(place.candidates), numbers);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The records end where the letter index says: the periods and the mergers after them are read
+// by no one as places, however much an entry looks like one (a merger's entry begins with a
+// place code).
+TEST(ArchiveSections, NoReaderTakesThemForPlaces) {
+  std::string bytes = zet::WriteArchive({Rec("ROMA", "RM", "H501")});
+  bytes += zet::PeriodSection({{zet::CivilDate{1884, 9, 11}, std::nullopt}});
+  bytes += zet::OriginSection({{"H501", {2024, 1, 22}, {"M332", "A121"}}});
+  const Fixture fx(bytes);
+  const zet::ArchiveImage image = Image(fx.path());
+  EXPECT_TRUE(zet::lists::Suggest(image, "M332A121", "", false).empty());
+  EXPECT_EQ(zet::lists::Suggest(image, "RMOA", "", false),
+            std::vector<std::string>{"ROMA (RM)"});
+  EXPECT_EQ(zet::LookupPlace(image, "H501").records.size(), 1u);
+  EXPECT_EQ(zet::LookupPlace(fx.path(), "H501").records.size(), 1u);
+  EXPECT_EQ(zet::PlaceIndex(image).Lookup("H501").records.size(), 1u);
+  ASSERT_EQ(zet::ReadOrigins(image).size(), 1u);
+  EXPECT_EQ(zet::ReadOrigins(image)[0].formedFrom, (std::vector<std::string>{"M332", "A121"}));
 }
 
 }  // namespace

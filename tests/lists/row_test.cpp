@@ -46,8 +46,21 @@ TEST(RowCore, PlacesAsListsNameThem) {
        "formato da ALANO DI PIAVE (BL) e QUERO VAS (BL)"},
       // Too many to name is no ambiguity to settle: more letters are needed.
       {"01/01/1980", "S", "", "", Outcome::NonTrovato, "", "pi\xC3\xB9 di 1000 luoghi"},
-      {"01/01/1980", "S. Don\xC3\xA0 di Piave", "VE", "", Outcome::NonTrovato, "",
-       "forse: SAN DON"},
+      // A short form naming one place of the province is read so, and says it.
+      {"01/01/1980", "S. Don\xC3\xA0 di Piave", "VE", "", Outcome::Avviso, "RSSMRA80A01H823",
+       "letto come SAN DON\xC3\x80 DI PIAVE (VE)"},
+      {"01/01/1980", "Reggio Emilia", "RE", "", Outcome::Avviso, "RSSMRA80A01H223",
+       "letto come REGGIO NELL'EMILIA (RE)"},
+      {"01/01/1980", "Reggio Calabria", "RC", "", Outcome::Avviso, "RSSMRA80A01H224",
+       "letto come REGGIO DI CALABRIA (RC)"},
+      // Without a province it stays a suggestion.
+      {"01/01/1980", "Reggio Emilia", "", "", Outcome::NonTrovato, "", "forse: REGGIO NELL'EMILIA"},
+      // Provinces as offices write them.
+      {"01/01/1980", "Roma", "Roma", "", Outcome::Ok, "RSSMRA80A01H501", "ROMA (RM)"},
+      {"01/01/1980", "Cagliari", "(CA)", "", Outcome::Ok, "RSSMRA80A01B354", ""},
+      {"01/01/1980", "Cesena", "FO", "", Outcome::Ok, "RSSMRA80A01C573", "CESENA (FC)"},
+      {"01/01/1980", "Monza", "Monza e della Brianza", "", Outcome::Ok, "RSSMRA80A01F704", ""},
+      {"01/01/1980", "Lugo", "Vicenza", "", Outcome::Ok, "RSSMRA80A01E731", "LUGO DI VICENZA (VI)"},
       {"01/01/1980", "Regio Emilia", "", "", Outcome::NonTrovato, "", "REGGIO NELL'EMILIA (RE)"},
   };
   zet::lists::RowCore core(Image(), {});
@@ -63,6 +76,46 @@ TEST(RowCore, PlacesAsListsNameThem) {
       ASSERT_GE(r.candidates.size(), 2u);
       EXPECT_EQ(r.candidates[0].placeCode, "L885");
     }
+  }
+}
+
+// What is true of a place: judged by its code, named as written, a near name never taken for it.
+TEST(RowCore, OnlyWhatIsTrueOfAPlace) {
+  const std::vector<Case> cases = {
+      // A suppressed comune bearing the name, no period known: CAIRO MONTENOTTE existed in 1983.
+      {"01/01/1983", "CAIRO", "", "", Outcome::Ambiguo, "", "CAIRO MONTENOTTE (SV) B369"},
+      {"01/01/1983", "Santeramo", "", "", Outcome::Ambiguo, "", "SANTERAMO IN COLLE (BA)"},
+      // Within its province nothing else begins so: that comune.
+      {"01/01/1983", "CAIRO", "PV", "", Outcome::Ok, "RSSMRA83A01B370", "CAIRO (PV)"},
+      // By the code: B567 was CAMPOSPINOSO in 1950, B568 had ended.
+      {"01/01/1950", "Campospinoso Albaredo", "PV", "", Outcome::Ok, "RSSMRA50A01B567", ""},
+      // Lines told apart by code and period.
+      {"01/01/1925", "CASTELLO", "TN", "", Outcome::Ambiguo, "",
+       "CASTELLO (TN) C182 (comune dal 16/10/1920, soppresso dal 09/09/1928)"},
+      // No merger recorded: when it began, and no comune named.
+      {"01/01/1990", "Abetone Cutigliano", "PT", "", Outcome::Avviso, "RSSMRA90A01M376",
+       "non esisteva alla data di nascita: istituito il 01/01/2017"},
+      // Names as written, never with the archive's backquote.
+      {"01/01/1980", "Forl\xC3\xAC", "FC", "", Outcome::Ok, "RSSMRA80A01D704", "FORL\xC3\x8C (FC)"},
+      {"01/01/1980", "Sant'Agata de' Goti", "", "", Outcome::Ok, "RSSMRA80A01I197",
+       "SANT'AGATA DE' GOTI (BN)"},
+      {"01/01/1980", "Per\xC3\xB9", "EE", "", Outcome::Ok, "RSSMRA80A01Z611", "PER\xC3\x99"},
+      // Two letters swapped, two names of one comune written together.
+      {"01/01/1980", "Milnao", "", "", Outcome::NonTrovato, "", "forse: MILANO (MI)"},
+      {"01/01/1980", "Rmoa", "", "", Outcome::NonTrovato, "", "forse: ROMA (RM)"},
+      {"01/01/1980", "Bolzano Bozen", "", "", Outcome::NonTrovato, "", "forse: BOLZANO (BZ)"},
+      {"01/01/1980", "Bolzano/Bozen", "", "", Outcome::NonTrovato, "", "forse: BOLZANO (BZ)"},
+  };
+  zet::lists::RowCore core(Image(), {});
+  for (const Case& c : cases) {
+    zet::lists::Row row;
+    row.fields = {"Rossi", "Mario", c.date, "M", c.comune, c.province};
+    const zet::lists::RowResult r = core.Compute(row);
+    EXPECT_EQ(r.outcome, c.outcome) << c.comune << ": " << r.message;
+    EXPECT_TRUE(r.code.starts_with(c.code)) << c.comune << ": " << r.code;
+    EXPECT_NE(r.message.find(c.said), std::string::npos) << c.comune << ": " << r.message;
+    EXPECT_EQ(r.message.find("formato da"), std::string::npos) << c.comune << ": " << r.message;
+    EXPECT_EQ(r.message.find('`'), std::string::npos) << c.comune << ": " << r.message;
   }
 }
 

@@ -86,10 +86,13 @@ TEST(StreamList, SpreadsheetListComesBackWholeAndInOrder) {
   };
   const std::vector<Expect> expected = {
       {"ok", "ROMA (RM)", "01/01/80", "ROMA|"},
-      {"ok", "FORLI` (FC)", "21/04/80", "Forl\xEC|"},
+      {"ok", "FORL\xC3\x8C (FC)", "21/04/80", "Forl\xEC|"},
       {"errore", "data di nascita: Data non valida", "", ""},
       {"", "", "", ""},  // a blank row is kept, and is no error
-      {"ambiguo", "SAN TEODORO (ME) I328, SAN TEODORO (SS) I329", "", ""},
+      {"ambiguo",
+       "SAN TEODORO (ME) I328 (comune dal 17/03/1861), SAN TEODORO (SS) I329 (comune dal "
+       "03/05/1959)",
+       "", ""},
       {"non_trovato", "comune non trovato", "", ""},
       {"errore", "sesso: Il Sesso non \xC3\xA8 M o F", "", ""},
       {"ok", "SANT'ANGELO LODIGIANO (LO)", "05/06/90", "SANT'ANGELO LODIGIANO"},

@@ -51,10 +51,11 @@ const std::map<std::string, Hard> kHard = {
     {"Sciuto", {Outcome::Ok, "SCTGTA68S42G371", "(CT)"}},
     // Two VIGNOLA fit, but in 1984 only the one of Modena existed.
     {"Bellini", {Outcome::Ok, "BLLCRL84L70L885S", "il solo dei 2 luoghi trovati che esisteva"}},
-    {"Iori", {Outcome::NonTrovato, "", "forse: REGGIO NELL'EMILIA (RE)"}},
-    {"Zanin", {Outcome::NonTrovato, "", "forse: SAN DON"}},
+    // Short forms naming one place of the row's province: read so, saying how.
+    {"Iori", {Outcome::Avviso, "", "letto come REGGIO NELL'EMILIA (RE)"}},
+    {"Zanin", {Outcome::Avviso, "", "letto come SAN DON\xC3\x80 DI PIAVE (VE)"}},
     {"Smith", {Outcome::NonTrovato, "", "forse: STATI UNITI D'AMERICA"}},
-    {"Rossi Ugo", {Outcome::NonTrovato, "", "forse: REGGIO DI CALABRIA (RC)"}},
+    {"Rossi Ugo", {Outcome::Avviso, "", "letto come REGGIO DI CALABRIA (RC)"}},
     {"Dupont", {Outcome::Ok, "DPNMRA82B49Z110", "FRANCIA"}},
     {"Neri", {Outcome::Ok, "NRELSU88H52F463", "MONTECCHIO EMILIA (RE)"}},
 };
@@ -66,7 +67,8 @@ void CheckRows(const Document& list) {
   EXPECT_EQ(s.rows, 147u);
   EXPECT_EQ(s.ok, 141u);
   EXPECT_EQ(s.ambiguo, 0u);
-  EXPECT_EQ(s.nonTrovato, 4u);
+  EXPECT_EQ(s.avviso, 3u);
+  EXPECT_EQ(s.nonTrovato, 1u);
   EXPECT_EQ(s.blank, 2u);
   EXPECT_EQ(s.errore, 0u);
   std::size_t hard = 0;

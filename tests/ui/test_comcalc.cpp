@@ -48,7 +48,10 @@ std::vector<ComuneRecord> Fixture(int casali) {
   for (int i = 1; i <= casali; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "CASALE %04d", i);
-    r.push_back(Rec("B001", "10000", "TO", '#', name));
+    // A code each: a search lists one line per place code.
+    char code[8];
+    std::snprintf(code, sizeof code, "B%03d", i % 1000);
+    r.push_back(Rec(code, "10000", "TO", '#', name));
   }
   r.push_back(Rec("F205", "20100", "MI", '#', "MILANO"));
   r.push_back(Rec("H501", "00100", "RM", '#', "ROMA"));
@@ -88,7 +91,8 @@ std::string WithPeriods() {
     records.push_back(row.record);
     periods.push_back({IsoDate(row.from), IsoDate(row.to)});
   }
-  return WriteArchive(records) + PeriodSection(periods);
+  return WriteArchive(records) + PeriodSection(periods) +
+         OriginSection({{"M437", {2024, 1, 22}, {"A121", "M332"}}});
 }
 
 struct Box {
@@ -387,11 +391,12 @@ class TestComCalc : public QObject {
     QTest::addColumn<QString>("text");
     QTest::newRow("formed from two comuni")
         << "SETTEVILLE" << "01/01/60"
-        << "SETTEVILLE (BL) non esisteva alla data di nascita:\rcomune dal 22/01/2024.\r"
+        << "SETTEVILLE (BL) non esisteva alla data di nascita:\ristituito il 22/01/2024.\r"
            "Fu formato da ALANO DI PIAVE (BL) e QUERO VAS (BL).";
+    // No merger recorded: when it began, and no comune named.
     QTest::newRow("split from one that goes on")
         << "FIUMICINO" << "01/01/80"
-        << "FIUMICINO (RM) non esisteva alla data di nascita:\rcomune dal 04/04/1992.";
+        << "FIUMICINO (RM) non esisteva alla data di nascita:\ristituito il 04/04/1992.";
     QTest::newRow("existed") << "FIUMICINO" << "01/01/93" << "";
   }
   void aPlaceThatDidNotExistIsToldAfterTheCode() {
