@@ -77,7 +77,4 @@ void AddOmocodici(CLI::App& app, Program& program);
 void AddLotto(CLI::App& app, Program& program);
 void AddArchivio(CLI::App& app, Program& program);
 
-// Started again once for a list, with glibc's blocks on huge pages; returns when it is not.
-void StartWithHugePages(int argc, char** argv);
-
 }  // namespace zet::cli

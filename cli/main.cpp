@@ -66,7 +66,6 @@ void Italian(CLI::App& app) {
 
 int main(int argc, char** argv) {
   StandardDescriptorsOpen();
-  zet::cli::StartWithHugePages(argc, argv);
   CLI::App app{
       "Il codice fiscale come lo calcola ZET, con lo stesso archivio dei comuni: per una persona, "
       "per un codice da verificare, per una lista intera.",

@@ -203,6 +203,7 @@ HeaderMatch MatchHeader(const std::vector<std::string>& names,
       match.conflict += (match.conflict.empty() ? "" : "; ") + line;
     }
     if (roles[i].empty() && !Squeezed(names[i]).empty()) match.unused.push_back(i);
+    if (!roles[i].empty()) ++match.read;
   }
   for (const Column c : kRoles) {
     if (columns[c].size() > 1) {

@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QTimer>
 
 #include "engine/text1252.h"
 #include "ui/accessibility.h"
@@ -236,16 +235,7 @@ FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* par
     update->setObjectName(QStringLiteral("update-comuni"));
     connect(update, &QAction::triggered, this, &FrmZet::ShowUpdate, Qt::QueuedConnection);
     menu->popup(TxtZet->mapToGlobal(at));
-    // A first entry at hand, which a screen reader reads. Not at once: the window below is told
-    // active again as the menu comes up, and a screen reader saying so would drown the entry.
-    QTimer::singleShot(150, menu, [menu] {
-      if (!menu->isVisible() || menu->activeAction()) return;
-      for (QAction* action : menu->actions()) {
-        if (action->isSeparator() || !action->isEnabled() || !action->isVisible()) continue;
-        menu->setActiveAction(action);
-        break;
-      }
-    });
+    DescribePopupMenu(menu, TxtZet);
   });
   // Maiusc+F10 opens it as the Menu key does.
   auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), TxtZet);

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QStringList>
 #include <QStyleFactory>
@@ -157,6 +158,8 @@ int ZetMain(int argc, char** argv) {
   BeginProgram();
   EndOnSessionSignals();
   InstallItalianQtTexts();
+  // Dates and numbers in Qt's own dialogs (the file dialogs' dates) as the texts: Italian.
+  QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
   // The window is laid out to the pixel: one style everywhere.
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
     QApplication::setStyle(fusion);

@@ -1,7 +1,9 @@
 // The code the window computes for six typed texts: its calculation core on the archive file,
-// as the window reads it. What zet-cf must agree with.
+// as the window holds it. What zet-cf must agree with.
 #pragma once
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "archive/archive.h"
@@ -12,6 +14,15 @@
 
 namespace zet::testing {
 
+// The archive as the window holds it, read once for every test of the program (the real one).
+inline const PlaceIndex& WindowArchive(const OpenedArchive& archive) {
+  static WatchedArchive watched(archive.ArchivePath);
+  static std::shared_ptr<const PlaceIndex> held;
+  held = watched.Current().archive;
+  if (!held) throw std::runtime_error("cannot read " + archive.ArchivePath);
+  return *held;
+}
+
 // The 16 characters, or nothing when the window shows no code without a choice.
 inline std::optional<std::string> WindowCode(const OpenedArchive& archive, const std::string& cgn,
                                              const std::string& nom, const std::string& nas,
@@ -19,14 +30,10 @@ inline std::optional<std::string> WindowCode(const OpenedArchive& archive, const
                                              const std::string& prov) {
   const calc::Validation valid = calc::Validate({cgn, nom, nas, sex, comu, prov});
   if (valid.fault) return std::nullopt;
-  // The window reads the real archive through one watched copy; so do these calls.
-  static WatchedArchive watched(archive.ArchivePath);
-  const WatchedArchive::Got got = watched.Current();
-  if (!got.archive) return std::nullopt;
-  const PlaceIndex& index = *got.archive;
-  const calc::Search search = calc::SearchPlace(index, valid.query);
+  const PlaceIndex& window = WindowArchive(archive);
+  const calc::Search search = calc::SearchPlace(window, valid.query);
   if (search.found != calc::Found::One) return std::nullopt;
-  const calc::Result result = calc::Finish(index, valid.query.person, search.candidates.front());
+  const calc::Result result = calc::Finish(window, valid.query.person, search.candidates.front());
   if (result.finished != calc::Finished::Done) return std::nullopt;
   std::string code;
   for (const char c : result.code) {
@@ -38,7 +45,6 @@ inline std::optional<std::string> WindowCode(const OpenedArchive& archive, const
 inline OpenedArchive RealArchive() {
   OpenResult opened = OpenArchive(ZET_PROGRAM_DIR);
   if (!opened.archive) throw std::runtime_error("no archive in " ZET_PROGRAM_DIR);
-  FillCheckTable();
   return *opened.archive;
 }
 
