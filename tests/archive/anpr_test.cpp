@@ -215,6 +215,25 @@ TEST(AnprMerge, RebuildsThePlacesListFromTheFileAndTheLaterChanges) {
   EXPECT_EQ(covered.size(), 9863u);
 }
 
+// A comune to be instituted (state D) is in the archive from its first day, and not before.
+TEST(AnprMerge, AComuneToBeInstitutedBeginsOnItsDay) {
+  std::string edition = zet::testing::Edition(zet::testing::MayEdition(), {},
+                                              {{"M999", "NUOVO COMUNE", "VI", "2031-01-01", ""}});
+  const int last = static_cast<int>(zet::testing::Lines(edition).size());
+  edition = WithField(edition, last, 13, "D");
+  const zet::MergedArchive merged =
+      zet::MergeAnpr(ImageOf(ArchiveOfMay()), zet::ReadAnpr(edition));
+  ASSERT_EQ(Codes(merged.report.added), std::vector<std::string>{"M999"});
+  EXPECT_EQ(merged.report.added.front().date, "2031-01-01");
+  const auto places = *zet::PlacesOf(ImageOf(merged.bytes));
+  const auto it = std::find_if(places.begin(), places.end(),
+                               [](const zet::Place& p) { return p.record.Code == "M999"; });
+  ASSERT_NE(it, places.end());
+  const zet::Period period{zet::IsoDate(it->validFrom), zet::IsoDate(it->validTo)};
+  EXPECT_EQ(zet::ExistedOn(period, it->record.Status, {2030, 12, 31}), zet::Existed::No);
+  EXPECT_EQ(zet::ExistedOn(period, it->record.Status, {2031, 1, 1}), zet::Existed::Yes);
+}
+
 TEST(AnprMerge, AnOlderFileOrOneWithoutSomeComuniNeedsConfirmation) {
   const std::string shipped = zet::BuildComuniArchive(zet::testing::PlacesCsv());
   const zet::MergedArchive merged =

@@ -100,6 +100,16 @@ TEST_F(Archivio, ANewerEditionIsUsedAtOnceAndTheInstalledOneComesBack) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("G878"), std::string::npos);
 
+  // A damaged one is named, and the installed one used.
+  const std::string whole = UserBytes();
+  zet::testing::WriteFile(UserArchive(), whole.substr(0, whole.size() / 2));
+  r = Run({"archivio", "info"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "zet-cf: archivio aggiornato " + UserArchive() +
+                       " danneggiato o illeggibile: uso quello installato\n");
+  EXPECT_NE(r.out.find("Archivio in uso: " + Installed()), std::string::npos) << r.out;
+  zet::testing::WriteFile(UserArchive(), whole);
+
   r = Run({"archivio", "ripristina"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Tolto l'archivio aggiornato; in uso l'archivio installato: " + Installed() + "\n");

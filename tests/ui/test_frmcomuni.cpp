@@ -1,5 +1,6 @@
 // "Aggiorna i comuni" over the main window: ANPR's file read, its changes shown before anything is
 // written, the window on the new archive at once, and back to the installed one.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -107,6 +108,18 @@ class TestFrmComuni : public QObject {
         "Nuovi comuni: 1; rinominati: 1; cessati: 2; cambi di provincia: 0"));
     QVERIFY(report->toPlainText().contains("SOVIZZO (VI) M436, dal 22/01/2024"));
     QCOMPARE(QApplication::focusWidget(), report);  // read at once by a screen reader
+    // What a screen reader is given: the report's name and its whole text, the buttons' names.
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(report);
+    QVERIFY(spoken && spoken->textInterface());
+    QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("Cambiamenti"));
+    QVERIFY(spoken->textInterface()
+                ->text(0, spoken->textInterface()->characterCount())
+                .contains("SOVIZZO (VI) M436, dal 22/01/2024"));
+    for (const auto& [name, said] : {std::pair{"CmdAggiorna", "Aggiorna"}, std::pair{"CmdAnnulla", "Annulla"},
+                                     std::pair{"CmdRipristina", "Torna all'archivio installato"}}) {
+      QCOMPARE(QAccessible::queryAccessibleInterface(Find<QPushButton>(d, name))->text(QAccessible::Name),
+               QString::fromUtf8(said));
+    }
     QCOMPARE(ArchivePath().toStdString(), Installed());  // nothing written yet
 
     Find<QPushButton>(d, "CmdAggiorna")->click();
