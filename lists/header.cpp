@@ -47,16 +47,6 @@ constexpr std::array<std::string_view, kColumnCount> kShown = {
     "cognome", "nome", "data di nascita", "sesso", "comune", "provincia", "codice luogo",
     "codice fiscale"};
 
-// The plain letter of an accented Windows-1252 one (lower case), or 0.
-char PlainLetter(unsigned char c) {
-  static constexpr std::string_view kFrom =
-      "\xE0\xE1\xE2\xE3\xE4\xE5\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF\xF1\xF2\xF3\xF4\xF5\xF6\xF9"
-      "\xFA\xFB\xFC\xFD\xFF";
-  static constexpr std::string_view kTo = "aaaaaaceeeeiiiinooooouuuuyy";
-  const std::size_t at = kFrom.find(static_cast<char>(c));
-  return at == std::string_view::npos ? 0 : kTo[at];
-}
-
 }  // namespace
 
 std::string FoldName(std::string_view name) {
@@ -68,9 +58,8 @@ std::string FoldName(std::string_view name) {
       folded.push_back(static_cast<char>(c - 'A' + 'a'));
     } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
       folded.push_back(ch);
-    } else if (c >= 0xC0) {
-      const char plain = PlainLetter(c >= 0xC0 && c <= 0xDE && c != 0xD7 ? c + 0x20 : c);
-      if (plain != 0) folded.push_back(plain);
+    } else {
+      for (const char plain : PlainLetters(c)) folded.push_back(static_cast<char>(plain | 0x20));
     }
   }
   return folded;
