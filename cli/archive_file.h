@@ -1,15 +1,15 @@
 // The archive the command line reads: COMUNI.ZET beside the program, or the file named.
 #pragma once
-#include <optional>
+#include <memory>
 #include <string>
 
-#include "archive/archive.h"
+#include "archive/place_lookup.h"
 
 namespace zet::cli {
 
 struct LoadedArchive {
-  std::optional<ArchiveImage> image;
-  std::string failure;  // UTF-8: the path and why it cannot be used
+  std::shared_ptr<const PlaceIndex> archive;  // null on failure
+  std::string failure;                        // UTF-8: the path and why it cannot be used
 };
 // path empty: COMUNI.ZET in the program folder.
 LoadedArchive LoadFor(const std::string& path);

@@ -12,15 +12,15 @@ std::optional<std::string> TooLong(std::string_view what, std::string_view text)
   return std::string(what) + ": pi\xC3\xB9 di " + std::to_string(kMaxText) + " caratteri";
 }
 
-const ArchiveImage* Program::Archive() {
+const PlaceIndex* Program::Archive() {
   if (!loaded_) {
     loaded_ = LoadFor(archivePath);
-    if (!loaded_->image) {
+    if (!loaded_->archive) {
       Fail(loaded_->failure);
       status = Exit::kArchive;
     }
   }
-  return loaded_->image ? &*loaded_->image : nullptr;
+  return loaded_->archive.get();
 }
 
 void Fail(std::string_view message) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "archive/archive.h"
+#include "archive/place_lookup.h"
 #include "cli/archive_file.h"
 
 namespace zet::cli {
@@ -36,8 +37,8 @@ class Program {
   std::string archivePath;  // --archivio; empty: COMUNI.ZET beside the program
   int status = Exit::kOk;
 
-  // The archive, loaded once; nullptr after its message, with status set.
-  const ArchiveImage* Archive();
+  // The archive, read once; nullptr after its message, with status set.
+  const PlaceIndex* Archive();
 
  private:
   std::optional<LoadedArchive> loaded_;

@@ -1,7 +1,13 @@
 // zet-cf: ZET's codes from the command line and for whole lists. Each command lives in its own
 // file (cli/command_*.cpp); here the program is built, and the command's status returned.
+#include <fcntl.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdlib>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "cli/command.h"
@@ -17,6 +23,16 @@ int UsageError(const CLI::App& app, const CLI::ParseError& e) {
   [[maybe_unused]] const int ignored =
       zet::lists::WriteAll(2, "Per l'uso: zet-cf --help, zet-cf COMANDO --help\n");
   return Exit::kUsage;
+}
+
+// Standard input, output and error open, to /dev/null where they were closed: a file opened later
+// would otherwise take their number, and warnings meant for the terminal would go into the list.
+void StandardDescriptorsOpen() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number: this one, since those below it are open.
+    if (::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) std::_Exit(zet::cli::Exit::kInput);
+  }
 }
 
 void Italian(CLI::App& app) {
@@ -35,6 +51,7 @@ void Italian(CLI::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  StandardDescriptorsOpen();
   zet::cli::StartWithHugePages(argc, argv);
   CLI::App app{
       "Il codice fiscale come lo calcola ZET, con lo stesso archivio dei comuni: per una persona, "
@@ -74,6 +91,13 @@ int main(int argc, char** argv) {
     return out.End(Exit::kOk);
   } catch (const CLI::ParseError& e) {
     return UsageError(app, e);
+  } catch (const std::bad_alloc&) {
+    // Outputs not committed are removed on the way here; nothing half-written stays.
+    zet::cli::Fail("memoria insufficiente: lista rifiutata");
+    return Exit::kInput;
+  } catch (const std::length_error&) {
+    zet::cli::Fail("memoria insufficiente: lista rifiutata");
+    return Exit::kInput;
   }
   return program.status;
 }

@@ -9,6 +9,13 @@
 
 namespace zet::lists {
 
+// What the cells read from one sheet may take in memory, all told (each cell, and its text where it
+// does not fit inside it): 2 GiB, or a quarter of the address space the process may take, or half
+// the machine's memory, whichever is least. A sheet past it is refused, never read in part.
+std::size_t CellBudget();
+// The budget from now on, for a test (0: as above again).
+void SetCellBudget(std::size_t bytes);
+
 // Asks that a block not yet touched be backed by huge pages where the system allows it. Only
 // whole pages inside the block of at least a few megabytes are advised; a refusal changes
 // nothing.

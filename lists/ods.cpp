@@ -29,9 +29,6 @@ using namespace parts;
 
 constexpr std::uint64_t kRows = kSheetRows;
 constexpr std::uint64_t kColumns = kSheetColumns;
-// Runs of repeated cells with something in them are as many cells once read: a file of a few
-// bytes could claim billions. Past this many a sheet is refused.
-constexpr std::uint64_t kMostCells = std::uint64_t{1} << 25;
 // Counts of repeats add up below this, whatever a file claims.
 constexpr std::uint64_t kFar = std::uint64_t{1} << 62;
 
@@ -159,7 +156,14 @@ class Ods : public Workbook {
     table_.widest = std::max(table_.widest, column + 1);
   }
 
+  std::string TakeBytes() override { return std::move(bytes_); }
   std::string Save(std::string& failure) const override {
+    // Past the last column no reader looks: codes written there would be lost in silence.
+    if (table_.widest > kColumns) {
+      failure = "non c'\xC3\xA8 posto per le nuove colonne: il foglio arriva gi\xC3\xA0 "
+                "all'ultima colonna (" + std::to_string(kColumns) + ")";
+      return {};
+    }
     const std::string text = ContentText();
     if (text.empty()) {
       failure = "cartella di lavoro non riscrivibile: content.xml non ha la forma attesa";
@@ -198,7 +202,6 @@ class Ods : public Workbook {
     std::size_t widest = 0;
     std::size_t mergedTo = 0;     // one past the last column a merged cell reaches
     std::uint64_t counted = 0;    // rows, run lengths added up
-    std::uint64_t expanded = 0;   // cells as many as their runs
     std::uint64_t lastFilled = 0; // where the last row with something in it begins, plus one
   };
   using Pending = Puts::Pending;
@@ -448,6 +451,7 @@ class Ods : public Workbook {
   bool tableAlone_ = false;       // written <table:table .../>
   std::string tableName_;
   bool calcext_ = false;  // the content declares LibreOffice's calcext namespace
+  Budget budget_;
   Puts puts_;
 };
 
@@ -481,7 +485,9 @@ class ContentReader : public StreamReader {
 
   std::vector<std::string> names;  // every table's
   bool found = false;
-  bool tooMany = false;  // more than kMostCells
+  // Runs of repeated cells with something in them are as many cells once read, and a file of a
+  // few bytes could claim billions: past the budget the sheet is refused.
+  bool tooMany = false;
 
  private:
   void OnStart(std::string_view name, const char** attributes) override {
@@ -529,6 +535,7 @@ class ContentReader : public StreamReader {
         part_.rowsAt.push_back(at);
         column_ = 0;
         cells_.clear();
+        rowText_ = 0;
       }
       return;
     }
@@ -580,6 +587,7 @@ class ContentReader : public StreamReader {
     }
     if (name == "s") {
       const std::uint64_t n = std::min<std::uint64_t>(Count(Qualified(attributes, "text:c")), 1 << 16);
+      if (!Expand(n)) return;
       text_.append(static_cast<std::size_t>(n), ' ');
     } else if (name == "tab") {
       text_ += '\t';
@@ -648,9 +656,14 @@ class ContentReader : public StreamReader {
     Cell cell = Value();
     cell.formula = formula_;
     if (cell.type != CellType::Empty || formula_) {
-      if (!Expand(std::min(cell_.repeat, kColumns))) return;
       const std::uint64_t end = std::min(column_ + cell_.repeat, kColumns);
+      const std::size_t text = Budget::Of(cell) - sizeof(Cell);
       if (column_ < end) {
+        const std::size_t before = cells_.capacity();
+        if (!Expand((end - column_) * text + (std::max<std::size_t>(end, before) - before) * sizeof(Cell))) {
+          return;
+        }
+        rowText_ += (end - column_) * text;
         if (cells_.size() < end) cells_.resize(end);
         for (std::uint64_t k = column_; k + 1 < end; ++k) cells_[k] = cell;
         cells_[end - 1] = std::move(cell);
@@ -670,7 +683,8 @@ class ContentReader : public StreamReader {
     // tail) stand for nothing.
     if (index_ <= kRows && !cells_.empty()) {
       const std::uint64_t kept = std::min(at.repeat, kRows);
-      if (!Expand((kept - 1) * cells_.size())) return;
+      const std::uint64_t row = sizeof(cells_) + cells_.size() * sizeof(Cell) + rowText_;
+      if (kept > 1 && (kept - 1 > kFar / row || !Expand((kept - 1) * row))) return;
       std::vector<std::vector<Cell>>& rows = part_.rows;
       if (rows.size() < index_) rows.resize(index_);
       for (std::uint64_t k = 0; k + 1 < kept; ++k) rows.push_back(cells_);
@@ -684,9 +698,9 @@ class ContentReader : public StreamReader {
     index_ = std::min(kFar, index_ + at.repeat);
   }
 
-  bool Expand(std::uint64_t cells) {
-    part_.expanded += cells;
-    if (part_.expanded > kMostCells) {
+  // False, and the reading stopped, once the cells read pass the budget.
+  bool Expand(std::uint64_t bytes) {
+    if (!tooMany && !book_.budget_.Spend(bytes)) {
       tooMany = true;
       Refuse();
     }
@@ -716,6 +730,7 @@ class ContentReader : public StreamReader {
   std::size_t tagEnd_ = 0;  // of the table's or a column definition's start tag
   std::uint64_t index_ = 0, column_ = 0;
   std::vector<Cell> cells_;  // the row's so far
+  std::uint64_t rowText_ = 0;  // what their texts take beside them
   Ods::CellAt cell_{};
   Type type_ = Type::None;
   bool formula_ = false;
@@ -731,6 +746,10 @@ WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet, unsigned cor
   Zip zip;
   if (!zip.Open(book->bytes_, out.failure)) return out;
   std::optional<std::string> content = zip.Read("content.xml");
+  if (!content && !zip.Damage().empty()) {
+    out.failure = zip.Damage();
+    return out;
+  }
   if (!content) {
     out.failure = "non \xC3\xA8 un foglio di calcolo .ods (manca content.xml)";
     return out;
@@ -752,7 +771,7 @@ WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet, unsigned cor
   book->table_.rowsAt.reserve(book->content_.size() / 512);
   ContentReader reader(*book, book->table_, sheet);
   if (!reader.Read(book->content_)) {
-    out.failure = reader.tooMany ? "il foglio ha pi\xC3\xB9 di 33 milioni di celle"
+    out.failure = reader.tooMany ? book->budget_.Refusal(reader.names.empty() ? sheet : reader.names.back())
                                  : "content.xml non leggibile";
     return out;
   }
@@ -772,9 +791,25 @@ void Ods::Reset() {
   columnStyle_.clear();
   tableName_.clear();
   tableAlone_ = calcext_ = false;
+  budget_.Reset();
 }
 
 bool Ods::ReadInTwo(const std::string& sheet) {
+  // The parts are found by their bytes: a content whose bytes may say what its markup does not (a
+  // comment, a CDATA section, a processing instruction, an end tag with blanks in it) past the
+  // start of its body is read by one reader.
+  const std::size_t body = content_.find("<office:body");
+  if (body == std::string::npos) return false;
+  const std::string_view rest = std::string_view(content_).substr(body);
+  if (rest.find("<!") != std::string_view::npos || rest.find("<?") != std::string_view::npos) {
+    return false;
+  }
+  constexpr std::string_view kEnd = "</table:table";
+  for (std::size_t at = rest.find(kEnd); at != std::string_view::npos;
+       at = rest.find(kEnd, at + 1)) {
+    const std::string_view next = rest.substr(at + kEnd.size(), 1);
+    if (next != ">" && next != "-") return false;
+  }
   // The first row element past the middle, and the end of the table it stands in.
   constexpr std::string_view kRow = "<table:table-row";
   std::size_t split = content_.find(kRow, content_.size() / 2);
@@ -797,10 +832,7 @@ bool Ods::ReadInTwo(const std::string& sheet) {
   // The second part's rows are numbered on from the first's: where a row holding something
   // would stand past the sheet's last, or the cells would be too many, one reading decides.
   const std::uint64_t offset = table_.counted;
-  if ((second.lastFilled > 0 && offset + second.lastFilled - 1 > kRows) ||
-      table_.expanded + second.expanded > kMostCells) {
-    return false;
-  }
+  if (second.lastFilled > 0 && offset + second.lastFilled - 1 > kRows) return false;
   const auto cellsBefore = static_cast<std::uint32_t>(table_.cells.size());
   for (RowAt at : second.rowsAt) {
     at.first = std::min(kFar, at.first + offset);
@@ -816,7 +848,6 @@ bool Ods::ReadInTwo(const std::string& sheet) {
   table_.widest = std::max(table_.widest, second.widest);
   table_.mergedTo = std::max(table_.mergedTo, second.mergedTo);
   table_.counted = std::min(kFar, offset + second.counted);
-  table_.expanded += second.expanded;
   return true;
 }
 

@@ -1,7 +1,9 @@
 #include "lists/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +66,7 @@ std::string Reason(int code) {
     case ENOENT: return "il file non esiste";
     case ENOTDIR: return "una parte del percorso non \xC3\xA8 una cartella";
     case EISDIR: return "\xC3\xA8 una cartella";
+    case ENODEV: return "non \xC3\xA8 un file";
     case EIO: return "errore del disco";
     case EPIPE: return "chi leggeva ha chiuso";
     default: return "errore " + std::to_string(code) + ": " + std::strerror(code);
@@ -86,13 +89,18 @@ std::string Describe(const FileError& error) {
   return "scrittura di " + error.path + " non riuscita: " + Reason(error.code);
 }
 
-Opened OpenToRead(const std::string& path) {
+Opened OpenToRead(const std::string& path, bool regularOnly) {
   Opened opened;
-  opened.fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // A pipe with no writer would hold the opener: opened without waiting, then looked at.
+  opened.fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0)));
   int code = opened.fd ? 0 : errno;
+  if (opened.fd && regularOnly) ::fcntl(opened.fd.get(), F_SETFL, O_RDONLY);
   struct stat st {};
   // A folder opens fine and fails only at the first read, with a less clear word.
-  if (opened.fd && ::fstat(opened.fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) code = EISDIR;
+  if (opened.fd && ::fstat(opened.fd.get(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) code = EISDIR;
+    else if (regularOnly && !S_ISREG(st.st_mode)) code = ENODEV;
+  }
   if (code != 0) {
     opened.fd.Reset();
     opened.error = FileError{FileError::Step::Open, path, code};
@@ -130,7 +138,8 @@ extern "C" void RemoveAndEnd(int signal) {
   ::raise(signal);
 }
 
-// A name no other run picks: the process, the time and a counter.
+// A name no other run picks: the process, the time and a counter. ".NAME.PID-xxxxxxxx": the
+// process number lets a later run know a temporary whose run has died.
 std::string TemporaryName(const std::filesystem::path& target, unsigned attempt) {
   static std::atomic<unsigned> counter{0};
   const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -145,8 +154,39 @@ std::string TemporaryName(const std::filesystem::path& target, unsigned attempt)
     mix ^= mix << 13;
   }
   std::filesystem::path name = target.parent_path();
-  name /= "." + target.filename().string() + "." + suffix;
+  name /= "." + target.filename().string() + "." + std::to_string(::getpid()) + "-" + suffix;
   return name.string();
+}
+
+// The temporaries beside target left by runs that ended without removing them (killed, or the
+// machine stopped): their process is gone, and no one holds them locked, as every run holds its
+// own until it is renamed.
+void RemoveStale(const std::filesystem::path& target) {
+  const std::string prefix = "." + target.filename().string() + ".";
+  std::string folder = target.parent_path().string();
+  if (folder.empty()) folder = ".";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(prefix)) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || rest.size() - dash != 9 ||
+        rest.substr(0, dash).find_first_not_of("0123456789") != std::string_view::npos) {
+      continue;
+    }
+    const pid_t pid = static_cast<pid_t>(std::strtol(std::string(rest.substr(0, dash)).c_str(), nullptr, 10));
+    if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    const std::string path = folder + "/" + std::string(name);
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st {};
+    if (fd && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+      ::unlink(path.c_str());
+    }
+  }
+  ::closedir(dir);
 }
 
 // The file a path finally names, symbolic links followed one by one (a dangling link is
@@ -176,7 +216,7 @@ void RemoveOutputsOnSignals() {
   action.sa_handler = RemoveAndEnd;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESETHAND;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) {
     struct sigaction before {};
     // A signal ignored on purpose (nohup) stays ignored.
     if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
@@ -200,8 +240,14 @@ bool OutputFile::Fail(FileError::Step step, int code) {
 }
 
 bool OutputFile::Open() {
-  resolved_ = Resolved(target_);
   struct stat st {};
+  // A target that is no file, by whatever links it is reached (/dev/stdout onto a pipe, whose
+  // link names no path): written in place.
+  if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    fd_.Reset(::open(target_.c_str(), O_WRONLY | O_CLOEXEC));
+    return fd_ ? true : Fail(FileError::Step::Create, errno);
+  }
+  resolved_ = Resolved(target_);
   mode_t mode = 0666;  // a new file: as the user's umask lets it be
   bool existing = false;
   if (::stat(resolved_.c_str(), &st) == 0) {
@@ -225,6 +271,8 @@ bool OutputFile::Open() {
     }
     temporary_ = std::move(name);
     slot_ = Register(temporary_);
+    ::flock(fd_.get(), LOCK_EX | LOCK_NB);
+    RemoveStale(resolved_);
     if (existing) {
       // The replacement keeps the file's permissions and, where allowed, its group.
       [[maybe_unused]] const int owned = ::fchown(fd_.get(), static_cast<uid_t>(-1), st.st_gid);

@@ -60,15 +60,17 @@ struct FileError {
 // "scrittura di uscita.csv non riuscita: disco pieno"
 std::string Describe(const FileError& error);
 
-// Opens a file to read, refusing a folder by name ("è una cartella").
+// Opens a file to read, refusing a folder by name ("è una cartella"); with regularOnly, anything
+// but a file too (a device, a pipe: ENODEV, "non è un file"), for a reader that holds it whole.
 struct Opened {
   FileDescriptor fd;
   std::optional<FileError> error;
 };
-Opened OpenToRead(const std::string& path);
+Opened OpenToRead(const std::string& path, bool regularOnly = false);
 
-// The output of one run. Writes go to a new file beside the target (".NAME.XXXXXX", mode as
-// the target's, or as a new file's); Commit syncs it and renames it onto the target. Destroyed
+// The output of one run. Writes go to a new file beside the target (".NAME.PID-XXXXXXXX", mode
+// as the target's, or as a new file's), held locked; a temporary of a run that died is removed by
+// the next run onto the same target; Commit syncs it and renames it onto the target. Destroyed
 // without a successful Commit, it removes its file and the target stays as it was. A target
 // that is a symbolic link is followed: the file it names is replaced, the link kept.
 //
@@ -111,8 +113,8 @@ class OutputFile {
 // Removes every output file not yet committed. Safe in a signal handler, which is where it is
 // meant to be called from: a front end's own handler calls it before the program ends.
 void RemoveUncommittedOutputs() noexcept;
-// For a program without handlers of its own: on SIGINT, SIGTERM and SIGHUP, removes the
-// uncommitted outputs and ends as the signal would have ended it.
+// For a program without handlers of its own: on SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT (an
+// abort), removes the uncommitted outputs and ends as the signal would have ended it.
 void RemoveOutputsOnSignals();
 
 // A file the program reads while it runs, that an output must not replace.

@@ -34,39 +34,77 @@ bool Zip::Open(const std::string& bytes, std::string& failure) {
               std::string(zip_error_strerror(&error)) + ")";
   }
   zip_error_fini(&error);
-  return zip_ != nullptr;
+  if (!zip_) return false;
+  size_ = bytes.size();
+  const zip_int64_t count = zip_get_num_entries(zip_, 0);
+  std::vector<std::string_view> names;
+  names.reserve(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
+  for (zip_int64_t i = 0; i < count; ++i) {
+    if (const char* name = zip_get_name(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW)) {
+      names.emplace_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  const auto twice = std::adjacent_find(names.begin(), names.end());
+  if (twice != names.end()) {
+    failure = "non \xC3\xA8 una cartella di lavoro leggibile (la parte " + std::string(*twice) +
+              " compare due volte)";
+    return false;
+  }
+  return true;
 }
 
-// Deflated entries are inflated by libdeflate from their raw bytes: a large sheet's XML is read several times faster so.
+std::optional<std::string> Zip::Damaged(const std::string& name, const char* why) const {
+  damage_ = "la parte " + name + " \xC3\xA8 danneggiata (" + why + ")";
+  return std::nullopt;
+}
+
+// Deflated entries are inflated by libdeflate from their raw bytes: a large sheet's XML is read
+// several times faster so. Every size is checked against what the package can hold before
+// anything is made room for.
 std::optional<std::string> Zip::Read(const std::string& name) const {
   const zip_int64_t index = zip_name_locate(zip_, name.c_str(), 0);
   if (index < 0) return std::nullopt;
   const auto at = static_cast<zip_uint64_t>(index);
   zip_stat_t st;
   if (zip_stat_index(zip_, at, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0 ||
-      st.size > kLargestEntry) {
-    return std::nullopt;
+      (st.valid & ZIP_STAT_COMP_SIZE) == 0 || (st.valid & ZIP_STAT_CRC) == 0 ||
+      (st.valid & ZIP_STAT_COMP_METHOD) == 0) {
+    return Damaged(name, "dimensioni illeggibili");
   }
-  const bool raw = (st.valid & ZIP_STAT_COMP_METHOD) && (st.valid & ZIP_STAT_COMP_SIZE) &&
-                   (st.valid & ZIP_STAT_CRC) && st.comp_method == ZIP_CM_DEFLATE &&
-                   st.comp_size <= kLargestEntry && !(st.valid & ZIP_STAT_ENCRYPTION_METHOD &&
-                                                      st.encryption_method != ZIP_EM_NONE);
+  if (st.valid & ZIP_STAT_ENCRYPTION_METHOD && st.encryption_method != ZIP_EM_NONE) {
+    return Damaged(name, "cifrata");
+  }
+  // Deflate packs at most 1032 bytes into one; stored bytes are as many as they were.
+  constexpr zip_uint64_t kMostRatio = 1032;
+  const bool stored = st.comp_method == ZIP_CM_STORE;
+  if (st.comp_size > size_ || (stored && st.size != st.comp_size) ||
+      st.size / kMostRatio > st.comp_size) {
+    return Damaged(name, "dimensioni maggiori del file");
+  }
+  if (st.size > kLargestEntry) return Damaged(name, "oltre 2 GB");
+  const bool raw = st.comp_method == ZIP_CM_DEFLATE;
   zip_file_t* file = zip_fopen_index(zip_, at, raw ? ZIP_FL_COMPRESSED : 0);
-  if (!file) return std::nullopt;
+  if (!file) return Damaged(name, "illeggibile");
   std::string data = LargeString(static_cast<std::size_t>(raw ? st.comp_size : st.size));
   const zip_int64_t got = zip_fread(file, data.data(), data.size());
   zip_fclose(file);
-  if (got < 0 || static_cast<std::size_t>(got) != data.size()) return std::nullopt;
-  if (!raw) return data;
-  std::string plain = LargeString(static_cast<std::size_t>(st.size));
-  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
-  if (!inflater) return std::nullopt;
-  const libdeflate_result result = libdeflate_deflate_decompress(
-      inflater, data.data(), data.size(), plain.data(), plain.size(), nullptr);
-  libdeflate_free_decompressor(inflater);
-  if (result != LIBDEFLATE_SUCCESS ||
-      libdeflate_crc32(0, plain.data(), plain.size()) != st.crc) {
-    return std::nullopt;
+  if (got < 0 || static_cast<std::size_t>(got) != data.size()) return Damaged(name, "troncata");
+  std::string plain;
+  if (raw) {
+    plain = LargeString(static_cast<std::size_t>(st.size));
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    if (!inflater) throw std::bad_alloc();
+    const libdeflate_result result = libdeflate_deflate_decompress(
+        inflater, data.data(), data.size(), plain.data(), plain.size(), nullptr);
+    libdeflate_free_decompressor(inflater);
+    if (result != LIBDEFLATE_SUCCESS) return Damaged(name, "dati compressi non validi");
+  } else {
+    plain = std::move(data);
+  }
+  // libzip checks a CRC only when a read reaches past the end: checked here, whatever the method.
+  if (libdeflate_crc32(0, plain.data(), plain.size()) != st.crc) {
+    return Damaged(name, "il controllo CRC non torna");
   }
   return plain;
 }
@@ -300,6 +338,11 @@ std::string NumberText(std::string_view raw) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.15g", v);
   return buffer;
+}
+
+std::string Budget::Refusal(std::string_view sheet) const {
+  return "il foglio " + std::string(sheet) + " non sta nella memoria concessa a una lista (" +
+         std::to_string(limit_ >> 20) + " MB): troppe celle, o celle troppo lunghe";
 }
 
 std::string SheetList(const std::vector<std::string>& names) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <zip.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -13,11 +14,36 @@
 #include <utility>
 #include <vector>
 
+#include "lists/memory.h"
+#include "lists/workbook.h"
+
 namespace zet::lists::parts {
 
 // A spreadsheet's rows and columns: what lies past them is no cell.
 constexpr std::uint64_t kSheetRows = 1'048'576;
 constexpr std::uint64_t kSheetColumns = 16384;
+
+// What the cells of one sheet take, counted as they are read, against CellBudget(): shared by the
+// two cores that read a large sheet.
+class Budget {
+ public:
+  // What a cell costs: itself, and its text where the text does not fit inside it.
+  static std::size_t Of(const Cell& cell) {
+    return sizeof(Cell) + (cell.text.size() > 15 ? cell.text.capacity() + 1 : 0);
+  }
+  // False once what was spent, bytes included, passes the budget.
+  bool Spend(std::size_t bytes) {
+    return spent_.fetch_add(bytes, std::memory_order_relaxed) + bytes <= limit_;
+  }
+  void Reset() { spent_ = 0; }
+  // "il foglio X non sta nella memoria concessa a una lista (1024 MB): troppe celle o troppo
+  // lunghe"
+  std::string Refusal(std::string_view sheet) const;
+
+ private:
+  std::size_t limit_ = CellBudget();
+  std::atomic<std::size_t> spent_{0};
+};
 
 // " (fogli: A, B)": the sheets a book has, for a message that names one it has not.
 std::string SheetList(const std::vector<std::string>& names);
@@ -33,12 +59,20 @@ class Zip {
   Zip(const Zip&) = delete;
   Zip& operator=(const Zip&) = delete;
   ~Zip();
+  // A package that names one entry twice is refused: readers differ on which of the two counts.
   bool Open(const std::string& bytes, std::string& failure);
-  // An entry's bytes, whole and checked against its CRC.
+  // An entry's bytes, whole and checked against its CRC, stored or deflated; nullopt when it is
+  // missing or cannot be read, and then Damage() says which.
   std::optional<std::string> Read(const std::string& name) const;
+  // Why the last entry that was there could not be read, naming it; empty when none failed.
+  const std::string& Damage() const { return damage_; }
 
  private:
+  std::optional<std::string> Damaged(const std::string& name, const char* why) const;
+
   zip_t* zip_ = nullptr;
+  std::size_t size_ = 0;  // the package's bytes: no entry holds more than they can
+  mutable std::string damage_;
 };
 
 // The original package with one entry's content replaced; every other entry copied as it was

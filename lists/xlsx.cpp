@@ -3,6 +3,7 @@
 #include "lists/workbook.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -103,6 +104,10 @@ class Xlsx : public Workbook {
     if (!zip.Open(book->bytes_, out.failure)) return out;
     const std::optional<std::string> workbook = zip.Read("xl/workbook.xml");
     const std::optional<std::string> rels = zip.Read("xl/_rels/workbook.xml.rels");
+    if (!zip.Damage().empty()) {
+      out.failure = zip.Damage();
+      return out;
+    }
     if (!workbook || !rels) {
       out.failure = "non \xC3\xA8 una cartella di lavoro .xlsx (manca xl/workbook.xml)";
       return out;
@@ -138,6 +143,9 @@ class Xlsx : public Workbook {
         out.failure = "xl/sharedStrings.xml non \xC3\xA8 leggibile";
         return out;
       }
+    } else if (!zip.Damage().empty()) {
+      out.failure = zip.Damage();
+      return out;
     }
     if (const std::optional<std::string> styles = zip.Read("xl/styles.xml")) {
       pugi::xml_document doc;
@@ -153,10 +161,17 @@ class Xlsx : public Workbook {
       }
     }
     std::optional<std::string> sheetXml = zip.Read(book->entry_);
+    if (!sheetXml && !zip.Damage().empty()) {
+      out.failure = zip.Damage();
+      return out;
+    }
     // Byte positions are spliced into: only a sheet in UTF-8, as every writer makes them.
     if (!sheetXml || sheetXml->starts_with("\xFE\xFF") || sheetXml->starts_with("\xFF\xFE") ||
         !book->Load(std::move(*sheetXml), cores)) {
-      out.failure = "il foglio " + book->entry_ + " non \xC3\xA8 leggibile";
+      out.failure = book->sheet_.tooLarge ? book->budget_.Refusal(book->entry_)
+                    : !book->sheet_.failure.empty()
+                        ? "il foglio " + book->entry_ + " " + book->sheet_.failure
+                        : "il foglio " + book->entry_ + " non \xC3\xA8 leggibile";
       return out;
     }
     out.book = std::move(book);
@@ -173,7 +188,15 @@ class Xlsx : public Workbook {
     sheet_.tallest = std::max(sheet_.tallest, row + 1);
   }
 
+  std::string TakeBytes() override { return std::move(bytes_); }
+  bool Date1904() const override { return date1904_; }
   std::string Save(std::string& failure) const override {
+    // Past the last column no reader looks: codes written there would be lost in silence.
+    if (sheet_.widest > kSheetColumns) {
+      failure = "non c'\xC3\xA8 posto per le nuove colonne: il foglio " + entry_ +
+                " arriva gi\xC3\xA0 all'ultima colonna (XFD)";
+      return {};
+    }
     const std::string text = SheetText();
     if (text.empty()) {
       failure = "cartella di lavoro non riscrivibile: il foglio " + entry_ + " non ha la forma attesa";
@@ -206,6 +229,8 @@ class Xlsx : public Workbook {
     std::vector<RowAt> rowsAt;  // in sheet order
     std::vector<CellAt> cells;  // each row's in column order
     std::size_t widest = 0, tallest = 0;
+    bool tooLarge = false;  // past the budget
+    std::string failure;    // why the sheet cannot be read, when it says
   };
   using Pending = Puts::Pending;
   std::string_view Text(const Pending& put) const { return puts_.Text(put); }
@@ -232,12 +257,20 @@ class Xlsx : public Workbook {
     } else if (hasValue) {
       if (style < dateStyle_.size() && dateStyle_[style]) {
         const double serial = std::strtod(value.c_str(), nullptr);
-        long long days = static_cast<long long>(std::floor(serial));
-        // 1900 system: serial 1 is 1900-01-01, with the 29th of February 1900 that never was.
-        long long unix = date1904_ ? days - 24107 : (days < 60 ? days - 25568 : days - 25569);
-        int y, m, d;
-        CivilFromDays(unix, y, m, d);
-        cell = {CellType::Date, DayText(y, m, d)};
+        // Up to 31/12/9999. In the 1900 system serial 1 is 1900-01-01, 0 the 0th of January and
+        // 60 the 29th of February 1900, days that never were: numbers, not dates.
+        constexpr double kLast1900 = 2958465, kLast1904 = kLast1900 - 1462;
+        if (std::isfinite(serial) && serial >= (date1904_ ? 0 : 1) &&
+            serial < (date1904_ ? kLast1904 : kLast1900) + 1 &&
+            (date1904_ || std::floor(serial) != 60)) {
+          const auto days = static_cast<long long>(std::floor(serial));
+          const long long unix = date1904_ ? days - 24107 : (days < 60 ? days - 25568 : days - 25569);
+          int y, m, d;
+          CivilFromDays(unix, y, m, d);
+          cell = {CellType::Date, DayText(y, m, d)};
+        } else {
+          cell = {CellType::Number, NumberText(value)};
+        }
       } else {
         cell = {CellType::Number, NumberText(value)};
       }
@@ -374,6 +407,7 @@ class Xlsx : public Workbook {
   bool dataEmpty_ = false;   // written <sheetData/>
   bool hasData_ = false;
   std::size_t mergedTo_ = 0;
+  Budget budget_;
   Puts puts_;
   std::size_t headerRow_ = 0;  // the first row with anything in it
 };
@@ -436,11 +470,25 @@ class SheetReader : public StreamReader {
       const char* r = Attribute(attributes, "r");
       // Rows read on their own know their number only from it.
       if (part_.rowsAt.empty() && !r) firstNumbered_ = false;
-      const std::size_t index = r ? std::strtoull(r, nullptr, 10) - 1 : nextRow_;
+      std::size_t index = nextRow_;
+      if (r) {
+        const std::string_view number(r);
+        std::size_t n = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), n);
+        index = error == std::errc() && end == number.data() + number.size() && n >= 1 ? n - 1
+                                                                                        : SIZE_MAX;
+      }
+      // A row no sheet can have is named, never left out in silence.
+      if (index >= kSheetRows) {
+        std::string shown(r ? std::string_view(r).substr(0, 24) : std::string_view("oltre 1048576"));
+        part_.failure = "ha una riga numerata " + shown + ", che un foglio non pu\xC3\xB2 avere";
+        Refuse();
+        row_ = SIZE_MAX;
+        return;
+      }
       nextRow_ = index + 1;
-      row_ = index < kSheetRows ? index : SIZE_MAX;
+      row_ = index;
       column_ = 0;
-      if (row_ == SIZE_MAX) return;
       // Rows stand in order, as the format asks: a sheet whose do not is not spliced into.
       if (!part_.rowsAt.empty() && index <= part_.rowsAt.back().index) Refuse();
       Xlsx::RowAt at;
@@ -450,7 +498,10 @@ class SheetReader : public StreamReader {
       at.close = static_cast<std::uint32_t>(tagEnd - 2);
       at.firstCell = static_cast<std::uint32_t>(part_.cells.size());
       part_.rowsAt.push_back(at);
-      if (part_.rows.size() <= index) part_.rows.resize(index + 1);
+      if (part_.rows.size() <= index) {
+        Spend((index + 1 - part_.rows.size()) * sizeof(std::vector<Cell>));
+        part_.rows.resize(index + 1);
+      }
       part_.tallest = std::max(part_.tallest, index + 1);
       return;
     }
@@ -518,6 +569,7 @@ class SheetReader : public StreamReader {
         at.empty = true;
       }
       at.cells = static_cast<std::uint32_t>(part_.cells.size() - at.firstCell);
+      if (!part_.rows[row_].empty()) width_ = part_.rows[row_].size();
       row_ = SIZE_MAX;
       return;
     }
@@ -533,11 +585,13 @@ class SheetReader : public StreamReader {
       cell.formula = formula_;
       std::vector<Cell>& cells = part_.rows[row_];
       if (cell.type != CellType::Empty || formula_) {
-        // Rows of a list are as wide as each other: room for the widest one seen.
-        if (cells.capacity() == 0) cells.reserve(std::max(width_, column_ + 1));
+        // Rows of a list are as wide as each other: room for one as wide as the last. Not the
+        // widest: a note far to the right widens its own row only.
+        const std::size_t before = cells.capacity();
+        if (before == 0) cells.reserve(std::max(width_, column_ + 1));
         if (cells.size() <= column_) cells.resize(column_ + 1);
+        if (!Spend((cells.capacity() - before) * sizeof(Cell) + Budget::Of(cell))) return;
         cells[column_] = std::move(cell);
-        width_ = std::max(width_, cells.size());
       }
       part_.widest = std::max(part_.widest, column_ + 1);
       ++column_;
@@ -548,6 +602,14 @@ class SheetReader : public StreamReader {
     if (depth == 5 && name == "is") inInline_ = false;
     if (inInline_ && name == "t") Into(nullptr);
     if (depth == 6 && name == "r") inRun_ = false;
+  }
+
+  // False, and the reading stopped, once the sheet's cells pass the budget.
+  bool Spend(std::size_t bytes) {
+    if (book_.budget_.Spend(bytes)) return true;
+    part_.tooLarge = true;
+    Refuse();
+    return false;
   }
 
   // Where the current event stands in the sheet.
@@ -579,6 +641,7 @@ bool Xlsx::Load(std::string xml, unsigned cores) {
     dataEnd_ = 0;
     dataEmpty_ = hasData_ = false;
     mergedTo_ = 0;
+    budget_.Reset();
     // Room ahead for the positions, by the size of the usual cell and row: reserved, not touched.
     ReserveLarge(sheet_.cells, xml_.size() / 32);
     sheet_.rowsAt.reserve(xml_.size() / 256);
@@ -594,6 +657,19 @@ bool Xlsx::Load(std::string xml, unsigned cores) {
 }
 
 bool Xlsx::ReadInTwo() {
+  // The parts are found by their bytes: a sheet whose bytes may say what its markup does not (a
+  // comment, a CDATA section, a processing instruction, an end tag with blanks in it) past the
+  // start of its rows is read by one reader.
+  const std::size_t data = xml_.find("<sheetData");
+  if (data == std::string::npos) return false;
+  const std::string_view rest = std::string_view(xml_).substr(data);
+  if (rest.find("<!") != std::string_view::npos || rest.find("<?") != std::string_view::npos) {
+    return false;
+  }
+  for (std::size_t at = rest.find("</sheetData"); at != std::string_view::npos;
+       at = rest.find("</sheetData", at + 1)) {
+    if (rest.substr(at + 11, 1) != ">") return false;
+  }
   const std::size_t rejoin = xml_.rfind("</sheetData>");
   const std::size_t split = xml_.find("<row ", xml_.size() / 2);
   if (rejoin == std::string::npos || split == std::string::npos || split >= rejoin) return false;

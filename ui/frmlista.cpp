@@ -42,6 +42,8 @@ namespace {
 
 constexpr int kComuneColumn = 1 + static_cast<int>(Column::Comune);
 
+constexpr qint64 kProgressEveryMs = 3000;
+
 constexpr const char* kTableHint =
     "INVIO sceglie il comune di una riga ambigua o modifica un campo; F2 modifica la cella";
 
@@ -102,8 +104,8 @@ class PlaceDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-FrmLista::FrmLista(const OpenedArchive& archive, const QString& path, QWidget* parent)
-    : QWidget(parent, Qt::Window), archive_(archive), path_(path) {
+FrmLista::FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path, QWidget* parent)
+    : QWidget(parent, Qt::Window), archive_(std::move(archive)), path_(path) {
   InstallAccessibleInterfaces();  // before the cell editors exist
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Zet - Lista"));
@@ -115,6 +117,11 @@ FrmLista::FrmLista(const OpenedArchive& archive, const QString& path, QWidget* p
   LblFile->setText(QStringLiteral("Lista: %1").arg(QFileInfo(path).fileName()));
   LblFile->setToolTip(QFileInfo(path).absoluteFilePath());
   LblStato = new QLabel(QStringLiteral("Lettura della lista..."), this);
+  // Why a list was refused, on a line that takes the focus and can be read again.
+  TxtMotivo = new QLineEdit(this);
+  TxtMotivo->setReadOnly(true);
+  TxtMotivo->setAccessibleName(QStringLiteral("Motivo"));
+  TxtMotivo->hide();
   PrgLista = new QProgressBar(this);
   PrgLista->setRange(0, 0);  // moving until the rows are known
   PrgLista->setAccessibleName(QStringLiteral("Avanzamento del calcolo"));
@@ -149,6 +156,7 @@ FrmLista::FrmLista(const OpenedArchive& archive, const QString& path, QWidget* p
   TblLista->setAccessibleDescription(QLatin1String(kTableHint));
   TblLista->setItemDelegate(new PlaceDelegate(model_, &session_, this));
   TblLista->installEventFilter(this);
+  SayCurrentItemOnFocus(TblLista);
   TblLista->setEnabled(false);
 
   LblAiuto = new QLabel(
@@ -173,13 +181,14 @@ FrmLista::FrmLista(const OpenedArchive& archive, const QString& path, QWidget* p
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(LblFile);
   layout->addWidget(LblStato);
+  layout->addWidget(TxtMotivo);
   layout->addLayout(top);
   layout->addLayout(filter);
   layout->addWidget(TblLista, 1);
   layout->addLayout(bottom);
 
   const std::pair<QWidget*, const char*> names[] = {
-      {LblFile, "LblFile"},       {LblStato, "LblStato"},   {PrgLista, "PrgLista"},
+      {LblFile, "LblFile"},       {LblStato, "LblStato"},   {TxtMotivo, "TxtMotivo"},   {PrgLista, "PrgLista"},
       {CmdStop, "CmdStop"},       {LblConti, "LblConti"},   {ChkDaSistemare, "ChkDaSistemare"},
       {TblLista, "TblLista"},     {LblAiuto, "LblAiuto"},   {CmdSalva, "CmdSalva"},
       {CmdChiudi, "CmdChiudi"}};
@@ -196,7 +205,8 @@ FrmLista::FrmLista(const OpenedArchive& archive, const QString& path, QWidget* p
   connect(CmdChiudi, &QPushButton::clicked, this, &QWidget::close);
   connect(ChkDaSistemare, &QCheckBox::toggled, this, [this](bool only) {
     model_->SetAttentionOnly(only);
-    if (model_->rowCount() > 0) TblLista->setCurrentIndex(model_->index(0, 0));
+    // The keys stay on the check box, and so does the screen reader: it says the new state.
+    if (model_->rowCount() > 0) SetCurrentQuietly(TblLista, model_->index(0, 0));
     ShowCounts();
   });
   connect(TblLista, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -244,7 +254,7 @@ void FrmLista::Start() {
   // The worker holds its own share: it may end after the window has gone.
   worker_ = QThread::create([work = work_, archive = archive_, path = path_] {
     QString refusal;
-    std::unique_ptr<ListSession> session = ListSession::Open(archive, path, refusal);
+    std::unique_ptr<ListSession> session = ListSession::Open(*archive, path, refusal);
     if (!session) {
       work->refusal = refusal;
       return;
@@ -259,7 +269,10 @@ void FrmLista::Start() {
   poll_->setInterval(100);
   connect(poll_, &QTimer::timeout, this, &FrmLista::Poll);
   poll_->start();
+  sinceSaid_.start();
   worker_->start();
+  // While it computes, the keys are on the one thing that works, and a screen reader says it.
+  CmdStop->setFocus(Qt::OtherFocusReason);
 }
 
 void FrmLista::Poll() {
@@ -268,9 +281,14 @@ void FrmLista::Poll() {
   if (PrgLista->maximum() != total) PrgLista->setRange(0, std::max(total, 1));
   const int done = work_->done;
   PrgLista->setValue(done);
-  if (!work_->stop)
-    LblStato->setText(
-        QStringLiteral("Calcolo: %1 di %2 righe").arg(Number(done), Number(total)));
+  if (work_->stop) return;
+  LblStato->setText(QStringLiteral("Calcolo: %1 di %2 righe").arg(Number(done), Number(total)));
+  // Said now and then, no oftener than a screen reader says it through, and only to the one
+  // working in this window: "Calcolo: 40%".
+  if (isActiveWindow() && sinceSaid_.elapsed() >= kProgressEveryMs && done < total) {
+    sinceSaid_.restart();
+    zet::ui::Announce(this, QStringLiteral("Calcolo: %1%").arg(done * 100LL / std::max(total, 1)));
+  }
 }
 
 void FrmLista::Stop() {
@@ -289,7 +307,13 @@ void FrmLista::Finished() {
     PrgLista->setRange(0, 1);
     PrgLista->setValue(0);
     LblStato->setText(QStringLiteral("La lista non si pu\u00F2 calcolare."));
-    Announce(LblStato->text());
+    setWindowTitle(QStringLiteral("Zet - Lista non calcolata"));
+    // The box says it once; the line keeps it, with the focus, for when the box has gone.
+    TxtMotivo->setAccessibleName(LblStato->text());
+    TxtMotivo->setText(work_->refusal.simplified());
+    TxtMotivo->setCursorPosition(0);
+    TxtMotivo->show();
+    TxtMotivo->setFocus(Qt::OtherFocusReason);
     // After the window is up, so the box stands over it.
     QTimer::singleShot(0, this, [this, refusal = work_->refusal] {
       MessageBox::showLast(this, {ToCp1252(refusal), "Zet - Lista", MsgIcon::Exclamation});
@@ -311,11 +335,11 @@ void FrmLista::Finished() {
   // The rows to settle come first to hand: with any, the table opens on them alone.
   ChkDaSistemare->setChecked(model_->Totals().ToSettle() > 0);
   ShowCounts();
-  // Focus first, then the current cell, so a screen reader names the cell and not only the table;
-  // the announcement after both, since a focus change cuts short what was being said.
+  // The state first, then the first row to settle, which a screen reader reads whole: what is
+  // said last must be the row, where the arrow keys go on from.
+  Announce(LblStato->text() + QLatin1Char(' ') + LblConti->text());
   TblLista->setFocus(Qt::OtherFocusReason);
   if (model_->rowCount() > 0) TblLista->setCurrentIndex(model_->index(0, 0));
-  Announce(LblStato->text() + QLatin1Char(' ') + LblConti->text());
 }
 
 void FrmLista::ShowCounts() {
@@ -355,14 +379,11 @@ void FrmLista::Announce(const QString& text) {
 
 void FrmLista::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  // After the activation has given the focus back to the table: a focus change would cut it short.
+  // Before the activation gives the focus back to the table: Orca lets the focus it hears just
+  // after a window comes up wait for what it is saying, so the table's row follows this.
   if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
-      !pendingAnnouncement_.isEmpty()) {
-    QTimer::singleShot(0, this, [this] {
-      if (!pendingAnnouncement_.isEmpty())
-        zet::ui::Announce(this, std::exchange(pendingAnnouncement_, QString()));
-    });
-  }
+      !pendingAnnouncement_.isEmpty())
+    zet::ui::Announce(this, std::exchange(pendingAnnouncement_, QString()));
 }
 
 bool FrmLista::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 // shown as a table whose unclear rows are settled by keyboard or mouse, then saved as the same
 // kind of file. Tests reach its controls by object name.
 #pragma once
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -9,9 +10,11 @@
 #include <memory>
 
 #include "archive/archive.h"
+#include "archive/watched_archive.h"
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -33,7 +36,8 @@ class FrmLista : public QWidget {
 
  public:
   // Opens `path` at once: reading and computing start on the worker thread.
-  FrmLista(const OpenedArchive& archive, const QString& path, QWidget* parent = nullptr);
+  FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path,
+           QWidget* parent = nullptr);
   ~FrmLista() override;
 
   // "NAME con codici.EXT" beside the list.
@@ -69,6 +73,7 @@ class FrmLista : public QWidget {
 
   QLabel* LblFile = nullptr;
   QLabel* LblStato = nullptr;
+  QLineEdit* TxtMotivo = nullptr;
   QProgressBar* PrgLista = nullptr;
   QPushButton* CmdStop = nullptr;
   QLabel* LblConti = nullptr;
@@ -78,7 +83,7 @@ class FrmLista : public QWidget {
   QPushButton* CmdSalva = nullptr;
   QPushButton* CmdChiudi = nullptr;
 
-  OpenedArchive archive_;
+  std::shared_ptr<WatchedArchive> archive_;
   QString path_;
   ListModel* model_ = nullptr;
   std::unique_ptr<ListSession> session_;
@@ -94,6 +99,7 @@ class FrmLista : public QWidget {
   std::shared_ptr<Work> work_;
   QThread* worker_ = nullptr;
   QTimer* poll_ = nullptr;
+  QElapsedTimer sinceSaid_;  // since the progress was last said
   bool stopped_ = false;
   bool saving_ = false;  // worker_ is writing the list
   QString pendingAnnouncement_;  // to be said once the window is active

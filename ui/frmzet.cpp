@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFont>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 
 #include "engine/text1252.h"
 #include "ui/accessibility.h"
@@ -96,7 +98,9 @@ void SelectAll(QLineEdit* field) { field->setSelection(0, static_cast<int>(field
 }  // namespace
 
 FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* parent)
-    : QWidget(parent), archive_(archive), printTarget_(printTarget) {
+    : QWidget(parent),
+      archive_(std::make_shared<WatchedArchive>(archive.ArchivePath)),
+      printTarget_(printTarget) {
   InstallAccessibleInterfaces();  // before the fields exist: Qt keeps the first interface it makes
   InstallFontSubstitutes();
   setWindowTitle(QStringLiteral("ZET - Codice Fiscale per le persone fisiche"));
@@ -223,6 +227,24 @@ FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* par
     // Queued: the file dialog must not open inside the menu's own event handling.
     connect(list, &QAction::triggered, this, &FrmZet::ShowList, Qt::QueuedConnection);
     menu->popup(TxtZet->mapToGlobal(at));
+    // A first entry at hand, which a screen reader reads. Not at once: the window below is told
+    // active again as the menu comes up, and a screen reader saying so would drown the entry.
+    QTimer::singleShot(150, menu, [menu] {
+      if (!menu->isVisible() || menu->activeAction()) return;
+      for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isEnabled() || !action->isVisible()) continue;
+        menu->setActiveAction(action);
+        break;
+      }
+    });
+  });
+  // Maiusc+F10 opens it as the Menu key does.
+  auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), TxtZet);
+  menuKey->setContext(Qt::WidgetShortcut);
+  connect(menuKey, &QShortcut::activated, this, [this] {
+    const QPoint at = TxtZet->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, TxtZet->mapToGlobal(at));
+    QApplication::sendEvent(TxtZet, &event);
   });
 
   TxtCgn->setFocus(Qt::OtherFocusReason);
@@ -232,7 +254,7 @@ FrmVer* FrmZet::ShowVerify() {
   // Only from the idle window: never over the selection list or a box.
   if (!Client->isEnabled() || QApplication::activeModalWidget()) return nullptr;
   auto* dialog = new FrmVer(
-      archive_, [this] { return TypedFields(); }, this);
+      *archive_, [this] { return TypedFields(); }, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(Qt::WindowModal);
   dialog->show();
@@ -324,22 +346,26 @@ void FrmZet::CmdPrint_Click() {
   const bool hadFocus = CmdPrint->hasFocus();
   SetBusy(true);
   CmdPrint->setEnabled(false);
-  if (!PrintPrev()) return;
+  QString sent;
+  if (!PrintPrev(&sent)) return;
   CmdPrint->setEnabled(true);
   if (hadFocus) CmdPrint->setFocus();
   SetBusy(false);
+  Announce(this, sent);  // after the focus has come back, which would cut it short
 }
 
-bool FrmZet::PrintPrev() {
+bool FrmZet::PrintPrev(QString* sent) {
   const SheetData sheet = Sheet();
   QString problem;
   if (printTarget_) {
     problem = PrintSheet(*printTarget_, sheet);
+    if (problem.isEmpty() && sent) *sent = SentNotice(*printTarget_);
   } else {
     problem = DefaultPrinterProblem();
     if (problem.isEmpty()) {
       QPrinter printer(QPrinter::HighResolution);
       problem = PrintSheet(printer, sheet);
+      if (problem.isEmpty() && sent) *sent = SentNotice(printer);
     }
   }
   return problem.isEmpty() ||

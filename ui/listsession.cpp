@@ -21,8 +21,8 @@ std::string Path(const QString& path) { return QFile::encodeName(path).toStdStri
 
 class CoreSession : public ListSession {
  public:
-  CoreSession(ArchiveImage image, std::unique_ptr<lists::Document> document)
-      : image_(std::move(image)), document_(std::move(document)) {}
+  CoreSession(std::shared_ptr<const PlaceIndex> archive, std::unique_ptr<lists::Document> document)
+      : archive_(std::move(archive)), image_(archive_->image()), document_(std::move(document)) {}
 
   int Rows() const override { return static_cast<int>(document_->size()); }
 
@@ -51,7 +51,8 @@ class CoreSession : public ListSession {
       case lists::Outcome::Ambiguo: return Outcome::Ambiguous;
       case lists::Outcome::NonTrovato: return Outcome::NotFound;
       case lists::Outcome::Avviso: return Outcome::Warning;
-      case lists::Outcome::Vuota: return Outcome::Blank;
+      case lists::Outcome::Vuota:
+      case lists::Outcome::NonPersona: return Outcome::Blank;
     }
     return Outcome::Error;
   }
@@ -110,20 +111,21 @@ class CoreSession : public ListSession {
   }
 
  private:
-  ArchiveImage image_;
+  std::shared_ptr<const PlaceIndex> archive_;
+  const ArchiveImage& image_;
   std::unique_ptr<lists::Document> document_;
 };
 
 }  // namespace
 
-std::unique_ptr<ListSession> ListSession::Open(const OpenedArchive& archive, const QString& path,
+std::unique_ptr<ListSession> ListSession::Open(WatchedArchive& archive, const QString& path,
                                                QString& refusal) {
-  LoadResult loaded = LoadArchive(archive.ArchivePath);
-  if (!loaded.image) {
+  WatchedArchive::Got got = archive.Current();
+  if (!got.archive) {
     refusal = QStringLiteral("l'archivio %1 non si pu\u00F2 leggere")
-                  .arg(QFile::decodeName(QByteArray::fromStdString(archive.ArchivePath)));
-    if (loaded.error && !loaded.error->description.empty())
-      refusal += QStringLiteral(": ") + FromCp1252(loaded.error->description);
+                  .arg(QFile::decodeName(QByteArray::fromStdString(archive.Path())));
+    if (!got.error->description.empty())
+      refusal += QStringLiteral(": ") + FromCp1252(got.error->description);
     return nullptr;
   }
   lists::OpenOutcome opened = lists::Document::Open(Path(path));
@@ -131,7 +133,7 @@ std::unique_ptr<ListSession> ListSession::Open(const OpenedArchive& archive, con
     refusal = Utf8(opened.refusal);
     return nullptr;
   }
-  return std::make_unique<CoreSession>(std::move(*loaded.image), std::move(opened.document));
+  return std::make_unique<CoreSession>(std::move(got.archive), std::move(opened.document));
 }
 
 }  // namespace zet::ui

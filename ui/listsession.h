@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/watched_archive.h"
 #include "ui/frmrpl.h"
 
 namespace zet::ui {
@@ -49,7 +50,8 @@ class ListSession {
   virtual ~ListSession() = default;
 
   // Reads the list. Null with `refusal` set when it cannot be read or is refused as a whole.
-  static std::unique_ptr<ListSession> Open(const OpenedArchive& archive, const QString& path,
+  // The list is computed on the archive as it is now, whatever the file does meanwhile.
+  static std::unique_ptr<ListSession> Open(WatchedArchive& archive, const QString& path,
                                            QString& refusal);
 
   virtual int Rows() const = 0;

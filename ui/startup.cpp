@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QPointer>
 #include <QStringList>
 #include <QStyleFactory>
 #include <QWindow>
@@ -94,6 +96,11 @@ Startup FormLoad(const QString& argumentText, const QString& programFolder,
     return result;
   }
   if (!instance.acquire()) {
+    // A list for the program that runs opens there; this start ends without a word.
+    if (!listPath.isEmpty() && instance.handOver(QFileInfo(listPath).absoluteFilePath())) {
+      result.status = 0;
+      return result;
+    }
     MessageBox::showLast(nullptr, InstanceBox());
     result.status = 1;
     return result;
@@ -119,6 +126,9 @@ Startup FormLoad(const QString& argumentText, const QString& programFolder,
   window->raise();
   window->Ready();
   if (!listPath.isEmpty()) window->OpenList(listPath);
+  instance.listen([target = QPointer<FrmZet>(window.get())](const QString& path) {
+    if (target && !ProgramEnding()) target->OpenList(path);
+  });
   result.window = std::move(window);
   return result;
 }

@@ -21,7 +21,9 @@ QString ProgramFolder();
 // The load of the main window, apart from the application object so that tests can run it
 // with their own argument text, folder and lock. Either the window, shown, centred and ready,
 // or the exit status after the box that ended the start-up (0 after "/?"). With `listPath`, the
-// list window opens on that file over the main window.
+// list window opens on that file over the main window; when another instance runs, it opens
+// there instead (status 0, no box), and only when it cannot, the box says the program runs. The
+// window takes the lists of later starts while `instance` lives.
 struct Startup {
   std::unique_ptr<FrmZet> window;
   int status = 0;

@@ -196,6 +196,15 @@ TEST(Ods, ALargeTableReadByTwoCoresIsReadAsByOne) {
       {"the middle inside a group of rows",
        LargeTable("Uno", "<table:table-row-group>", "", "</table:table-row-group>"), ""},
       {"the middle inside a comment", LargeTable("Uno", "", "<!-- " + rows + " -->"), ""},
+      {"rows and the table's end inside a comment past it",
+       LargeTable("Uno") + [] {
+         std::string comment = "<!-- ";
+         for (int r = 0; r < 40000; ++r) {
+           comment += "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>"
+                      "Nascosto " + std::to_string(r) + "</text:p></table:table-cell></table:table-row>";
+         }
+         return comment + "</table:table> -->";
+       }(), ""},
       {"the middle in a table after the one read",
        "<table:table table:name=\"Piccola\"><table:table-row>" + Text("sola") +
            "</table:table-row></table:table>" + LargeTable("Grande"), ""},
@@ -233,7 +242,8 @@ TEST(Ods, AFewBytesClaimingMillionsOfCellsAreRefused) {
       "<text:p>x</text:p></table:table-cell></table:table-row></table:table>";
   const zet::lists::WorkbookOpen opened = zet::lists::OpenWorkbook(OdsOf(table), true, "");
   EXPECT_FALSE(opened.book);
-  EXPECT_EQ(opened.failure, "il foglio ha pi\xC3\xB9 di 33 milioni di celle");
+  EXPECT_EQ(opened.failure.find("il foglio F non sta nella memoria concessa a una lista"), 0u)
+      << opened.failure;
 }
 
 }  // namespace

@@ -41,6 +41,19 @@ std::string FirstRowAgainAtTheSplit(std::string sheet) {
   return sheet.replace(number, sheet.find('"', number) - number, "1");
 }
 
+// Rows of people inside a comment after the sheet's data, an end of the data among them: larger
+// than the sheet, so that its middle falls in the comment.
+std::string RowsInACommentAfterTheData(std::string sheet) {
+  std::string comment = "<!-- ";
+  for (int r = 30001; r <= 70000; ++r) {
+    const std::string at = std::to_string(r);
+    comment += "<row r=\"" + at + "\"><c r=\"A" + at + "\" t=\"inlineStr\"><is><t>Nascosto " +
+               at + "</t></is></c></row>";
+  }
+  comment += "</sheetData> -->";
+  return sheet.insert(sheet.find("</sheetData>") + 12, comment);
+}
+
 std::vector<std::vector<std::string>> Texts(const zet::lists::Workbook& book) {
   std::vector<std::vector<std::string>> out;
   for (const auto& row : book.Rows()) {
@@ -68,6 +81,12 @@ TEST(Xlsx, ALargeSheetReadByTwoCoresIsReadAsByOne) {
        Sheet(true, "<row r=\"15000\"><c r=\"E15000\" t=\"inlineStr\"><is><t><![CDATA[" + rows +
                        "]]></t></is></c></row>")},
       {"the parts each in order, the whole not", FirstRowAgainAtTheSplit(Sheet(true))},
+      {"rows and the data's end inside a comment past it", RowsInACommentAfterTheData(Sheet(true))},
+      {"the data's end written with blanks",
+       [] {
+         std::string sheet = Sheet(true);
+         return sheet.replace(sheet.find("</sheetData>"), 12, "</sheetData >");
+       }()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -78,6 +97,7 @@ TEST(Xlsx, ALargeSheetReadByTwoCoresIsReadAsByOne) {
     EXPECT_EQ(one.failure, two.failure);
     if (!one.book) continue;
     EXPECT_TRUE(Texts(*one.book) == Texts(*two.book));  // thirty thousand rows: no dump
+    EXPECT_EQ(two.book->Rows().size(), 30000u);
     // The same cells put, the same bytes written: every row and cell stands where it stood.
     for (zet::lists::WorkbookOpen* opened : {&one, &two}) {
       for (std::size_t r = 0; r < 30010; r += 997) opened->book->Put(r, 2 + r % 5, "nuova");

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -33,6 +34,7 @@
 #include "ui/frmrpl.h"
 #include "ui/frmzet.h"
 #include "ui/platform/messagebox.h"
+#include "ui/platform/qttexts.h"
 #include "ui/textedge.h"
 
 using namespace zet;
@@ -124,6 +126,7 @@ class TestFrmLista : public QObject {
   void initTestCase() {
     QVERIFY(dir_.isValid());
     FillCheckTable();
+    InstallItalianQtTexts();
     const OpenResult opened = OpenArchive(ZET_PROGRAM_DIR "/");
     QVERIFY2(opened.archive.has_value(), "build the archive first (target comuni_archive)");
     main_ = std::make_unique<FrmZet>(*opened.archive);
@@ -308,6 +311,44 @@ class TestFrmLista : public QObject {
     // The list itself is left as it was.
     QCOMPARE(readBack(listPath()).size(), 8);
     QVERIFY(!readBack(listPath()).join('\n').contains("RSSMRA80A01H501U"));
+  }
+
+  // Qt's own words in the save dialog and in its question about a file that exists are Italian.
+  void saveDialogSpeaksItalian() {
+    open(listPath());
+    const QString existing = dir_.filePath(QStringLiteral("lista con codici.xlsx"));
+    {
+      QFile file(existing);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("da non perdere");
+    }
+    QStringList labels, question, buttons;
+    WhenShown<QFileDialog>(this, [&](QFileDialog* dialog) {
+      for (const char* name : {"fileTypeLabel", "fileNameLabel", "lookInLabel"})
+        labels << Find<QLabel>(dialog, name)->text();
+      for (QAbstractButton* b : Find<QDialogButtonBox>(dialog, "buttonBox")->buttons())
+        labels << b->text();
+      WhenShown<QMessageBox>(this, [&](QMessageBox* box) {
+        question << box->text();
+        for (QAbstractButton* b : box->buttons()) buttons << b->text();
+        box->button(QMessageBox::No)->click();
+      });
+      static_cast<QDialog*>(dialog)->accept();  // the file exists: Qt asks before replacing it
+      dialog->reject();
+    });
+    {
+      const Deadline deadline("the save dialog and its question");
+      QTest::keyClick(table(), Qt::Key_S, Qt::ControlModifier);
+    }
+    QCOMPARE(labels, (QStringList{"File di tipo:", "&Nome del file:", "Cerca in:", "&Salva",
+                                  "Annulla"}));
+    QCOMPARE(question,
+             QStringList{QString::fromUtf8("lista con codici.xlsx esiste già.\nVuoi sostituirlo?")});
+    QCOMPARE(buttons, (QStringList{QString::fromUtf8("&Sì"), "&No"}));
+    QVERIFY(!list_->property("Saving").toBool());
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("da non perdere"));
   }
 
   void asksBeforeClosingWithUnsavedSettlements() {

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 
@@ -66,6 +68,14 @@ void InstallItalianQtTexts() {
   if (!app) return;
   static QPointer<QTranslator> installed;
   if (installed && installed->parent() == app) return;
+  // Qt's own dialogs (file dialogs, standard buttons) from Debian's translations of Qt; the words
+  // below come first, since they are asked last-installed first.
+  auto* debian = new QTranslator(app);
+  if (debian->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
+                   QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(debian);
+  else
+    delete debian;
   auto* texts = new ItalianQtTexts(app);
   QCoreApplication::installTranslator(texts);
   installed = texts;
