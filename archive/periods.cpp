@@ -100,7 +100,7 @@ Existed ExistedOn(const Period& period, char status, const CivilDate& date) {
   if (period.from && Before(date, *period.from)) return Existed::No;
   if (period.to && Before(*period.to, date)) return Existed::No;
   if (!period.from) return Existed::Unknown;
-  if (period.to || status == '#' || status == 'c') return Existed::Yes;
+  if (period.to || StatusOf(status) == PlaceStatus::InForce) return Existed::Yes;
   return Existed::Unknown;
 }
 

@@ -145,8 +145,8 @@ Around Survey(const PlaceIndex& index, const Candidate& place,
   for (const int n : index.EndedOn(PreviousDay(*place.period->from))) {
     std::optional<Candidate> c = candidate(n);
     if (!c || n == place.recordNumber || c->record.Prov != place.record.Prov) continue;
-    const char status = c->record.Status;
-    if (status == 'a' || status == 'b' || status == 'd') {
+    const PlaceStatus status = StatusOf(c->record.Status);
+    if (status == PlaceStatus::Suppressed || status == PlaceStatus::EarlierName) {
       c->line = CandidateLine(n, c->record);
       out.formedFrom.push_back(std::move(*c));
     }
@@ -269,15 +269,14 @@ std::string PeriodText(const Candidate& candidate) {
   if (!from && !to) return {};
   const std::string since = from ? " dal " + DateText(*from) : "";
   const std::string until = to ? " fino al " + DateText(*to) : "";
-  switch (candidate.record.Status) {
-    case 'a':
-    case 'b': {
+  switch (StatusOf(candidate.record.Status)) {
+    case PlaceStatus::Suppressed: {
       std::string out = from ? "comune" + since : "";
       if (to) out += (out.empty() ? "" : ", ") + std::string("soppresso dal ") + DateText(NextDay(*to));
       return out;
     }
-    case 'd': return "nome usato" + since + until;
-    case 'e': return "stato estero" + since + until;
+    case PlaceStatus::EarlierName: return "nome usato" + since + until;
+    case PlaceStatus::Foreign: return "stato estero" + since + until;
     default: return "comune" + since + until;
   }
 }

@@ -141,12 +141,9 @@ std::string BirthDateText(const CodeCheck& check) {
   std::string out =
       TwoDigits(check.day) + "/" + TwoDigits(check.month) + "/" + TwoDigits(check.year);
   if (!check.years.empty()) {
-    out += " (";
-    for (std::size_t i = 0; i < check.years.size(); ++i) {
-      if (i > 0) out += " o ";
-      out += std::to_string(check.years[i]);
-    }
-    out += ")";
+    std::vector<std::string> years;
+    for (const int year : check.years) years.push_back(std::to_string(year));
+    out += " (" + Enumerated(years, "o") + ")";
   }
   return out;
 }

@@ -6,11 +6,23 @@
 
 namespace zet::cli {
 
+ArchiveChoice ChosenArchive() { return ChooseArchive(ProgramFolder() + std::string(kArchiveName)); }
+
 LoadedArchive LoadFor(const std::string& path) {
-  const std::string file = path.empty() ? ProgramFolder() + std::string(kArchiveName) : path;
+  LoadedArchive result;
+  std::string file = path;
+  if (file.empty()) {
+    const ArchiveChoice choice = ChosenArchive();
+    file = choice.path;
+    result.user = choice.user;
+    if (!choice.damagedPath.empty()) {
+      result.notice = "archivio aggiornato " + choice.damagedPath +
+                      " danneggiato o illeggibile: uso quello installato";
+    }
+  }
+  result.path = file;
   // The same reading of the file as the window's; one run reads it once.
   WatchedArchive::Got got = WatchedArchive(file).Current();
-  LoadedArchive result;
   if (got.archive) {
     result.archive = std::move(got.archive);
     return result;

@@ -15,12 +15,18 @@ std::optional<std::string> TooLong(std::string_view what, std::string_view text)
 const PlaceIndex* Program::Archive() {
   if (!loaded_) {
     loaded_ = LoadFor(archivePath);
+    if (!loaded_->notice.empty()) Fail(loaded_->notice);
     if (!loaded_->archive) {
       Fail(loaded_->failure);
       status = Exit::kArchive;
     }
   }
   return loaded_->archive.get();
+}
+
+const LoadedArchive* Program::Loaded() {
+  Archive();
+  return &*loaded_;
 }
 
 void Fail(std::string_view message) {

@@ -39,6 +39,8 @@ class Program {
 
   // The archive, read once; nullptr after its message, with status set.
   const PlaceIndex* Archive();
+  // The same with where it came from; no archive after the message.
+  const LoadedArchive* Loaded();
 
  private:
   std::optional<LoadedArchive> loaded_;
@@ -73,8 +75,6 @@ void AddCalcola(CLI::App& app, Program& program);
 void AddVerifica(CLI::App& app, Program& program);
 void AddOmocodici(CLI::App& app, Program& program);
 void AddLotto(CLI::App& app, Program& program);
-
-// Started again once for a list, with glibc's blocks on huge pages; returns when it is not.
-void StartWithHugePages(int argc, char** argv);
+void AddArchivio(CLI::App& app, Program& program);
 
 }  // namespace zet::cli

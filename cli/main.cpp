@@ -52,7 +52,6 @@ void Italian(CLI::App& app) {
 
 int main(int argc, char** argv) {
   StandardDescriptorsOpen();
-  zet::cli::StartWithHugePages(argc, argv);
   CLI::App app{
       "Il codice fiscale come lo calcola ZET, con lo stesso archivio dei comuni: per una persona, "
       "per un codice da verificare, per una lista intera.",
@@ -71,6 +70,7 @@ int main(int argc, char** argv) {
   zet::cli::AddVerifica(app, program);
   zet::cli::AddOmocodici(app, program);
   zet::cli::AddLotto(app, program);
+  zet::cli::AddArchivio(app, program);
   for (CLI::App* command : app.get_subcommands({})) command->get_help_ptr()->group("Opzioni");
 
   zet::cli::Output out;

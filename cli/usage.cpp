@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/message.h"
+
 namespace zet::cli {
 namespace {
 
@@ -41,14 +43,20 @@ std::optional<std::string> Unknown(const CLI::App& app) {
   return std::nullopt;
 }
 
+// The commands, as "calcola, verifica, ... o archivio".
+std::string Commands(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::App* command : app.get_subcommands({})) names.push_back(command->get_name());
+  return Enumerated(names, "o");
+}
+
 std::string Missing(const CLI::App& app, std::string_view message) {
   if (const std::optional<std::string> unknown = Unknown(app)) return *unknown;
   if (app.get_subcommands().empty()) {
     if (const std::vector<std::string> words = app.remaining(); !words.empty()) {
-      return "comando sconosciuto: " + Cut(words.front()) +
-             " (i comandi: calcola, verifica, omocodici, lotto)";
+      return "comando sconosciuto: " + Cut(words.front()) + " (i comandi: " + Commands(app) + ")";
     }
-    return "manca il comando: calcola, verifica, omocodici o lotto";
+    return "manca il comando: " + Commands(app);
   }
   if (const std::string_view name = Before(message, " is required"); !name.empty()) {
     return "manca l'argomento " + std::string(name);

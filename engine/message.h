@@ -21,7 +21,8 @@ inline constexpr char CR = '\r';
 // ammesso: gg/mm/aa)" becomes "Formato Data non ammesso. (formato ammesso: gg/mm/aa)".
 std::string OneLine(std::string_view text);
 
-// Items as a sentence lists them: "A", "A e B", "A, B e C".
-std::string Enumerated(const std::vector<std::string>& items);
+// Items as a sentence lists them: "A", "A e B", "A, B e C"; or with another conjunction before
+// the last ("A, B o C").
+std::string Enumerated(const std::vector<std::string>& items, std::string_view conjunction = "e");
 
 }  // namespace zet

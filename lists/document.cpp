@@ -52,7 +52,6 @@ CsvText ReadCsv(const std::string& bytes) {
   std::vector<std::string> fields;
   std::uint64_t line = 1;
   if (!reader.ReadHeader(fields)) return csv;
-  csv.separator = reader.separator();
   csv.lineEnd = std::string(reader.lineEnd());
   csv.bom = reader.hadBom();
   do {
@@ -67,6 +66,7 @@ CsvText ReadCsv(const std::string& bytes) {
     csv.empty.push_back(reader.emptyLine());
     line = reader.linesDone() + 1;
   } while (reader.ReadRecord(fields));
+  csv.separator = reader.separator();
   return csv;
 }
 
@@ -116,6 +116,16 @@ std::optional<Kind> KindOf(std::string_view path) {
   if (lower.ends_with(".xlsx")) return Kind::Xlsx;
   if (lower.ends_with(".ods")) return Kind::Ods;
   return std::nullopt;
+}
+
+std::vector<std::string> SheetsWithList(const std::string& bytes, bool ods,
+                                        const std::vector<ColumnChoice>& choices) {
+  std::vector<std::string> found;
+  for (const std::string& sheet : SheetNames(bytes, ods)) {
+    WorkbookOpen opened = OpenWorkbook(bytes, ods, sheet);
+    if (opened.book && Locate(opened.book->TakeRows(), choices).row) found.push_back(sheet);
+  }
+  return found;
 }
 
 std::string RefusedByName(std::string_view path) {
@@ -405,6 +415,17 @@ OpenOutcome Document::FromBytes(std::string bytes, std::string_view name,
   outcome.header = impl->header;
   outcome.document.reset(new Document(std::move(impl)));
   return outcome;
+}
+
+std::vector<std::string> Document::SheetsWithList(const std::string& bytes, Kind kind,
+                                                 const std::vector<ColumnChoice>& columns) {
+  std::vector<std::string> found;
+  if (kind == Kind::Csv) return found;
+  for (const std::string& sheet : SheetNames(bytes, kind == Kind::Ods)) {
+    WorkbookOpen opened = OpenWorkbook(bytes, kind == Kind::Ods, sheet);
+    if (opened.book && Locate(opened.book->TakeRows(), columns).row) found.push_back(sheet);
+  }
+  return found;
 }
 
 Kind Document::kind() const { return impl_->kind; }

@@ -63,6 +63,11 @@ std::string SummaryLine(const Summary& summary);
 
 class Document;
 
+// The sheets of a workbook (its bytes) on which a list's header is found, in order; for a
+// window that asks which one to read when there are several.
+std::vector<std::string> SheetsWithList(const std::string& bytes, bool ods,
+                                        const std::vector<ColumnChoice>& choices = {});
+
 struct OpenOutcome {
   std::unique_ptr<Document> document;  // null when refused
   std::string refusal;                 // why, one line: every missing column named at once
@@ -86,6 +91,11 @@ using ProgressFn = std::function<void(std::size_t done, std::size_t total)>;
 
 class Document {
  public:
+  // The sheets of a workbook that hold a list (a header among their first rows), in order:
+  // for a window that asks which one when there are several. Empty for a CSV or a workbook
+  // that cannot be read.
+  static std::vector<std::string> SheetsWithList(const std::string& bytes, Kind kind,
+                                                 const std::vector<ColumnChoice>& columns = {});
   // Reads the whole file (a workbook stays in memory as read, to be written back).
   static OpenOutcome Open(const std::string& path, const OpenOptions& options = {});
   // The same from bytes already read; name gives the kind and appears in messages.

@@ -187,14 +187,14 @@ HeaderMatch MatchHeader(const std::vector<std::string>& names,
   for (std::size_t i = 0; i < names.size(); ++i) {
     for (const Column c : roles[i]) columns[c].push_back(i);
     if (roles[i].size() > 1) {
-      std::string line = "la colonna " + said(i) + " pu\xC3\xB2 essere ";
-      for (std::size_t k = 0; k < roles[i].size(); ++k) {
-        line += (k == 0 ? "" : k + 1 == roles[i].size() ? " o " : ", ");
-        line += kShown[roles[i][k]];
-      }
+      std::vector<std::string> shown;
+      for (const Column role : roles[i]) shown.emplace_back(kShown[role]);
+      const std::string line =
+          "la colonna " + said(i) + " pu\xC3\xB2 essere " + Enumerated(shown, "o");
       match.conflict += (match.conflict.empty() ? "" : "; ") + line;
     }
     if (roles[i].empty() && !Squeezed(names[i]).empty()) match.unused.push_back(i);
+    if (!roles[i].empty()) ++match.read;
   }
   for (const Column c : kRoles) {
     if (columns[c].size() > 1) {

@@ -25,8 +25,8 @@ std::string_view RoleWord(Column role);
 // As a message shows it: "data di nascita".
 std::string_view RoleShown(Column role);
 // Every role, in the order a user reads them.
-inline constexpr Column kRoles[] = {kSurname, kFirstName, kBirthDate, kSex,      kComune,
-                                    kProvince, kState,     kPlaceCode, kCode};
+inline constexpr Column kRoles[] = {kSurname,  kFirstName, kBirthDate, kSex, kComune,
+                                    kProvince, kState,     kCode,      kPlaceCode};
 
 // The user's word on one role: the column headed `header` (compared as HeaderWords compares
 // them) is read for it; an empty header: the role is not read.
@@ -41,8 +41,10 @@ struct HeaderMatch {
   std::vector<std::string> notFound;      // chosen headers the row does not have
   std::string conflict;      // set: a column that could be two roles, or two for one role
   std::vector<std::size_t> unused;  // named columns read for no role
-  // Every needed role has a column (conflicts aside): this row is the header.
-  bool Header() const { return missing.empty() && notFound.empty(); }
+  std::size_t read = 0;             // columns read for a role
+  // Every needed role has a column (conflicts aside), in three columns at least (a title that
+  // names them all in one cell is no header): this row is the header.
+  bool Header() const { return missing.empty() && notFound.empty() && read >= 3; }
 };
 HeaderMatch MatchHeader(const std::vector<std::string>& names,
                         const std::vector<ColumnChoice>& choices = {});

@@ -100,15 +100,16 @@ struct RowCore::Impl {
   PlaceCache::View places;
   std::unordered_map<std::string, std::vector<std::string>> suggested;  // by comune and province
 
-  // The typed fields of the row, or the row's error.
-  std::optional<RowResult> TypedOf(const Row& row, calc::Typed& typed) {
+  // The typed fields of the row.
+  calc::Typed TypedOf(const Row& row) {
+    calc::Typed typed;
     typed.surname = ToCp1252(row.fields[kSurname]);
     typed.firstName = ToCp1252(row.fields[kFirstName]);
     calc::TypeBirthDate(typed, ToCp1252(row.fields[kBirthDate]), options.order);
     typed.sex = ToCp1252(row.fields[kSex]);
     typed.comune = ToCp1252(row.fields[kComune]);
     typed.province = ToCp1252(row.fields[kProvince]);
-    return std::nullopt;
+    return typed;
   }
 
   // told: the place's message kept from an earlier row, when the birth date has nothing to add.
@@ -145,8 +146,8 @@ struct RowCore::Impl {
     // A code borne by several records (earlier names, other languages): the one in force.
     std::size_t pick = 0;
     for (std::size_t i = 0; i < found.records.size(); ++i) {
-      const char s = found.records[i].Status;
-      if (s == '#' || s == 'c' || s == 'e') {
+      const PlaceStatus s = StatusOf(found.records[i].Status);
+      if (s == PlaceStatus::InForce || s == PlaceStatus::Foreign) {
         pick = i;
         break;
       }
@@ -156,7 +157,6 @@ struct RowCore::Impl {
     typed.province = std::string(TrimBlanks(record.Prov));
     const calc::Validation valid = calc::Validate(typed);
     if (valid.fault) return Error(Fault(*valid.fault, row.fields, options.order));
-    (void)row;
     calc::Candidate chosen;
     chosen.recordNumber = found.numbers[pick];
     chosen.record = record;
@@ -198,8 +198,7 @@ struct RowCore::Impl {
       return r;
     }
     if (!row.fault.empty()) return Error(row.fault);
-    calc::Typed typed;
-    if (std::optional<RowResult> fault = TypedOf(row, typed)) return std::move(*fault);
+    calc::Typed typed = TypedOf(row);
     // A state column naming a state other than Italy: born there, whatever the city beside it.
     const bool abroad = !TrimBlanks(row.state).empty() && !Italy(row.state);
     const bool foreign = abroad || Foreign(row.fields[kProvince]);
@@ -291,8 +290,7 @@ RowResult RowCore::Compute(const Row& row) {
 }
 
 RowResult RowCore::Finish(const Row& row, const Candidate& candidate) {
-  calc::Typed typed;
-  if (std::optional<RowResult> fault = impl_->TypedOf(row, typed)) return std::move(*fault);
+  calc::Typed typed = impl_->TypedOf(row);
   // The chosen place stands for the comune: its exact name passes the comune's checks.
   typed.comune = std::string(TrimBlanks(candidate.found.record.Name)) + "|";
   typed.province.clear();

@@ -135,7 +135,9 @@ bool Numeric(std::string_view text) {
   }
   return digit;
 }
-bool NumberLike(const Cell& c) { return c.formula || c.type == CellType::Number; }
+bool NumberLike(const Cell& c) {
+  return c.formula || c.type == CellType::Number || (c.type == CellType::Text && Numeric(c.text));
+}
 bool NumberLike(const std::string& s) { return Numeric(s); }
 
 template <typename Field>
@@ -144,7 +146,11 @@ bool Totals(const std::vector<Field>& record, const ColumnMap& at) {
     return column < 0 || static_cast<std::size_t>(column) >= record.size() ||
            TrimBlanks(TextOf(record[static_cast<std::size_t>(column)])).empty();
   };
-  if (!empty(at[kSex]) || !empty(at[kBirthDate])) return false;
+  // A person's row with fields missing is an error to see, never a row set apart.
+  if (!empty(at[kSex]) || !empty(at[kBirthDate]) || !empty(at[kFirstName]) ||
+      !empty(at[kComune])) {
+    return false;
+  }
   std::size_t numbers = 0, labels = 0;
   for (const Field& f : record) {
     if (NumberLike(f)) {

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPointer>
 #include <QTextBlock>
 #include <QSignalBlocker>
 #include <QTextBoundaryFinder>
@@ -442,6 +444,29 @@ void SetCurrentQuietly(QAbstractItemView* view, const QModelIndex& index) {
   }
   if (index.isValid()) view->scrollTo(index);
   view->viewport()->update();
+}
+
+void DescribePopupMenu(QMenu* menu, QWidget* owner) {
+  // The window below is told active again as the menu comes up and as it goes; a screen reader
+  // then names that window alone. So the entry is made current a moment after, and the focus
+  // named again a moment after the menu has gone.
+  constexpr int kAfterWindowMs = 150;
+  QTimer::singleShot(kAfterWindowMs, menu, [menu] {
+    if (!menu->isVisible() || menu->activeAction()) return;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator() || !action->isEnabled() || !action->isVisible()) continue;
+      menu->setActiveAction(action);
+      break;
+    }
+  });
+  QObject::connect(menu, &QMenu::aboutToHide, owner, [owner = QPointer<QWidget>(owner)] {
+    QTimer::singleShot(kAfterWindowMs, owner, [owner] {
+      if (!owner || !owner->hasFocus() || !owner->isActiveWindow() || !QAccessible::isActive())
+        return;
+      QAccessibleEvent focus(owner.data(), QAccessible::Focus);
+      QAccessible::updateAccessibility(&focus);
+    });
+  });
 }
 
 void DescribeDocument(QTextEdit* document) {

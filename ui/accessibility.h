@@ -8,6 +8,7 @@
 
 class QAbstractItemView;
 class QLabel;
+class QMenu;
 class QModelIndex;
 class QListWidget;
 class QTextEdit;
@@ -34,6 +35,10 @@ void SayCurrentItem(QAbstractItemView* view);
 // Makes `index` the view's current item. A view without the focus keeps the screen reader where
 // it is: a control that changes the view (a filter) goes on being the one heard.
 void SetCurrentQuietly(QAbstractItemView* view, const QModelIndex& index);
+
+// A menu just popped up over `owner`: its first entry at hand, which a screen reader reads, and
+// once it has closed without taking the focus elsewhere, `owner` read again.
+void DescribePopupMenu(QMenu* menu, QWidget* owner);
 
 // Has a screen reader say `text` now, while the focus stays where it is in `window`'s window
 // (shown): nothing is drawn, the focus, caret and selection are left alone, and the user's next

@@ -11,6 +11,7 @@
 
 #include "archive/archive.h"
 #include "archive/watched_archive.h"
+#include "ui/listsession.h"
 
 class QCheckBox;
 class QLabel;
@@ -50,6 +51,9 @@ class FrmLista : public QWidget {
 
  private:
   void Start();
+  void Restart();    // the list read again, as reading_ now says
+  void ShowHeader();  // the sheet and the columns not used, from header_
+  void ChooseColumns();  // "Colonne..."
   void Poll();       // the worker's progress, a few times a second
   void Finished();   // the worker is done: the table, or the refusal
   void Stop();
@@ -82,9 +86,13 @@ class FrmLista : public QWidget {
   QLabel* LblAiuto = nullptr;
   QPushButton* CmdSalva = nullptr;
   QPushButton* CmdChiudi = nullptr;
+  QLabel* LblColonne = nullptr;
+  QPushButton* CmdColonne = nullptr;
 
   std::shared_ptr<WatchedArchive> archive_;
   QString path_;
+  ListReading reading_;  // the sheet and the columns the user chose
+  ListHeader header_;    // as the last reading found it
   ListModel* model_ = nullptr;
   std::unique_ptr<ListSession> session_;
 
@@ -95,11 +103,15 @@ class FrmLista : public QWidget {
     std::atomic<bool> stop{false};
     std::unique_ptr<ListSession> session;
     QString refusal;
+    ListReading reading;  // in: what to read; out: as read, with the columns remembered
+    ListHeader header;
+    QStringList sheets;   // several sheets hold a list and none was chosen
   };
   std::shared_ptr<Work> work_;
   QThread* worker_ = nullptr;
   QTimer* poll_ = nullptr;
   QElapsedTimer sinceSaid_;  // since the progress was last said
+  qint64 sayAfterMs_ = 0;     // when it is said next
   bool stopped_ = false;
   bool saving_ = false;  // worker_ is writing the list
   QString pendingAnnouncement_;  // to be said once the window is active

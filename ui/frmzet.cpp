@@ -16,11 +16,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QTimer>
 
 #include "engine/text1252.h"
 #include "ui/accessibility.h"
 #include "ui/field.h"
+#include "ui/frmcomuni.h"
 #include "ui/frmlista.h"
 #include "ui/frmrpl.h"
 #include "ui/frmver.h"
@@ -100,6 +100,7 @@ void SelectAll(QLineEdit* field) { field->setSelection(0, static_cast<int>(field
 FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* parent)
     : QWidget(parent),
       archive_(std::make_shared<WatchedArchive>(archive.ArchivePath)),
+      installedArchive_(archive.folder + std::string(kArchiveName)),
       printTarget_(printTarget) {
   InstallAccessibleInterfaces();  // before the fields exist: Qt keeps the first interface it makes
   InstallFontSubstitutes();
@@ -214,6 +215,10 @@ FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* par
   auto* listKey = new QShortcut(QKeySequence(Qt::Key_F3), this);
   listKey->setContext(Qt::WindowShortcut);
   connect(listKey, &QShortcut::activated, this, &FrmZet::ShowList);
+  // The comuni from ANPR's file: F4, and an entry in the same menu.
+  auto* updateKey = new QShortcut(QKeySequence(Qt::Key_F4), this);
+  updateKey->setContext(Qt::WindowShortcut);
+  connect(updateKey, &QShortcut::activated, this, &FrmZet::ShowUpdate);
   TxtZet->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(TxtZet, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu* menu = TxtZet->createStandardContextMenu();
@@ -226,17 +231,11 @@ FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* par
     list->setObjectName(QStringLiteral("open-list"));
     // Queued: the file dialog must not open inside the menu's own event handling.
     connect(list, &QAction::triggered, this, &FrmZet::ShowList, Qt::QueuedConnection);
+    QAction* update = menu->addAction(QStringLiteral("A&ggiorna i comuni...\tF4"));
+    update->setObjectName(QStringLiteral("update-comuni"));
+    connect(update, &QAction::triggered, this, &FrmZet::ShowUpdate, Qt::QueuedConnection);
     menu->popup(TxtZet->mapToGlobal(at));
-    // A first entry at hand, which a screen reader reads. Not at once: the window below is told
-    // active again as the menu comes up, and a screen reader saying so would drown the entry.
-    QTimer::singleShot(150, menu, [menu] {
-      if (!menu->isVisible() || menu->activeAction()) return;
-      for (QAction* action : menu->actions()) {
-        if (action->isSeparator() || !action->isEnabled() || !action->isVisible()) continue;
-        menu->setActiveAction(action);
-        break;
-      }
-    });
+    DescribePopupMenu(menu, TxtZet);
   });
   // Maiusc+F10 opens it as the Menu key does.
   auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), TxtZet);
@@ -277,6 +276,16 @@ FrmLista* FrmZet::ShowList() {
   if (!self || ProgramEnding() || answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return nullptr;
   return OpenList(dialog.selectedFiles().first());
+}
+
+FrmComuni* FrmZet::ShowUpdate() {
+  if (!Client->isEnabled() || QApplication::activeModalWidget()) return nullptr;
+  auto* dialog = new FrmComuni(archive_, installedArchive_, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::WindowModal);
+  dialog->show();
+  dialog->activateWindow();
+  return dialog;
 }
 
 FrmLista* FrmZet::OpenList(const QString& path) {
@@ -334,7 +343,7 @@ void FrmZet::DestroyRpl() {
   rpl_ = nullptr;
 }
 
-void FrmZet::ComInfo_Click() { ShowInfo(this); }
+void FrmZet::ComInfo_Click() { ShowInfo(this, ArchiveInUseText(*archive_, installedArchive_)); }
 
 void FrmZet::CmdPrint_Click() {
   if (TrimBlanks(TxtZet->text()).isEmpty()) {

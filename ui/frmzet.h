@@ -23,6 +23,7 @@ class ZetField;
 class FrmRpl;
 class FrmVer;
 class FrmLista;
+class FrmComuni;
 struct SheetData;
 
 class FrmZet : public QWidget {
@@ -55,6 +56,10 @@ class FrmZet : public QWidget {
   FrmLista* ShowList();
   // The list window on `path`, computing at once (the start-up's --lista too).
   FrmLista* OpenList(const QString& path);
+
+  // F4 (or the result box's menu) over the idle window: the update of the comuni from ANPR's
+  // file, or back to the installed archive. Null while a dialog or a box is up.
+  FrmComuni* ShowUpdate();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -139,6 +144,7 @@ class FrmZet : public QWidget {
   // The one archive of the window, its code check and its list windows; a list's worker holds
   // its own share, as it may end after the window.
   std::shared_ptr<WatchedArchive> archive_;
+  std::string installedArchive_;  // the program folder's, which an update leaves as it is
   QPrinter* printTarget_ = nullptr;
   FrmRpl* rpl_ = nullptr;
 };

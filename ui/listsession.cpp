@@ -6,6 +6,7 @@
 
 #include "calc/calculation.h"
 #include "lists/document.h"
+#include "lists/workbook.h"
 #include "ui/accessibility.h"
 #include "ui/textedge.h"
 
@@ -118,8 +119,25 @@ class CoreSession : public ListSession {
 
 }  // namespace
 
+QStringList ListSession::SheetsWithList(const QString& path) {
+  const std::optional<lists::Kind> kind = lists::KindOf(Path(path));
+  if (!kind || *kind == lists::Kind::Csv) return {};
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  const std::string book = bytes.toStdString();
+  const bool ods = *kind == lists::Kind::Ods;
+  // One sheet is the one read, list or not: no need to read it twice.
+  std::vector<std::string> sheets = lists::SheetNames(book, ods);
+  if (sheets.size() > 1) sheets = lists::SheetsWithList(book, ods);
+  QStringList names;
+  for (const std::string& sheet : sheets) names << Utf8(sheet);
+  return names;
+}
+
 std::unique_ptr<ListSession> ListSession::Open(WatchedArchive& archive, const QString& path,
-                                               QString& refusal) {
+                                               const ListReading& reading, QString& refusal,
+                                               ListHeader& header) {
   WatchedArchive::Got got = archive.Current();
   if (!got.archive) {
     refusal = QStringLiteral("l'archivio %1 non si pu\u00F2 leggere")
@@ -128,7 +146,20 @@ std::unique_ptr<ListSession> ListSession::Open(WatchedArchive& archive, const QS
       refusal += QStringLiteral(": ") + FromCp1252(got.error->description);
     return nullptr;
   }
-  lists::OpenOutcome opened = lists::Document::Open(Path(path));
+  lists::OpenOptions options;
+  options.sheet = reading.sheet.toStdString();
+  for (const auto& [role, name] : reading.columns) options.columns.push_back({role, name.toStdString()});
+  lists::OpenOutcome opened = lists::Document::Open(Path(path), options);
+  header = {};
+  if (opened.header) {
+    for (const std::string& name : opened.header->names) header.names << Utf8(name);
+    header.at = opened.header->at;
+    for (const std::size_t column : opened.header->unused) {
+      if (column < opened.header->names.size()) header.unused << Utf8(opened.header->names[column]);
+    }
+    header.line = static_cast<int>(opened.header->line);
+    header.sheet = Utf8(opened.header->sheet);
+  }
   if (!opened.document) {
     refusal = Utf8(opened.refusal);
     return nullptr;

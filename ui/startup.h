@@ -2,6 +2,7 @@
 #pragma once
 #include <QString>
 #include <memory>
+#include <string>
 
 #include "engine/message.h"
 
@@ -34,8 +35,9 @@ Startup FormLoad(const QString& argumentText, const QString& programFolder,
 // The file after "--lista" among the arguments; empty when there is none.
 QString ListArgument(const QStringList& arguments);
 
-MessageBoxData AboutBox();
+// archiveText: which archive is in use (ArchiveInUseText), after the program's lines.
+MessageBoxData AboutBox(const std::string& archiveText = {});
 MessageBoxData InstanceBox();
-void ShowInfo(QWidget* parent);
+void ShowInfo(QWidget* parent, const std::string& archiveText = {});
 
 }  // namespace zet::ui

@@ -71,7 +71,6 @@ std::string Name(const Candidate& c) {
 
 class BirthDate : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { FillCheckTable(); }
 };
 
 TEST_F(BirthDate, TheDatesABirthDateCanMean) {

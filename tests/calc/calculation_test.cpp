@@ -35,7 +35,6 @@ std::string Archive(int casali) {
 
 class Calculation : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { FillCheckTable(); }
 };
 
 TEST_F(Calculation, AFaultNamesItsFieldByTheMessagesNumber) {

@@ -21,7 +21,6 @@ constexpr CivilDate kToday{2026, 12, 13};
 
 class Verification : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { FillCheckTable(); }
 
   Verification()
       : archive_(WriteArchive(

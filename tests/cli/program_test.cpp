@@ -228,8 +228,10 @@ TEST(ZetCf, CalcolaExitStatuses) {
 // whatever the parser's own words are.
 TEST(ZetCf, UsageErrorsNameTheArgument) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{}, "manca il comando: calcola, verifica, omocodici o lotto"},
-      {{"calcolare"}, "comando sconosciuto: calcolare (i comandi: calcola, verifica, omocodici, lotto)"},
+      {{}, "manca il comando: calcola, verifica, omocodici, lotto o archivio"},
+      {{"calcolare"},
+       "comando sconosciuto: calcolare (i comandi: calcola, verifica, omocodici, lotto o "
+       "archivio)"},
       {{"--pippo", "calcola"}, "opzione sconosciuta: --pippo"},
       {{"calcola", "--pippo", "Rossi", "Mario", "01/01/80", "M", "roma"},
        "opzione sconosciuta: --pippo"},

@@ -111,6 +111,21 @@ expect_said() {
   done
 }
 
+# Orca has caught up: its log has not grown for a second. Typing floods it with echoes, and a box
+# that comes up meanwhile is dropped from what it says.
+_log_still() {
+  local size
+  size=$(stat -c %s "$log")
+  [ "$size" = "$_last_size" ] && return 0
+  _last_size=$size
+  sleep 1
+  return 1
+}
+orca_settle() {
+  _last_size=
+  e2e_poll "$E2E_TIMEOUT" _log_still || orca_fail "Orca did not catch up within ${E2E_TIMEOUT}s"
+}
+
 # A session bus of the test's own; the accessibility bus starts on it at the first request.
 bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || e2e_fail "no session bus"
 DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
@@ -358,9 +373,12 @@ expect_said "Cognome e Nome"
 e2e_key Escape
 e2e_wait_gone '^Zet - Guida in linea$'
 # The picture in the lists' section is read by its text.
+mark
 e2e_key F1
 e2e_wait_window '^Zet - Guida in linea$'
 e2e_wait_active "$E2E_WID"
+expect_said "Esc chiude la guida"
+orca_settle
 mark
 e2e_key Tab Tab Tab Tab Tab Tab Tab Tab Tab
 expect_said "Collegamento: Una lista di persone (F3)"
@@ -386,6 +404,7 @@ e2e_key F3
 e2e_wait_window '^Zet - Apri una lista$'
 e2e_wait_active "$E2E_WID"
 e2e_type "$E2E_SCRATCH/personale.xlsx"
+orca_settle
 mark
 e2e_key Return
 e2e_wait_window '^Zet - Lista$'
@@ -443,6 +462,7 @@ e2e_key F3
 e2e_wait_window '^Zet - Apri una lista$'
 e2e_wait_active "$E2E_WID"
 e2e_type "$E2E_SCRATCH/rotta.xlsx"
+orca_settle
 mark
 e2e_key Return
 e2e_wait_window '^Zet - Lista non calcolata$'
@@ -455,7 +475,9 @@ e2e_key Escape
 e2e_wait_gone '^Zet - Lista'
 e2e_wait_active "$main"
 
-# A long list: the stop button at hand while it computes, and the progress said on the way.
+# A long list: the stop button at hand while it computes, and the progress said on the way:
+# "Lettura della lista..." while it is read, then "Calcolo: 40%". Which of them comes depends on
+# how long each part takes here and how far behind Orca is; one must.
 awk 'BEGIN { print "cognome;nome;data di nascita;sesso;comune;provincia"
              for (i = 0; i < 1000000; i++) print "Rossi;Mario;01/01/1980;M;Roma;RM" }' \
   >"$E2E_SCRATCH/lunga.csv"
@@ -463,11 +485,12 @@ e2e_key F3
 e2e_wait_window '^Zet - Apri una lista$'
 e2e_wait_active "$E2E_WID"
 e2e_type "$E2E_SCRATCH/lunga.csv"
+orca_settle
 mark
 e2e_key Return
 e2e_wait_window '^Zet - Lista$'
 expect_said "Interrompi push button"
-expect_said_like "notification Calcolo: [0-9]+%"
+expect_said_like "notification (Lettura della lista\.\.\.|Calcolo: [1-9][0-9]?%)"
 e2e_key Escape
 e2e_wait_gone '^Zet - Lista'
 e2e_wait_active "$main"

@@ -406,9 +406,11 @@ class TestAccessibility : public QObject {
     }
     QList<MessageBoxData> boxes;
     MessageBox::setHandler([&boxes](const MessageBoxData& b) { boxes.append(b); });
-    FrmLista list(*opened.archive, path);
-    list.setAttribute(Qt::WA_DeleteOnClose, false);
-    list.show();
+    FrmZet main(*opened.archive);
+    main.show();
+    FrmLista* shown = main.OpenList(path);
+    QVERIFY(shown);
+    FrmLista& list = *shown;
     QVERIFY(QTest::qWaitForWindowActive(&list));
     QTRY_VERIFY_WITH_TIMEOUT(!list.property("Computing").toBool(), 20000);
     QTRY_COMPARE(boxes.size(), 1);

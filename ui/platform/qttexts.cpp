@@ -50,6 +50,13 @@ class ItalianQtTexts : public QTranslator {
         {QStringLiteral("Shift"), QStringLiteral("Maiusc")},
         {QStringLiteral("Del"), QStringLiteral("Canc")},
     };
+    // The file dialogs' kind of a folder: Debian's translations still have it under the name
+    // the class had in Qt 5.
+    static const QHash<QString, QString> files = {
+        {QStringLiteral("Folder"), QStringLiteral("Cartella")},
+        {QStringLiteral("Drive"), QStringLiteral("Unit\u00e0")},
+        {QStringLiteral("Unknown"), QStringLiteral("Sconosciuto")},
+    };
     const QLatin1StringView where(context ? context : "");
     const QString source = QString::fromUtf8(sourceText ? sourceText : "");
     // An empty answer leaves Qt's own English text.
@@ -57,6 +64,7 @@ class ItalianQtTexts : public QTranslator {
       return edit.value(source);
     if (where == QLatin1StringView("QScrollBar")) return scroll.value(source);
     if (where == QLatin1StringView("QShortcut")) return keys.value(source);
+    if (where == QLatin1StringView("QAbstractFileIconProvider")) return files.value(source);
     return {};
   }
 };
