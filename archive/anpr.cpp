@@ -41,8 +41,7 @@ std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 bool RealDate(std::string_view iso) {
   const std::optional<CivilDate> d = IsoDate(iso);
   if (!d) return false;
-  const bool leap = (d->year % 4 == 0 && d->year % 100 != 0) || d->year % 400 == 0;
-  return d->day <= DaysInMonth(d->month, leap);
+  return d->day <= DaysInMonth(d->month, LeapYear(d->year));
 }
 
 // "gg/mm/aaaa", as the legend gives the date of the last update, turned into ISO.
@@ -236,8 +235,7 @@ std::string DayBefore(std::string_view iso) {
       d->month = 12;
       --d->year;
     }
-    const bool leap = (d->year % 4 == 0 && d->year % 100 != 0) || d->year % 400 == 0;
-    d->day = DaysInMonth(d->month, leap);
+    d->day = DaysInMonth(d->month, LeapYear(d->year));
   }
   char text[16];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", d->year, d->month, d->day);

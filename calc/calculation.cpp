@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "archive/record.h"
+#include "engine/message.h"
 #include "engine/text1252.h"
 
 namespace zet::calc {
@@ -25,20 +26,21 @@ int TwoDigitsAt(std::string_view text, std::size_t at) {
   return (a - '0') * 10 + (b - '0');
 }
 
+// A year given in full may name a day yet to come; two digits always mean a past one.
+constexpr std::string_view kBornAfterToday = "La data di nascita \xE8 dopo oggi.";
+
 // The dates a valid dd/mm/yy can mean: the full year when given and agreeing with the two
 // digits, otherwise the years of a living person.
-std::vector<CivilDate> BornDates(std::string_view date, int fullYear) {
+std::vector<CivilDate> BornDates(std::string_view date, int fullYear, const CivilDate& today) {
   const int day = TwoDigitsAt(date, 0), month = TwoDigitsAt(date, 3), year = TwoDigitsAt(date, 6);
   if (day < 1 || month < 1 || year < 0) return {};
   if (fullYear > 0 && fullYear % 100 == year) return {CivilDate{fullYear, month, day}};
   std::vector<CivilDate> dates;
-  for (const int y : BirthYears(year, month, day, Today())) dates.push_back({y, month, day});
+  for (const int y : BirthYears(year, month, day, today)) dates.push_back({y, month, day});
   return dates;
 }
 
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysIn(int year, int month) { return DaysInMonth(month, IsLeap(year)); }
+int DaysIn(int year, int month) { return DaysInMonth(month, LeapYear(year)); }
 
 CivilDate NextDay(CivilDate d) {
   if (++d.day > DaysIn(d.year, d.month)) {
@@ -292,7 +294,7 @@ Judgement JudgeBirthPlace(const PlaceIndex& archive, const Search& search, const
   return out;
 }
 
-Validation Validate(const Typed& typed) {
+Validation Validate(const Typed& typed, const CivilDate& today) {
   InputState state;
   Validation outcome;
   if (ValidateInput(typed.surname, typed.firstName, typed.birthDate, typed.sex, typed.comune,
@@ -303,7 +305,11 @@ Validation Validate(const Typed& typed) {
   }
   Query& query = outcome.query;
   query.searchText = UpperText(state.person.comune);
-  query.born = BornDates(state.person.birthDate, typed.birthYear);
+  query.born = BornDates(state.person.birthDate, typed.birthYear, today);
+  if (query.born.size() == 1 && query.born.front() > today) {
+    outcome.fault = InputFault{Field::BirthDate, std::string(kBornAfterToday), {}};
+    return outcome;
+  }
   query.person = std::move(state.person);
   query.exactMatch = state.ExactMatch;
   query.initialLetter = state.InitialLetter;
@@ -372,12 +378,9 @@ std::vector<Candidate> FormedFrom(const PlaceIndex& archive, const Candidate& pl
 }
 
 std::string PlaceList(const std::vector<Candidate>& places) {
-  std::string out;
-  for (std::size_t k = 0; k < places.size(); ++k) {
-    if (k > 0) out += k + 1 == places.size() ? " e " : ", ";
-    out += NameOf(places[k].record);
-  }
-  return out;
+  std::vector<std::string> names;
+  for (const Candidate& place : places) names.push_back(NameOf(place.record));
+  return Enumerated(names);
 }
 
 std::string NoteText(const BirthPlaceNote& note) {

@@ -92,7 +92,8 @@ struct [[nodiscard]] Validation {
   std::optional<InputFault> fault;  // set: the input is refused and query means nothing
   Query query;
 };
-Validation Validate(const Typed& typed);
+// today: what a birth date may not come after (a year given in full can name a later day).
+Validation Validate(const Typed& typed, const CivilDate& today = Today());
 
 // The most lines a user is offered to choose from; one more means "too many".
 inline constexpr int kMaxChoices = kMaxListed - 1;

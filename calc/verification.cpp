@@ -21,11 +21,9 @@ std::string TwoDigits(int n) {
 std::string Replacements(const std::vector<int>& positions) {
   std::string out = positions.size() == 1 ? "una lettera al posto della cifra alla posizione "
                                           : "lettere al posto delle cifre alle posizioni ";
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    if (i > 0) out += i + 1 == positions.size() ? " e " : ", ";
-    out += std::to_string(positions[i]);
-  }
-  return out;
+  std::vector<std::string> numbers;
+  for (const int p : positions) numbers.push_back(std::to_string(p));
+  return out + Enumerated(numbers);
 }
 
 // A validation message as one sentence of the report.
@@ -45,15 +43,6 @@ std::string CharacterShown(char c) {
   char text[16];
   std::snprintf(text, sizeof text, "U+%04X", byte);
   return text;
-}
-
-std::string Joined(const std::vector<std::string_view>& words) {
-  std::string out;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) out += i + 1 == words.size() ? " e " : ", ";
-    out += words[i];
-  }
-  return out;
 }
 
 // The archive's failure as the calculation's box names it.
@@ -152,12 +141,9 @@ std::string BirthDateText(const CodeCheck& check) {
   std::string out =
       TwoDigits(check.day) + "/" + TwoDigits(check.month) + "/" + TwoDigits(check.year);
   if (!check.years.empty()) {
-    out += " (";
-    for (std::size_t i = 0; i < check.years.size(); ++i) {
-      if (i > 0) out += " o ";
-      out += std::to_string(check.years[i]);
-    }
-    out += ")";
+    std::vector<std::string> years;
+    for (const int year : check.years) years.push_back(std::to_string(year));
+    out += " (" + Enumerated(years, "o") + ")";
   }
   return out;
 }
@@ -268,7 +254,7 @@ std::string ComparisonReport(const PersonComparison& c) {
   }
   out += "Codice calcolato: " + CompactCode(c.computed) + "\n";
 
-  std::vector<std::string_view> differing;
+  std::vector<std::string> differing;
   bool checkDiffers = false;
   for (const GroupComparison& g : c.comparison.groups) {
     std::string line = "  " + std::string(GroupName(g.group));
@@ -282,7 +268,7 @@ std::string ComparisonReport(const PersonComparison& c) {
       if (g.group == CodeGroup::Check)
         checkDiffers = true;
       else
-        differing.push_back(GroupName(g.group));
+        differing.emplace_back(GroupName(g.group));
     }
     out += line + "\n";
   }
@@ -296,7 +282,7 @@ std::string ComparisonReport(const PersonComparison& c) {
   } else {
     out += "Il codice non corrisponde ai dati: ";
     out += differing.size() == 1 ? "differisce il gruppo " : "differiscono i gruppi ";
-    out += Joined(differing);
+    out += Enumerated(differing);
     if (checkDiffers)
       out += differing.size() == 1 ? " (e con esso il carattere di controllo)"
                                    : " (e con essi il carattere di controllo)";

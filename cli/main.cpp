@@ -11,29 +11,15 @@
 #include <string>
 
 #include "cli/command.h"
+#include "cli/usage.h"
 #include "lists/output_file.h"
 
 namespace {
 
 using zet::cli::Exit;
 
-// Italian first; CLI11's own words, which name the argument, after it (cut short: they may
-// quote an argument of any length).
 int UsageError(const CLI::App& app, const CLI::ParseError& e) {
-  std::string what = "uso errato";
-  if (dynamic_cast<const CLI::RequiredError*>(&e)) {
-    what = app.get_subcommands().empty() ? "manca il comando: calcola, verifica, omocodici, lotto o archivio"
-                                         : "manca un argomento";
-  }
-  if (dynamic_cast<const CLI::ExtrasError*>(&e)) what = "argomenti di troppo";
-  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) what = "numero di argomenti errato";
-  if (dynamic_cast<const CLI::ConversionError*>(&e) ||
-      dynamic_cast<const CLI::ValidationError*>(&e)) {
-    what = "valore non valido";
-  }
-  std::string detail = e.what();
-  if (detail.size() > 200) detail = detail.substr(0, 200) + "...";
-  zet::cli::Fail(what + " (" + detail + ")");
+  zet::cli::Fail(zet::cli::UsageText(app, e));
   [[maybe_unused]] const int ignored =
       zet::lists::WriteAll(2, "Per l'uso: zet-cf --help, zet-cf COMANDO --help\n");
   return Exit::kUsage;

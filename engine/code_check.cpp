@@ -10,9 +10,6 @@
 namespace zet {
 namespace {
 
-constexpr std::string_view kMonthNames[] = {"gennaio",   "febbraio", "marzo",    "aprile",
-                                            "maggio",    "giugno",   "luglio",   "agosto",
-                                            "settembre", "ottobre",  "novembre", "dicembre"};
 constexpr int kMaxAge = 120;
 
 // What a position may hold.
@@ -63,8 +60,6 @@ std::string Shown(unsigned char c) {
   return "\"" + std::string(1, static_cast<char>(c)) + "\"";
 }
 
-bool GregorianLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 void Fail(CodeCheck& r, CodeFault fault, int position, std::string error) {
   r.fault = fault;
   r.position = position;
@@ -98,7 +93,7 @@ std::vector<int> BirthYears(int year2, int month, int day, const CivilDate& toda
   std::vector<int> years;
   if (year2 < 0 || year2 > 99 || month < 1 || month > 12 || day < 1) return years;
   for (const int year : {2000 + year2, 1900 + year2}) {
-    if (day > DaysInMonth(month, GregorianLeap(year))) continue;
+    if (day > DaysInMonth(month, LeapYear(year))) continue;
     const bool afterToday =
         year > today.year ||
         (year == today.year && (month > today.month || (month == today.month && day > today.day)));

@@ -20,6 +20,7 @@ struct CivilDate {
   int year = 0;
   int month = 0;  // 1..12
   int day = 0;    // 1..31
+  friend constexpr auto operator<=>(const CivilDate&, const CivilDate&) = default;
 };
 // The machine's local date.
 CivilDate Today();

@@ -21,13 +21,10 @@ int Number(std::string_view digits) {
 
 // A month by its Italian name, its first three letters or "sett", any case.
 int MonthNamed(std::string_view word) {
-  static constexpr std::array<std::string_view, 12> kMonths = {
-      "gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
-      "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
   std::string lower;
   for (const char c : word) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
-  for (std::size_t i = 0; i < kMonths.size(); ++i) {
-    if (lower == kMonths[i] || (lower.size() == 3 && kMonths[i].starts_with(lower))) {
+  for (std::size_t i = 0; i < kMonthNames.size(); ++i) {
+    if (lower == kMonthNames[i] || (lower.size() == 3 && kMonthNames[i].starts_with(lower))) {
       return static_cast<int>(i) + 1;
     }
   }

@@ -36,6 +36,14 @@ inline constexpr CheckTableRows CheckTable = MakeCheckTable();
 // The month letters, January to December.
 inline constexpr std::string_view kMonthLetters = "ABCDEHLMPRST";
 
+// Whether February of year (with its century) has its 29th, by the Gregorian rule.
+constexpr bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// The months by their Italian names, January to December.
+inline constexpr std::array<std::string_view, 12> kMonthNames = {
+    "gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
+    "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
+
 // Days of month 1..12; leap: whether February has its 29th.
 constexpr int DaysInMonth(int month, bool leap) {
   constexpr std::array<int, 12> days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -64,7 +72,7 @@ char CheckLetter(std::string_view fifteen);
 std::string FoldAccents(std::string_view text);
 // A letter with a diacritic or a ligature counts as its plain letters (Æ as two).
 int16_t CountLetters(std::string_view text);
-// Letters, their forms with a diacritic (PlainLetters), blanks and marks.
+// Letters, their forms with a diacritic (PlainLetters), blanks, hyphens and marks.
 bool NameInvalid(std::string_view text);
 // The same, and what stored names hold: ".", "-", "(", ")", "/"; "|" only as the last character.
 bool ComuneInvalid(std::string_view text);

@@ -21,4 +21,17 @@ std::string OneLine(std::string_view text) {
   return out;
 }
 
+std::string Enumerated(const std::vector<std::string>& items, std::string_view conjunction) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i + 1 == items.size() && i > 0) {
+      out.append(" ").append(conjunction).append(" ");
+    } else if (i > 0) {
+      out += ", ";
+    }
+    out += items[i];
+  }
+  return out;
+}
+
 }  // namespace zet

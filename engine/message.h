@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zet {
 
@@ -19,5 +20,9 @@ inline constexpr char CR = '\r';
 // ", ", or by a blank after a full stop or before a bracket. "  Formato Data non ammesso.\r(formato
 // ammesso: gg/mm/aa)" becomes "Formato Data non ammesso. (formato ammesso: gg/mm/aa)".
 std::string OneLine(std::string_view text);
+
+// Items as a sentence lists them: "A", "A e B", "A, B e C"; or with another conjunction before
+// the last ("A, B o C").
+std::string Enumerated(const std::vector<std::string>& items, std::string_view conjunction = "e");
 
 }  // namespace zet

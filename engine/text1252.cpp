@@ -1,7 +1,9 @@
 #include "engine/text1252.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 namespace zet {
 namespace {
@@ -41,21 +43,48 @@ int ToCp1252(char32_t cp) {
   return -1;
 }
 
-// The plain letter of each Latin letter that Windows-1252 lacks, U+0100..U+017F (Ĳ and ĳ, two
-// letters, apart), and of the comma-below letters U+0218..U+021B.
-constexpr std::string_view kLatinExtendedA =
-    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOo"
-    "RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
-constexpr std::string_view kCommaBelow = "SsTt";
+struct LatinLetter {
+  char32_t cp;
+  std::string_view text;
+};
+struct Composition {
+  unsigned char letter;
+  char32_t mark;
+  unsigned char composed;
+};
+#include "engine/latin_letters.inc"
 
-std::string_view PlainOfExtended(char32_t cp) {
-  if (cp == 0x132) return "IJ";
-  if (cp == 0x133) return "ij";
-  if (cp == 0x1E9E) return "SS";  // capital sharp s
-  if (cp >= 0x100 && cp < 0x100 + kLatinExtendedA.size())
-    return kLatinExtendedA.substr(cp - 0x100, 1);
-  if (cp >= 0x218 && cp < 0x218 + kCommaBelow.size()) return kCommaBelow.substr(cp - 0x218, 1);
-  return {};
+// The Windows-1252 text for a Latin letter it lacks: Ł as L, Ễ as Ê, ĳ as ij. Empty for any other
+// code point.
+std::string_view LatinStandIn(char32_t cp) {
+  const auto* end = std::end(kLatinLetters);
+  const auto* at = std::lower_bound(std::begin(kLatinLetters), end, cp,
+                                    [](const LatinLetter& l, char32_t c) { return l.cp < c; });
+  return at != end && at->cp == cp ? at->text : std::string_view();
+}
+
+// The letter that letter and a combining mark make, or 0 when Windows-1252 has none.
+unsigned char Composed(unsigned char letter, char32_t mark) {
+  for (const Composition& c : kCompositions) {
+    if (c.letter == letter && c.mark == mark) return c.composed;
+  }
+  return 0;
+}
+
+bool CombiningMark(char32_t cp) { return cp >= 0x300 && cp <= 0x36F; }
+
+// How typed text writes what the checks know by one character: blanks of every width, the
+// apostrophe's look-alikes, the hyphen's.
+int TypedStandIn(char32_t cp) {
+  if (cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x202F ||
+      cp == 0x205F || cp == 0x3000) {
+    return ' ';
+  }
+  if (cp == 0xB4 || cp == 0x2BC || cp == 0x2B9 || cp == 0x2032 || cp == 0xFF07) return '\'';
+  if (cp == 0x2010 || cp == 0x2011) return '-';
+  // Marks that show nothing: a soft hyphen, zero-width spaces and joiners, a byte-order mark.
+  if (cp == 0xAD || (cp >= 0x200B && cp <= 0x200D) || cp == 0x2060 || cp == 0xFEFF) return 0;
+  return -1;
 }
 
 constexpr std::array<std::string_view, 256> MakePlainTable() {
@@ -184,7 +213,12 @@ bool NextCodePoint(std::string_view utf8, std::size_t& i, char32_t& cp) {
 
 namespace {
 
-std::string Decoded(std::string_view utf8, bool plainLetters, bool* unmapped) {
+bool IsLetterByte(unsigned char c) {
+  const unsigned char u = UpperChar(c);
+  return (u >= 'A' && u <= 'Z') || !PlainLetters(c).empty();
+}
+
+std::string Decoded(std::string_view utf8, bool typed, bool* unmapped) {
   std::string out;
   out.reserve(utf8.size());
   if (unmapped) *unmapped = false;
@@ -192,12 +226,26 @@ std::string Decoded(std::string_view utf8, bool plainLetters, bool* unmapped) {
   while (i < utf8.size()) {
     char32_t cp = 0;
     const bool whole = NextCodePoint(utf8, i, cp);
+    if (whole && typed) {
+      if (const int standIn = TypedStandIn(cp); standIn >= 0) {
+        if (standIn > 0) out.push_back(static_cast<char>(standIn));
+        continue;
+      }
+      // A mark typed apart from its letter (decomposed text) goes with the letter before it.
+      if (CombiningMark(cp) && !out.empty() &&
+          IsLetterByte(static_cast<unsigned char>(out.back()))) {
+        if (const unsigned char c = Composed(static_cast<unsigned char>(out.back()), cp)) {
+          out.back() = static_cast<char>(c);
+        }
+        continue;
+      }
+    }
     const int mapped = whole ? ToCp1252(cp) : -1;
     if (mapped >= 0) {
       out.push_back(static_cast<char>(mapped));
       continue;
     }
-    const std::string_view plain = whole && plainLetters ? PlainOfExtended(cp) : std::string_view();
+    const std::string_view plain = whole && typed ? LatinStandIn(cp) : std::string_view();
     // A broken sequence becomes one "?".
     if (plain.empty() && unmapped) *unmapped = true;
     out.append(plain.empty() ? std::string_view("?") : plain);

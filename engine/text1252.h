@@ -14,9 +14,12 @@ std::string UpperText(std::string_view text);
 // UTF-8 to Windows-1252. A character with no Windows-1252 form, or a malformed sequence,
 // becomes "?".
 std::string Utf8ToCp1252(std::string_view utf8);
-// The same for text a person typed (names, places): a Latin letter that Windows-1252 lacks
-// becomes its plain letter (Ł→L, ő→o, Ș→S, ĳ→ij, ẞ→SS), in its case, which the checks then take as
-// any plain letter. unmapped, when given, tells whether some character still became "?".
+// The same for text a person typed or pasted (names, places), read as a person reads it: a blank
+// of any width (the no-break space too) is a blank, ´ and ʼ are apostrophes, ‐ is a hyphen, a
+// soft hyphen or a zero-width space is nothing; a Latin letter that Windows-1252 lacks becomes the
+// nearest one it has (Ł→L, ő→o, Ș→S, Ễ→Ê, ĳ→ij, ẞ→SS), in its case, and a combining mark after a
+// letter is composed with it where Windows-1252 has the result, else dropped. unmapped, when
+// given, tells whether some character still became "?".
 std::string TypedToCp1252(std::string_view utf8, bool* unmapped = nullptr);
 // Whether text is well-formed UTF-8, by the same rules.
 bool IsUtf8(std::string_view text);

@@ -90,7 +90,11 @@ int16_t CountLetters(std::string_view text) {
 
 std::optional<char> RefusedInName(std::string_view text) {
   for (const char ch : text) {
-    if (!(IsLetter(ch) || IsAccented(ch) || ch == ' ' || IsApostrophe(ch) || ch == '`')) return ch;
+    // A hyphen joins the two surnames or names of one person (ROSSI-BIANCHI, JEAN-LUC).
+    if (!(IsLetter(ch) || IsAccented(ch) || ch == ' ' || ch == '-' || IsApostrophe(ch) ||
+          ch == '`')) {
+      return ch;
+    }
   }
   return std::nullopt;
 }
@@ -129,9 +133,7 @@ bool DateInvalid(std::string& date, int fullYear) {
     if (!invalid) {
       // With only the two digits known, people born on 29/02/2000 need their code too: every
       // year divisible by 4, 00 included, has a 29 February. A full year settles it.
-      const bool leap = fullYear != 0
-                            ? fullYear % 4 == 0 && (fullYear % 100 != 0 || fullYear % 400 == 0)
-                            : year % 4 == 0;
+      const bool leap = fullYear != 0 ? LeapYear(fullYear) : year % 4 == 0;
       invalid = day > DaysInMonth(month, leap);
     }
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/message.h"
+#include "engine/text1252.h"
 #include "lists/text.h"
 
 namespace zet::lists {
@@ -14,22 +16,12 @@ constexpr std::array<std::string_view, kColumnCount> kShown = {
     "cognome",  "nome",         "data di nascita", "sesso",       "comune",
     "provincia", "codice luogo", "codice fiscale",  "stato estero"};
 
-// The plain letter of an accented Windows-1252 one (lower case), or 0.
-char PlainLetter(unsigned char c) {
-  static constexpr std::string_view kFrom =
-      "\xE0\xE1\xE2\xE3\xE4\xE5\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF\xF1\xF2\xF3\xF4\xF5\xF6\xF9"
-      "\xFA\xFB\xFC\xFD\xFF";
-  static constexpr std::string_view kTo = "aaaaaaceeeeiiiinooooouuuuyy";
-  const std::size_t at = kFrom.find(static_cast<char>(c));
-  return at == std::string_view::npos ? 0 : kTo[at];
-}
-
 // A letter or digit folded to lower case without its accent; 0 for anything else.
 char Folded(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
   if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return static_cast<char>(c);
-  if (c >= 0xC0) return PlainLetter(c <= 0xDE && c != 0xD7 ? c + 0x20 : c);
-  return 0;
+  const std::string_view plain = PlainLetters(c);  // a ligature by its first letter
+  return plain.empty() ? 0 : static_cast<char>(plain.front() | 0x20);
 }
 
 // The name with only its letters and digits, folded: what a chosen header is compared by.
@@ -195,11 +187,10 @@ HeaderMatch MatchHeader(const std::vector<std::string>& names,
   for (std::size_t i = 0; i < names.size(); ++i) {
     for (const Column c : roles[i]) columns[c].push_back(i);
     if (roles[i].size() > 1) {
-      std::string line = "la colonna " + said(i) + " pu\xC3\xB2 essere ";
-      for (std::size_t k = 0; k < roles[i].size(); ++k) {
-        line += (k == 0 ? "" : k + 1 == roles[i].size() ? " o " : ", ");
-        line += kShown[roles[i][k]];
-      }
+      std::vector<std::string> shown;
+      for (const Column role : roles[i]) shown.emplace_back(kShown[role]);
+      const std::string line =
+          "la colonna " + said(i) + " pu\xC3\xB2 essere " + Enumerated(shown, "o");
       match.conflict += (match.conflict.empty() ? "" : "; ") + line;
     }
     if (roles[i].empty() && !Squeezed(names[i]).empty()) match.unused.push_back(i);
@@ -207,11 +198,9 @@ HeaderMatch MatchHeader(const std::vector<std::string>& names,
   }
   for (const Column c : kRoles) {
     if (columns[c].size() > 1) {
-      std::string line = "le colonne ";
-      for (std::size_t k = 0; k < columns[c].size(); ++k) {
-        line += (k == 0 ? "" : k + 1 == columns[c].size() ? " e " : ", ");
-        line += said(columns[c][k]);
-      }
+      std::vector<std::string> named;
+      for (const std::size_t k : columns[c]) named.emplace_back(said(k));
+      std::string line = "le colonne " + Enumerated(named);
       line += " sono tutte " + std::string(kShown[c]);
       if (columns[c].size() == 2) line.replace(line.rfind(" tutte "), 7, " entrambe ");
       match.conflict += (match.conflict.empty() ? "" : "; ") + line;

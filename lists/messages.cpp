@@ -29,6 +29,7 @@ std::string FaultLine(const calc::InputFault& fault, std::string_view given) {
 }
 
 std::string DateFaultLine(std::string_view cp1252, DateOrder order) {
+  if (TrimBlanks(cp1252).empty()) return "data di nascita: Manca la data di nascita.";
   const std::optional<BirthDate> date = ReadDate(cp1252, order);
   if (!date) {
     return "data di nascita: forma non riconosciuta (forme ammesse: " +
@@ -37,6 +38,7 @@ std::string DateFaultLine(std::string_view cp1252, DateOrder order) {
   char day[24];
   std::snprintf(day, sizeof day, date->fullYear ? "%02d/%02d/%04d" : "%02d/%02d/%02d", date->day,
                 date->month, date->year);
+  if (RealDate(*date)) return "data di nascita: il " + std::string(day) + " \xC3\xA8 dopo oggi";
   std::string line = "data di nascita: Data non valida: il " + std::string(day) + " non esiste";
   if (date->fullYear && date->day == 29 && date->month == 2) {
     line += ", il " + std::to_string(date->year) + " non \xC3\xA8 bisestile";

@@ -14,8 +14,9 @@ namespace zet::lists {
 // the field's text as the command line or the list gave it, to name the character as written.
 std::string FaultLine(const calc::InputFault& fault, std::string_view given = {});
 std::string_view FieldName(calc::Field field);
-// A birth date the validation refused, as the command line words it: the forms it reads, or
-// the day that does not exist ("il 29/02/1900 non esiste: il 1900 non è bisestile").
+// A birth date the validation refused, as the command line words it: missing, the forms it
+// reads, the day that does not exist ("il 29/02/1900 non esiste: il 1900 non è bisestile"), or a
+// real day, which it refuses only as after today.
 std::string DateFaultLine(std::string_view cp1252, DateOrder order = DateOrder::DayFirst);
 
 std::string NotFoundLine();

@@ -13,16 +13,14 @@ namespace {
 // Letters and digits only, upper case, accents dropped: "S. Donà di Piave" and "SAN DONA' DI
 // PIAVE" compare by "SDONADIPIAVE" and "SANDONADIPIAVE".
 std::string Key(std::string_view cp1252) {
-  static constexpr std::string_view kFrom =
-      "\xC0\xC1\xC2\xC3\xC4\xC5\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD1\xD2\xD3\xD4\xD5\xD6\xD9"
-      "\xDA\xDB\xDC\xDD";
-  static constexpr std::string_view kTo = "AAAAAACEEEEIIIINOOOOOUUUUY";
   std::string key;
   for (const char ch : UpperText(cp1252)) {
     if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) {
       key.push_back(ch);
-    } else if (const std::size_t at = kFrom.find(ch); at != std::string_view::npos) {
-      key.push_back(kTo[at]);
+    } else {
+      for (const char plain : PlainLetters(static_cast<unsigned char>(ch))) {
+        key.push_back(static_cast<char>(UpperChar(static_cast<unsigned char>(plain))));
+      }
     }
   }
   return key;

@@ -11,7 +11,8 @@ std::string ToCp1252(std::string_view text) {
   bool ascii = true;
   for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   if (ascii) return std::string(text);
-  return IsUtf8(text) ? TypedToCp1252(text) : std::string(text);
+  // Windows-1252 read through the same edge, so that its no-break space is a blank there too.
+  return TypedToCp1252(IsUtf8(text) ? std::string(text) : Cp1252ToUtf8(text));
 }
 
 namespace {

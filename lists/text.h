@@ -6,9 +6,9 @@
 
 namespace zet::lists {
 
-// UTF-8 to Windows-1252, a Latin letter without a Windows-1252 form as its plain letter (Ł as L).
-// A text that is not valid UTF-8 is taken as Windows-1252 already, as older spreadsheets save
-// lists.
+// UTF-8 to Windows-1252 as a person reads it (TypedToCp1252: Ł as L, a no-break space as a
+// blank, ´ as an apostrophe). A text that is not valid UTF-8 is taken as Windows-1252, as older
+// spreadsheets save lists, and read the same way.
 std::string ToCp1252(std::string_view text);
 
 // The character of `given` (a field as the command line or the list gave it) that became the

@@ -9,7 +9,8 @@ class QWidget;
 namespace zet::ui {
 
 QString FromCp1252(std::string_view bytes);
-// A Latin letter without a Windows-1252 form becomes its plain letter (Ł as L); any other
+// Read as a person reads it (TypedToCp1252): a no-break space as a blank, ʼ as an apostrophe, a
+// Latin letter without a Windows-1252 form as the nearest one (Ł as L, Ễ as Ê); any other
 // character without one becomes "?".
 std::string ToCp1252(const QString& text);
 

@@ -274,3 +274,34 @@ TEST_F(BirthDate, CutWithinThePeriodsIsDamage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A year given in full may name a day after today: refused, on the birth date's field. Today is
+// fixed, as the calculation takes it.
+TEST(BirthDateToday, AFullYearAfterTodayIsRefused) {
+  const CivilDate today{2026, 12, 13};
+  const struct {
+    const char* date;
+    int fullYear;
+    bool refused;
+  } cases[] = {
+      {"13/12/26", 2026, false},  // today
+      {"14/12/26", 2026, true},
+      {"01/01/30", 2030, true},
+      {"01/01/30", 0, false},  // two digits: 1930
+      {"14/12/26", 0, false},  // 1926
+  };
+  for (const auto& c : cases) {
+    Typed typed{"ROSSI", "MARIO", c.date, "M", "ROMA", ""};
+    typed.birthYear = c.fullYear;
+    const Validation v = Validate(typed, today);
+    EXPECT_EQ(v.fault.has_value(), c.refused) << c.date << " " << c.fullYear;
+    if (v.fault) {
+      EXPECT_EQ(v.fault->field, Field::BirthDate);
+      EXPECT_EQ(v.fault->text, "La data di nascita \xE8 dopo oggi.");
+    }
+  }
+}
+
+}  // namespace

@@ -71,11 +71,34 @@ TEST(ZetCf, CalcolaExitStatuses) {
        0,
        "DNGNCL80D21D704R\n",
        ""},
+      // Characters as they come: a no-break space, a hyphen between names, ´ for the
+      // apostrophe, letters with marks no Italian keyboard types.
+      {{"calcola", "NGUY\xE1\xBB\x84N", "TR\xE1\xBA\xA6N", "01/01/1980", "F", "roma|", "RM\xC2\xA0"},
+       0,
+       "NGYTRN80A41H501E\n",
+       ""},
+      {{"calcola", "ROSSI-BIANCHI", "JEAN-LUC", "01/01/1980", "M", "roma|"},
+       0,
+       "RSSJLC80A01H501P\n",
+       ""},
+      {{"calcola", "D\xC2\xB4" "ANGELO", "Mario", "01/01/1980", "M", "Sant\xC2\xB4" "Agata de\xC2\xB4 Goti"},
+       0,
+       "DNGMRA80A01I197F\n",
+       ""},
       // Input errors: the window's message with the field's name.
       {{"calcola", "R", "Mario", "01/01/80", "M", "roma"},
        2,
        "",
        "zet-cf: cognome: Cognome troppo corto."},
+      // A birth date missing, or after today.
+      {{"calcola", "Rossi", "Mario", "", "M", "roma"},
+       2,
+       "",
+       "zet-cf: data di nascita: Manca la data di nascita.\n"},
+      {{"calcola", "Rossi", "Mario", "01/01/2999", "M", "roma"},
+       2,
+       "",
+       "zet-cf: data di nascita: il 01/01/2999 \xC3\xA8 dopo oggi\n"},
       // Birth dates in the forms people write; February 29th against the full year.
       {{"calcola", "Rossi", "Mario", "31/04/80", "M", "roma"},
        2,
@@ -219,11 +242,6 @@ TEST(ZetCf, CalcolaExitStatuses) {
        5,
        "",
        "non \xC3\xA8 un archivio dei comuni valido"},
-      // Usage.
-      {{"calcola", "Rossi", "Mario"}, 64, "", "manca un argomento"},
-      {{"calcola", "a", "b", "c", "d", "e", "f", "g"}, 64, "", "argomenti di troppo"},
-      {{}, 64, "", "manca il comando: calcola, verifica, omocodici, lotto o archivio"},
-      {{"calcolare"}, 64, "", "manca il comando"},
       {{"--version"}, 0, "zet-cf " ZET_VERSION "\n", ""},
   };
   for (const Case& c : cases) {
@@ -233,6 +251,33 @@ TEST(ZetCf, CalcolaExitStatuses) {
     EXPECT_EQ(r.status, c.status) << shown << "\n" << r.err;
     EXPECT_EQ(r.out, c.out) << shown;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << shown << "\n" << r.err;
+  }
+}
+
+// A command line that cannot be parsed: what is wrong and the argument concerned, in Italian,
+// whatever the parser's own words are.
+TEST(ZetCf, UsageErrorsNameTheArgument) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, "manca il comando: calcola, verifica, omocodici, lotto o archivio"},
+      {{"calcolare"},
+       "comando sconosciuto: calcolare (i comandi: calcola, verifica, omocodici, lotto o "
+       "archivio)"},
+      {{"--pippo", "calcola"}, "opzione sconosciuta: --pippo"},
+      {{"calcola", "--pippo", "Rossi", "Mario", "01/01/80", "M", "roma"},
+       "opzione sconosciuta: --pippo"},
+      {{"calcola", "Rossi", "Mario"}, "manca l'argomento DATA"},
+      {{"calcola", "a", "b", "c", "d", "e", "f", "g", "h"}, "argomenti di troppo: g h"},
+      {{"calcola", "--gruppi=x", "Rossi", "Mario", "01/01/80", "M", "roma"},
+       "valore non valido per --gruppi: x"},
+      {{"calcola", "--scelta", "1", "--scelta", "2", "Rossi", "Mario", "01/01/80", "M", "roma"},
+       "--scelta si d\xC3\xA0 una volta sola"},
+      {{"lotto", "-o"}, "manca il valore di -o"},
+      {{"lotto", "a", std::string(500, 'b')}, "argomento di troppo: " + std::string(60, 'b') + "..."},
+  };
+  for (const auto& [args, line] : cases) {
+    const Ran r = ZetCf(args);
+    EXPECT_EQ(r.status, 64) << line;
+    EXPECT_EQ(r.err, "zet-cf: " + line + "\nPer l'uso: zet-cf --help, zet-cf COMANDO --help\n");
   }
 }
 

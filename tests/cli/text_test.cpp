@@ -23,9 +23,12 @@ TEST(ToCp1252, Utf8OrAlreadyWindows1252) {
                                "Angelo"),
             "D\x92"
             "Angelo");
-  // A list saved as Windows-1252 is not valid UTF-8: its bytes are taken as they are.
+  // A list saved as Windows-1252 is not valid UTF-8: its bytes are taken as they are, a
+  // no-break space and an acute accent read as in UTF-8.
   EXPECT_EQ(zet::cli::ToCp1252("Nicol\xF2"), "Nicol\xF2");
   EXPECT_EQ(zet::cli::ToCp1252("Cant\xC3"), "Cant\xC3");
+  EXPECT_EQ(zet::cli::ToCp1252("D\xB4" "ANGELO\xA0\xE8"), "D'ANGELO \xE8");
+  EXPECT_EQ(zet::cli::ToCp1252("D\xC2\xB4" "ANGELO\xC2\xA0\xC3\xA8"), "D'ANGELO \xE8");
 }
 
 }  // namespace

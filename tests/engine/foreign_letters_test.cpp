@@ -97,6 +97,13 @@ TEST_F(ForeignLetters, NamesValidBeforeKeepTheirCodes) {
   for (const auto& c : cases) EXPECT_EQ(Code(c.surname, c.firstName), c.code) << c.surname;
 }
 
+// Two surnames or names joined by a hyphen are read as with a blank between them.
+TEST_F(ForeignLetters, HyphenPartsNamesAsABlank) {
+  EXPECT_EQ(Code("ROSSI-BIANCHI", "JEAN-LUC"), "RSS JLC 80A01 H501 P");
+  EXPECT_EQ(Code("ROSSI-BIANCHI", "JEAN-LUC"), Code("ROSSI BIANCHI", "JEAN LUC"));
+  EXPECT_EQ(Code("D'ANGELO-", "-L"), "    Nome troppo corto.");
+}
+
 struct RefusedCase {
   std::string surname;
   std::string firstName;

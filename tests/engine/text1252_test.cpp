@@ -96,11 +96,61 @@ TEST(TypedToCp1252, LatinLettersWithoutAFormBecomeTheirPlainLetters) {
     EXPECT_FALSE(unmapped) << c.utf8;
   }
   // Anything else is still "?", and said so.
-  for (const std::string utf8 : {"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", "A\xC3", "\xC6\x80"}) {
+  // Cyrillic, a broken sequence, Ə (a letter of its own, no letter with a mark), a mark on no
+  // letter.
+  for (const std::string utf8 :
+       {"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", "A\xC3", "\xC6\x8F", "1\xCC\x81", "\xCC\x81"}) {
     bool unmapped = false;
     EXPECT_NE(zet::TypedToCp1252(utf8, &unmapped).find('?'), std::string::npos) << utf8;
     EXPECT_TRUE(unmapped) << utf8;
   }
+}
+
+// Vietnamese, a pasted decomposed text, hooks and strokes: the nearest letter Windows-1252 has,
+// the same whether the letter came whole or as a letter and its marks.
+TEST(TypedToCp1252, LettersWithMarksAsTheNearestLetter) {
+  const std::vector<Conversion> cases = {
+      {"NGUY\xE1\xBB\x84N TR\xE1\xBA\xA6N", "NGUY\xCAN TR\xC2N"},  // Ễ Ầ
+      {"NGUYE\xCC\x82\xCC\x83N", "NGUY\xCAN"},                     // E, circumflex, tilde
+      {"\xE1\xBB\x87", "\xEA"},                                    // ệ
+      {"e\xCC\xA3\xCC\x82", "\xEA"},                               // e, dot below, circumflex
+      {"Nicolo\xCC\x80 Mu\xCC\x88ller", "Nicol\xF2 M\xFCller"},
+      {"O\xCC\x8B", "O"},  // Ő decomposed
+      {"\xC7\x95\xC6\x80\xC9\x87",
+       "\xDC"
+       "be"},  // Ǖ ƀ ɇ
+  };
+  for (const auto& c : cases) {
+    bool unmapped = true;
+    EXPECT_EQ(zet::TypedToCp1252(c.utf8, &unmapped), c.cp1252) << c.utf8;
+    EXPECT_FALSE(unmapped) << c.utf8;
+  }
+}
+
+// What a web form or a word processor puts for a blank, an apostrophe or a hyphen; the
+// conversion of stored text keeps each character as it is.
+TEST(TypedToCp1252, BlanksApostrophesAndHyphensAsAPersonReadsThem) {
+  const std::vector<Conversion> cases = {
+      {"ROSSI\xC2\xA0MARIO", "ROSSI MARIO"},  // no-break space
+      {"A\xE2\x80\x89"
+       "B\xE2\x80\xAF"
+       "C\xE3\x80\x80"
+       "D",
+       "A B C D"},  // thin, narrow, ideographic
+      {"D\xC2\xB4"
+       "ANGELO D\xCA\xBC"
+       "ANNA",
+       "D'ANGELO D'ANNA"},  // ´ ʼ
+      {"ROSSI\xE2\x80\x90"
+       "BIANCHI\xE2\x80\x91"
+       "VERDI",
+       "ROSSI-BIANCHI-VERDI"},
+      {"RO\xC2\xAD"
+       "SSI\xE2\x80\x8B\xEF\xBB\xBF",
+       "ROSSI"},  // soft hyphen, zero width
+  };
+  for (const auto& c : cases) EXPECT_EQ(zet::TypedToCp1252(c.utf8), c.cp1252) << c.utf8;
+  EXPECT_EQ(Utf8ToCp1252("\xC2\xA0\xC2\xB4\xC2\xAD"), "\xA0\xB4\xAD");
 }
 
 TEST(PlainLetters, EveryLetterWithADiacriticAndNothingElse) {

@@ -23,6 +23,8 @@ TEST(FoldAccents, Cases) {
       {"PO' DI", "PO` DI"},
       {"DELL'", "DELL`"},
       {"caff\xE8", "caffe`"},
+      // Only a blank ends a word: the stored PRÉ-SAINT-DIDIER is PRE'-SAINT-DIDIER.
+      {"NICOL\xD2-LUCA", "NICOLO'-LUCA"},
       {"", ""},
       {"   ", ""},
       {"  ROSSI  ", "ROSSI"},
@@ -80,7 +82,8 @@ TEST(NameInvalid, Cases) {
       {"rossi", false},
       {"CANTU`", false},
       {"ROSSI2", true},
-      {"DE-LUCA", true},
+      {"DE-LUCA", false},
+      {"-", false},
       {"M\xC4NNER", false},
       {"NU\xD1"
        "EZ ZO\xCB",

@@ -98,7 +98,7 @@ const std::vector<ErrorCase>& ErrorCases() {
       {Cgn, "  ", 1, "    Manca il Cognome."},
       {Cgn, "ROSSI2", 1, "   Cognome non valido"},
       {Cgn, "M\xD7NNER", 1, "   Cognome non valido"},
-      {Cgn, "DE-LUCA", 1, "   Cognome non valido"},
+      {Cgn, "DE_LUCA", 1, "   Cognome non valido"},
       {Nom, "M", 2, "    Nome troppo corto."},
       {Nom, "", 2, "    Manca il Nome"},
       {Nom, "MARIO2", 2, "    Nome non valido"},

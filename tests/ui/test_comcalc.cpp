@@ -643,6 +643,17 @@ class TestComCalc : public QObject {
     // A letter outside Windows-1252 reaches the engine as its plain letter.
     row("ŁUKASIEWICZ", "ŁUKASIEWICZ", "MARIO", "ROMA|", "LKS MRA 80A01 H501 I", "LUKASIEWICZ",
         "ROMA");
+    // Characters as they come: a no-break space, hyphens between names, ´ for the apostrophe,
+    // letters with marks no Italian keyboard types (whole, or a letter and its marks).
+    row("no-break space", "ROSSI\u00A0BIANCHI", "MARIO", "ROMA|", "RSS MRA 80A01 H501 U",
+        "ROSSI BIANCHI", "ROMA");
+    row("ROSSI-BIANCHI", "ROSSI-BIANCHI", "JEAN-LUC", "ROMA|", "RSS JLC 80A01 H501 P",
+        "ROSSI-BIANCHI", "ROMA");
+    row("D´ANGELO", "D´ANGELO", "MARIO", "SANT´AGATA DE´ GOTI", "DNG MRA 80A01 I197 F",
+        "D'ANGELO", "SANT'AGATA DE` GOTI");
+    row("NGUYỄN TRẦN", "NGUYỄN", "TRẦN", "ROMA|", "NGY TRN 80A01 H501 A", "NGUYÊN", "ROMA");
+    row("decomposed", "NGUYE\u0302\u0303N", "TRA\u0302\u0300N", "ROMA|", "NGY TRN 80A01 H501 A",
+        "NGUYÊN", "ROMA");
     row("CHATILLON", "ROSSI", "MARIO", "CHATILLON", "RSS MRA 80A01 C294 Z", "ROSSI", "CHÂTILLON");
     row("CHÂTILLON|", "ROSSI", "MARIO", "CHÂTILLON|", "RSS MRA 80A01 C294 Z", "ROSSI", "CHÂTILLON");
     row("MACQUARIE (ISOLE)|", "ROSSI", "MARIO", "MACQUARIE (ISOLE)|", "RSS MRA 80A01 Z708 J",

@@ -642,6 +642,15 @@ class TestZetField : public QObject {
     // A Latin letter outside Windows-1252 is its plain letter; anything else outside it is "?".
     QTest::newRow("Latin outside 1252")
         << QString::fromUtf8("Ł") << int(Qt::Key_unknown) << 0 << QList<int>{'L'};
+    // A blank, an apostrophe, a letter with marks, as a person reads them.
+    QTest::newRow("no-break space")
+        << QString(QChar(0xA0)) << int(Qt::Key_unknown) << 0 << QList<int>{' '};
+    QTest::newRow("modifier apostrophe")
+        << QString::fromUtf8("ʼ") << int(Qt::Key_unknown) << 0 << QList<int>{'\''};
+    QTest::newRow("acute accent")
+        << QString::fromUtf8("´") << int(Qt::Key_unknown) << 0 << QList<int>{'\''};
+    QTest::newRow("Latin with marks")
+        << QString::fromUtf8("Ễ") << int(Qt::Key_unknown) << 0 << QList<int>{0xCA};
     QTest::newRow("outside 1252") << QString::fromUtf8("Ж") << int(Qt::Key_unknown) << 0
                                   << QList<int>{'?'};
     QTest::newRow("backspace") << "\b" << int(Qt::Key_Backspace) << 0 << QList<int>{8};
