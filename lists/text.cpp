@@ -14,6 +14,10 @@ std::string ToCp1252(std::string_view text) {
   return IsUtf8(text) ? TypedToCp1252(text) : std::string(text);
 }
 
+std::string CsvFieldToUtf8(std::string_view field) {
+  return IsUtf8(field) ? std::string(field) : Cp1252ToUtf8(field);
+}
+
 namespace {
 
 bool ShowsNothing(char32_t cp) {

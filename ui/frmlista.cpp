@@ -25,6 +25,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "ui/accessibility.h"
@@ -222,6 +224,7 @@ FrmLista::FrmLista(const OpenedArchive& archive, const QString& path, QWidget* p
 }
 
 FrmLista::~FrmLista() {
+  if (worker_ && !saving_) LetGo();
   if (worker_) {
     work_->stop = true;
     worker_->wait();
@@ -243,15 +246,23 @@ void FrmLista::Start() {
   work_ = std::make_shared<Work>();
   // The worker holds its own share: it may end after the window has gone.
   worker_ = QThread::create([work = work_, archive = archive_, path = path_] {
-    QString refusal;
-    std::unique_ptr<ListSession> session = ListSession::Open(archive, path, refusal);
-    if (!session) {
-      work->refusal = refusal;
-      return;
+    try {
+      QString refusal;
+      std::unique_ptr<ListSession> session = ListSession::Open(archive, path, refusal);
+      if (!session) {
+        work->refusal = refusal;
+        return;
+      }
+      work->total = session->Rows();
+      session->Compute(work->done, work->stop);
+      work->session = std::move(session);
+    } catch (const std::bad_alloc&) {
+      work->session.reset();
+      work->refusal = QStringLiteral("Memoria insufficiente: la lista non si pu\u00F2 leggere.");
+    } catch (const std::length_error&) {
+      work->session.reset();
+      work->refusal = QStringLiteral("Memoria insufficiente: la lista non si pu\u00F2 leggere.");
     }
-    work->total = session->Rows();
-    session->Compute(work->done, work->stop);
-    work->session = std::move(session);
   });
   worker_->setObjectName(QStringLiteral("zet-lista"));
   connect(worker_, &QThread::finished, this, &FrmLista::Finished);
@@ -273,8 +284,27 @@ void FrmLista::Poll() {
         QStringLiteral("Calcolo: %1 di %2 righe").arg(Number(done), Number(total)));
 }
 
+void FrmLista::LetGo() {
+  // It holds its own share of all it uses; nothing of it reaches this window any more.
+  work_->stop = true;
+  disconnect(worker_, nullptr, this, nullptr);
+  connect(worker_, &QThread::finished, worker_, &QObject::deleteLater);
+  worker_ = nullptr;
+}
+
 void FrmLista::Stop() {
   if (!worker_) return;
+  if (work_->total < 0 && !saving_) {
+    // A file being read cannot be stopped part-way: it is let go, and the window is free.
+    LetGo();
+    poll_->stop();
+    CmdStop->setEnabled(false);
+    PrgLista->setRange(0, 1);
+    PrgLista->setValue(0);
+    LblStato->setText(QStringLiteral("Lettura interrotta."));
+    Announce(LblStato->text());
+    return;
+  }
   work_->stop = true;
   stopped_ = true;
   LblStato->setText(QStringLiteral("Interruzione..."));
@@ -525,6 +555,7 @@ void FrmLista::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  if (worker_ && !saving_) LetGo();
   if (worker_) {
     work_->stop = true;
     worker_->wait();
