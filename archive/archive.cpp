@@ -62,7 +62,6 @@ long NumberAtStart(std::string_view text) {
 
 std::string DescriptionOf(int code) { return Utf8ToCp1252(std::strerror(code)); }
 
-ArchiveError Damaged() { return {ArchiveError::Kind::Damaged, 0, {}}; }
 
 OpenFailure::Kind KindOf(int code) {
   switch (RefusalOf(code)) {
@@ -386,7 +385,7 @@ SearchResult SearchComune(const std::string& archivePath, std::string_view text,
   int headerError = 0;
   const std::optional<ArchiveHeader> header = ReadHeader(file, headerError);
   if (!header) {
-    result.error = headerError != 0 ? ErrorOf(headerError) : Damaged();
+    result.error = headerError != 0 ? ErrorOf(headerError) : ArchiveError::Damaged();
     return result;
   }
   int first = 0, end = 0;
@@ -402,7 +401,7 @@ SearchResult SearchComune(const std::string& archivePath, std::string_view text,
       // The file shrank since its header was read: it is being replaced.
       result.numbers.clear();
       result.records.clear();
-      result.error = got == GroupReader::Got::Error ? ErrorOf(error) : Damaged();
+      result.error = got == GroupReader::Got::Error ? ErrorOf(error) : ArchiveError::Damaged();
       return result;
     }
     if (!Scan(result, fits, n, block, count, end)) break;
@@ -430,7 +429,7 @@ FetchResult FetchComune(const std::string& archivePath, int recordNumber) {
   if (got == kRecordSize) {
     result.record = RecordFrom(raw);
   } else {
-    result.error = Damaged();
+    result.error = ArchiveError::Damaged();
   }
   return result;
 }

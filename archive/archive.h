@@ -81,6 +81,8 @@ struct ArchiveError {
   Kind kind = Kind::System;
   int code = 0;             // errno; 0 when damaged
   std::string description;  // the system's description of code, Windows-1252
+
+  static ArchiveError Damaged() { return {Kind::Damaged, 0, {}}; }
 };
 
 // The fitting records as read, without a list line made for each: a search that lists a

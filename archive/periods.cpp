@@ -12,8 +12,6 @@ namespace zet {
 namespace {
 
 
-ArchiveError Damaged() { return {ArchiveError::Kind::Damaged, 0, {}}; }
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int Number(std::string_view digits) {
@@ -64,19 +62,19 @@ int EntryCount(const ArchiveHeader& header) {
   return std::max(0, header.LetterIndex[26] - kFirstRecord);
 }
 
-bool IsTag(std::string_view block) {
-  if (block.size() < static_cast<std::size_t>(kRecordSize)) return false;
-  std::string expected(kPeriodTag);
-  expected.resize(kRecordSize, ' ');
-  return block.substr(0, kRecordSize) == expected;
-}
-
 bool Covered(const std::vector<int>& numbers, int count) {
   return std::all_of(numbers.begin(), numbers.end(),
                      [count](int n) { return n >= kFirstRecord && n < kFirstRecord + count; });
 }
 
 }  // namespace
+
+bool IsPeriodTag(std::string_view block) {
+  if (block.size() < static_cast<std::size_t>(kRecordSize)) return false;
+  std::string expected(kPeriodTag);
+  expected.resize(kRecordSize, ' ');
+  return block.substr(0, kRecordSize) == expected;
+}
 
 std::string PeriodSection(const std::vector<Period>& periods) {
   std::string out(kPeriodTag);
@@ -102,7 +100,7 @@ Existed ExistedOn(const Period& period, char status, const CivilDate& date) {
   if (period.from && Before(date, *period.from)) return Existed::No;
   if (period.to && Before(*period.to, date)) return Existed::No;
   if (!period.from) return Existed::Unknown;
-  if (period.to || status == '#' || status == 'c') return Existed::Yes;
+  if (period.to || StatusOf(status) == PlaceStatus::InForce) return Existed::Yes;
   return Existed::Unknown;
 }
 
@@ -112,13 +110,13 @@ PeriodsRead ReadPeriods(const ArchiveImage& image, const std::vector<int>& numbe
   const int count = EntryCount(image.header);
   const std::string_view bytes = image.bytes;
   if (at < 0 || static_cast<std::size_t>(at) >= bytes.size() ||
-      !IsTag(bytes.substr(static_cast<std::size_t>(at)))) {
+      !IsPeriodTag(bytes.substr(static_cast<std::size_t>(at)))) {
     return result;
   }
   const std::size_t entries = static_cast<std::size_t>(at) + kRecordSize;
   if (bytes.size() < entries + static_cast<std::size_t>(count) * kPeriodEntrySize ||
       !Covered(numbers, count)) {
-    result.error = Damaged();
+    result.error = ArchiveError::Damaged();
     return result;
   }
   result.present = true;
@@ -147,7 +145,7 @@ PeriodsRead ReadPeriods(const std::string& archivePath, const std::vector<int>& 
   const std::optional<ArchiveHeader> header =
       HeaderOf(std::string_view(raw, static_cast<std::size_t>(got)), size);
   if (!header) {
-    result.error = Damaged();
+    result.error = ArchiveError::Damaged();
     return result;
   }
   const long long at = SectionAt(*header);
@@ -158,11 +156,11 @@ PeriodsRead ReadPeriods(const std::string& archivePath, const std::vector<int>& 
     result.error = detail::ErrorOf(errno);
     return result;
   }
-  if (!IsTag(std::string_view(tag, static_cast<std::size_t>(gotTag)))) return result;
+  if (!IsPeriodTag(std::string_view(tag, static_cast<std::size_t>(gotTag)))) return result;
   const long long entries = at + kRecordSize;
   if (size < entries + static_cast<long long>(count) * kPeriodEntrySize ||
       !Covered(numbers, count)) {
-    result.error = Damaged();
+    result.error = ArchiveError::Damaged();
     return result;
   }
   result.present = true;
@@ -174,7 +172,7 @@ PeriodsRead ReadPeriods(const std::string& archivePath, const std::vector<int>& 
                   static_cast<off_t>(entries + static_cast<long long>(*low - kFirstRecord) *
                                                    kPeriodEntrySize));
   if (gotSpan < 0 || static_cast<std::size_t>(gotSpan) < span.size()) {
-    result.error = gotSpan < 0 ? detail::ErrorOf(errno) : Damaged();
+    result.error = gotSpan < 0 ? detail::ErrorOf(errno) : ArchiveError::Damaged();
     return result;
   }
   result.periods.reserve(numbers.size());

@@ -27,6 +27,9 @@ struct Period {
   std::optional<CivilDate> to;    // the last day; empty while in force or when unknown
 };
 
+// Whether the block (a record's 62 bytes) is the one that opens the section.
+bool IsPeriodTag(std::string_view block);
+
 // The section for periods[k] of record k + 3, for the builder and test fixtures.
 std::string PeriodSection(const std::vector<Period>& periods);
 

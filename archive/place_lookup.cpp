@@ -29,19 +29,12 @@ bool Wanted(std::string_view code, Code& wanted) {
   return true;
 }
 
-// The block that opens the periods after the records (archive/periods.h).
-bool IsPeriodTag(const char* raw) {
-  std::string tag(kPeriodTag);
-  tag.resize(kRecordSize, ' ');
-  return std::memcmp(raw, tag.data(), tag.size()) == 0;
-}
-
 // Adds the records among `whole` records (the first of them number `first`) that bear the code;
 // false when the periods begin among them, where the records end.
 bool Collect(const char* records, int first, int whole, const Code& wanted, PlaceLookup& result) {
   for (int k = 0; k < whole; ++k) {
     const char* raw = records + static_cast<std::size_t>(k) * kRecordSize;
-    if (raw[0] == kPeriodTag[0] && IsPeriodTag(raw)) return false;
+    if (raw[0] == kPeriodTag[0] && IsPeriodTag(std::string_view(raw, kRecordSize))) return false;
     if (std::memcmp(raw + kCodeAt, wanted.data(), wanted.size()) != 0) continue;
     result.numbers.push_back(first + k);
     result.records.push_back(detail::RecordFrom(raw));
@@ -189,51 +182,6 @@ Existed PlaceIndex::PlaceExistedOn(std::string_view code, const CivilDate& date)
     }
   }
   return any && !anyUnknown ? Existed::No : Existed::Unknown;
-}
-
-struct WatchedArchive::Loaded {
-  struct stat seen {};
-  ArchiveImage image;
-  std::unique_ptr<PlaceIndex> index;
-};
-
-WatchedArchive::WatchedArchive(std::string archivePath) : path_(std::move(archivePath)) {}
-WatchedArchive::~WatchedArchive() = default;
-
-WatchedArchive::Got WatchedArchive::Current() {
-  Got got;
-  struct stat now {};
-  if (::stat(path_.c_str(), &now) != 0) {
-    loaded_.reset();
-    got.error = detail::ErrorOf(errno);
-    return got;
-  }
-  if (loaded_ && loaded_->seen.st_ino == now.st_ino && loaded_->seen.st_dev == now.st_dev &&
-      loaded_->seen.st_size == now.st_size &&
-      loaded_->seen.st_mtim.tv_sec == now.st_mtim.tv_sec &&
-      loaded_->seen.st_mtim.tv_nsec == now.st_mtim.tv_nsec &&
-      loaded_->seen.st_ctim.tv_sec == now.st_ctim.tv_sec &&
-      loaded_->seen.st_ctim.tv_nsec == now.st_ctim.tv_nsec) {
-    got.index = loaded_->index.get();
-    return got;
-  }
-  loaded_.reset();
-  LoadResult load = LoadArchive(path_);
-  if (load.error) {
-    got.error = load.error;
-    return got;
-  }
-  if (!load.image) {
-    got.error = ArchiveError{ArchiveError::Kind::Damaged, 0, {}};
-    return got;
-  }
-  auto loaded = std::make_unique<Loaded>();
-  loaded->seen = now;
-  loaded->image = std::move(*load.image);
-  loaded->index = std::make_unique<PlaceIndex>(loaded->image);
-  loaded_ = std::move(loaded);
-  got.index = loaded_->index.get();
-  return got;
 }
 
 std::string_view StatusWord(char status) {

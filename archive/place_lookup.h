@@ -1,7 +1,6 @@
 // Every record of COMUNI.ZET that bears a given place code, wherever it stands in the file.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,26 +58,6 @@ class PlaceIndex {
   std::vector<Period> periods_;   // by record number - 3; empty without periods
   std::vector<int32_t> endDays_;  // YYYYMMDD of each ended period, ascending
   std::vector<int32_t> ended_;    // the record of each, in file order within a day
-};
-
-// The archive file in memory with its index, read again when the file has changed since (size,
-// modification or change time, or inode), so that a replaced archive is judged by what it holds
-// now.
-class WatchedArchive {
- public:
-  explicit WatchedArchive(std::string archivePath);
-  ~WatchedArchive();
-
-  struct Got {
-    const PlaceIndex* index = nullptr;  // null on error
-    std::optional<ArchiveError> error;  // Damaged when the file is no archive now
-  };
-  Got Current();
-
- private:
-  struct Loaded;
-  std::string path_;
-  std::unique_ptr<Loaded> loaded_;
 };
 
 // What a record's Status says, in Italian: "in vigore" (# and c), "soppresso" (a and b),

@@ -6,7 +6,6 @@
 namespace {
 
 void BM_ValidateAndBuild(benchmark::State& state) {
-  zet::FillCheckTable();
   zet::InputState input;
   for (auto _ : state) {
     const int16_t err =
@@ -19,7 +18,6 @@ void BM_ValidateAndBuild(benchmark::State& state) {
 BENCHMARK(BM_ValidateAndBuild);
 
 void BM_ValidateAndBuildAccented(benchmark::State& state) {
-  zet::FillCheckTable();
   zet::InputState input;
   for (auto _ : state) {
     const int16_t err = zet::ValidateInput("Nicol\xF2 Cant\xF9", "Maria Ang\xE8le", "01/01/80", "F",

@@ -24,7 +24,6 @@ int main(int argc, char** argv) {
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  zet::FillCheckTable();
   const zet::OpenResult opened = zet::OpenArchive(ProgramDir() + "/");
   if (!opened.archive) {
     std::fprintf(stderr, "no archive beside the program\n");

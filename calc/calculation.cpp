@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "archive/record.h"
 #include "engine/text1252.h"
 
 namespace zet::calc {
@@ -103,11 +104,6 @@ Search Classified(SearchResult found, PeriodsRead periods) {
   return outcome;
 }
 
-bool SameRecord(const ComuneRecord& a, const ComuneRecord& b) {
-  return a.Code == b.Code && a.Cap == b.Cap && a.Prov == b.Prov && a.Status == b.Status &&
-         a.Name == b.Name;
-}
-
 Result Done(const ComuneRecord& record, const PersonInput& person) {
   Result outcome;
   outcome.finished = Finished::Done;
@@ -147,8 +143,8 @@ Around Survey(const PlaceIndex& index, const Candidate& place,
   for (const int n : index.EndedOn(PreviousDay(*place.period->from))) {
     std::optional<Candidate> c = candidate(n);
     if (!c || n == place.recordNumber || c->record.Prov != place.record.Prov) continue;
-    const char status = c->record.Status;
-    if (status == 'a' || status == 'b' || status == 'd') {
+    const PlaceStatus status = StatusOf(c->record.Status);
+    if (status == PlaceStatus::Suppressed || status == PlaceStatus::EarlierName) {
       c->line = CandidateLine(n, c->record);
       out.formedFrom.push_back(std::move(*c));
     }
@@ -195,8 +191,9 @@ std::optional<std::size_t> OnlyExisting(const Search& search, const Query& query
   return only;
 }
 
-template <typename Archive, typename Note>
-Judgement Judge(const Archive& archive, const Search& search, const Query& query, Note note) {
+}  // namespace
+
+Judgement JudgeBirthPlace(const PlaceIndex& archive, const Search& search, const Query& query) {
   Judgement out;
   if (search.found == Found::One) {
     out.chosen = 0;
@@ -208,11 +205,9 @@ Judgement Judge(const Archive& archive, const Search& search, const Query& query
                    " luoghi trovati che esisteva alla data di nascita";
     }
   }
-  if (out.chosen) out.note = note(archive, search.candidates[*out.chosen], query, out.error);
+  if (out.chosen) out.note = NoteFor(archive, search.candidates[*out.chosen], query);
   return out;
 }
-
-}  // namespace
 
 Validation Validate(const Typed& typed) {
   InputState state;
@@ -232,23 +227,11 @@ Validation Validate(const Typed& typed) {
   return outcome;
 }
 
-// The search reads the header again: an archive updated since the start-up is read by its own
-// letter index.
-Search SearchPlace(const OpenedArchive& archive, const Query& query) {
-  SearchResult found = SearchComune(archive.ArchivePath, query.searchText, query.person.province,
+Search SearchPlace(const PlaceIndex& archive, const Query& query) {
+  SearchResult found = SearchComune(archive.image(), query.searchText, query.person.province,
                                     query.exactMatch, query.initialLetter);
   PeriodsRead periods;
-  if (!found.error && !found.numbers.empty()) {
-    periods = ReadPeriods(archive.ArchivePath, found.numbers);
-  }
-  return Classified(std::move(found), std::move(periods));
-}
-
-Search SearchPlace(const ArchiveImage& archive, const Query& query) {
-  SearchResult found = SearchComune(archive, query.searchText, query.person.province,
-                                    query.exactMatch, query.initialLetter);
-  PeriodsRead periods;
-  if (!found.numbers.empty()) periods = ReadPeriods(archive, found.numbers);
+  if (!found.numbers.empty()) periods = ReadPeriods(archive.image(), found.numbers);
   return Classified(std::move(found), std::move(periods));
 }
 
@@ -280,37 +263,20 @@ std::string PeriodText(const Candidate& candidate) {
   if (!from && !to) return {};
   const std::string since = from ? " dal " + DateText(*from) : "";
   const std::string until = to ? " fino al " + DateText(*to) : "";
-  switch (candidate.record.Status) {
-    case 'a':
-    case 'b': {
+  switch (StatusOf(candidate.record.Status)) {
+    case PlaceStatus::Suppressed: {
       std::string out = from ? "comune" + since : "";
       if (to) out += (out.empty() ? "" : ", ") + std::string("soppresso dal ") + DateText(NextDay(*to));
       return out;
     }
-    case 'd': return "nome usato" + since + until;
-    case 'e': return "stato estero" + since + until;
+    case PlaceStatus::EarlierName: return "nome usato" + since + until;
+    case PlaceStatus::Foreign: return "stato estero" + since + until;
     default: return "comune" + since + until;
   }
 }
 
-FormedFromResult FormedFrom(const PlaceIndex& index, const Candidate& place) {
-  FormedFromResult out;
-  out.comuni = Survey(index, place, {}).formedFrom;
-  return out;
-}
-
-FormedFromResult FormedFrom(const ArchiveImage& archive, const Candidate& place) {
-  return FormedFrom(PlaceIndex(archive), place);
-}
-
-FormedFromResult FormedFrom(const OpenedArchive& archive, const Candidate& place) {
-  FormedFromResult out;
-  const LoadResult loaded = LoadArchive(archive.ArchivePath);
-  if (!loaded.image) {
-    out.error = loaded.error ? *loaded.error : ArchiveError{ArchiveError::Kind::Damaged, 0, {}};
-    return out;
-  }
-  return FormedFrom(*loaded.image, place);
+std::vector<Candidate> FormedFrom(const PlaceIndex& archive, const Candidate& place) {
+  return Survey(archive, place, {}).formedFrom;
 }
 
 std::string PlaceList(const std::vector<Candidate>& places) {
@@ -329,63 +295,16 @@ std::string NoteText(const BirthPlaceNote& note) {
   return out;
 }
 
-std::optional<BirthPlaceNote> NoteFor(const ArchiveImage& archive, const Candidate& chosen,
-                                      const Query& query) {
-  // The index is built only for a place that did not exist under the name found.
-  if (ExistedAtBirth(chosen, query.born) != Existed::No) return std::nullopt;
-  return NoteFor(PlaceIndex(archive), chosen, query);
-}
-
-Judgement JudgeBirthPlace(const PlaceIndex& index, const Search& search, const Query& query) {
-  return Judge(index, search, query,
-               [](const PlaceIndex& i, const Candidate& c, const Query& q,
-                  std::optional<ArchiveError>&) { return NoteFor(i, c, q); });
-}
-
-Judgement JudgeBirthPlace(const ArchiveImage& archive, const Search& search, const Query& query) {
-  return Judge(archive, search, query,
-               [](const ArchiveImage& a, const Candidate& c, const Query& q,
-                  std::optional<ArchiveError>&) { return NoteFor(a, c, q); });
-}
-
-Judgement JudgeBirthPlace(const OpenedArchive& archive, const Search& search, const Query& query) {
-  return Judge(archive, search, query,
-               [](const OpenedArchive& a, const Candidate& c, const Query& q,
-                  std::optional<ArchiveError>& error) { return NoteFor(a, c, q, error); });
-}
-
-std::optional<BirthPlaceNote> NoteFor(const OpenedArchive& archive, const Candidate& chosen,
-                                      const Query& query, std::optional<ArchiveError>& error) {
-  error.reset();
-  // The whole archive is read only for a place that did not exist under the name found.
-  if (ExistedAtBirth(chosen, query.born) != Existed::No) return std::nullopt;
-  const LoadResult loaded = LoadArchive(archive.ArchivePath);
-  if (!loaded.image) {
-    error = loaded.error ? *loaded.error : ArchiveError{ArchiveError::Kind::Damaged, 0, {}};
-    return std::nullopt;
-  }
-  return NoteFor(PlaceIndex(*loaded.image), chosen, query);
-}
-
-Result Finish(const OpenedArchive& archive, const PersonInput& person, const Candidate& chosen) {
-  FetchResult fetched = FetchComune(archive.ArchivePath, chosen.recordNumber);
-  // A record that is no longer the one found: the file was replaced since the search, and the
-  // record is not the place the user chose.
-  if (fetched.record && !SameRecord(*fetched.record, chosen.record)) {
-    fetched.error = ArchiveError{ArchiveError::Kind::Damaged, 0, {}};
-  }
-  if (fetched.error) {
+Result Finish(const PlaceIndex& archive, const PersonInput& person, const Candidate& chosen) {
+  if (chosen.recordNumber < kFirstRecord) return Result{};  // LineGone
+  // A record that is no longer the one found: the file was replaced or cut since the search, and
+  // the record is not the place the user chose.
+  if (!HoldsRecord(archive.image(), chosen.recordNumber, chosen.record)) {
     Result outcome;
     outcome.finished = Finished::ArchiveFailed;
-    outcome.error = *fetched.error;
+    outcome.error = ArchiveError::Damaged();
     return outcome;
   }
-  if (!fetched.record) return Result{};  // LineGone
-  return Done(*fetched.record, person);
-}
-
-Result Finish(const ArchiveImage& archive, const PersonInput& person, const Candidate& chosen) {
-  if (!HoldsRecord(archive, chosen.recordNumber, chosen.record)) return Result{};  // LineGone
   return Done(chosen.record, person);
 }
 

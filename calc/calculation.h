@@ -19,6 +19,8 @@
 //     FormedFrom(archive, candidate)          same province, ended the day before it began
 //   Finish(archive, person, Candidate) -> Result { finished, record, code, status, error }
 //
+// The archive is always the one in memory with its index (a PlaceIndex), as a front end gets it
+// from its WatchedArchive (archive/watched_archive.h): one read of the file serves every step.
 // Texts are Windows-1252 throughout.
 #pragma once
 #include <cstdint>
@@ -114,9 +116,7 @@ struct [[nodiscard]] Search {
   std::vector<Candidate> candidates;  // in record order, at most kMaxListed
   ArchiveError error;
 };
-Search SearchPlace(const OpenedArchive& archive, const Query& query);
-// The same search on the archive held in memory, for a front end that searches many times.
-Search SearchPlace(const ArchiveImage& archive, const Query& query);
+Search SearchPlace(const PlaceIndex& archive, const Query& query);
 
 // Whether the candidate's record (the place under that name) existed on the birth date: Yes on
 // every date the birth date can mean, No on none, Unknown when the archive has no period for it
@@ -134,13 +134,7 @@ std::string PeriodText(const Candidate& candidate);
 // The comuni a place was formed from: those of its province whose period ended the day before
 // its own began. Empty for a place split from one that still exists (FIUMICINO from ROMA), or
 // without a known first day. Comuni only: earlier names of a comune that goes on are left out.
-struct FormedFromResult {
-  std::vector<Candidate> comuni;
-  std::optional<ArchiveError> error;  // the archive could not be read
-};
-FormedFromResult FormedFrom(const OpenedArchive& archive, const Candidate& place);
-FormedFromResult FormedFrom(const ArchiveImage& archive, const Candidate& place);
-FormedFromResult FormedFrom(const PlaceIndex& index, const Candidate& place);
+std::vector<Candidate> FormedFrom(const PlaceIndex& archive, const Candidate& place);
 
 // A place that did not exist on the birth date under any of its names (a place only renamed
 // since, such as ABANO TERME for someone born in 1920, gets no note: its code is right).
@@ -161,26 +155,18 @@ struct Judgement {
   std::optional<std::size_t> chosen;
   std::string reason;  // set when chosen among several: why ("il solo dei 2 luoghi ...")
   std::optional<BirthPlaceNote> note;  // the chosen place did not exist on the birth date
-  std::optional<ArchiveError> error;   // the archive failed while naming what it was formed from
 };
-// For a search found One or Several.
-Judgement JudgeBirthPlace(const OpenedArchive& archive, const Search& search, const Query& query);
-Judgement JudgeBirthPlace(const ArchiveImage& archive, const Search& search, const Query& query);
-// A caller that judges many people (a list) keeps an index of the archive: the note's look
-// around the archive is then a few table reads.
-Judgement JudgeBirthPlace(const PlaceIndex& index, const Search& search, const Query& query);
+// For a search found One or Several. The note's look around the archive is a few table reads.
+Judgement JudgeBirthPlace(const PlaceIndex& archive, const Search& search, const Query& query);
 // The note for one candidate chosen by the user, when its place did not exist on the birth date.
-std::optional<BirthPlaceNote> NoteFor(const OpenedArchive& archive, const Candidate& chosen,
-                                      const Query& query, std::optional<ArchiveError>& error);
-std::optional<BirthPlaceNote> NoteFor(const ArchiveImage& archive, const Candidate& chosen,
-                                      const Query& query);
-std::optional<BirthPlaceNote> NoteFor(const PlaceIndex& index, const Candidate& chosen,
+std::optional<BirthPlaceNote> NoteFor(const PlaceIndex& archive, const Candidate& chosen,
                                       const Query& query);
 
 enum class Finished {
   Done,          // code, record and status are set
   LineGone,      // the candidate names no record, so it comes from no search
-  ArchiveFailed  // error says why; Damaged also when the candidate's record has changed since
+  ArchiveFailed  // Damaged: the candidate's record is not in this archive as it was found (the
+                 // file was replaced or cut between the search and now)
 };
 
 struct [[nodiscard]] Result {
@@ -190,8 +176,8 @@ struct [[nodiscard]] Result {
   StatusView status;    // the postal code or status word to show beside the code
   ArchiveError error;
 };
-// chosen: one of the candidates of the search, as given.
-Result Finish(const OpenedArchive& archive, const PersonInput& person, const Candidate& chosen);
-Result Finish(const ArchiveImage& archive, const PersonInput& person, const Candidate& chosen);
+// chosen: one of the candidates of a search, as given; archive: the archive as it is now, which
+// may be a newer reading than the search's.
+Result Finish(const PlaceIndex& archive, const PersonInput& person, const Candidate& chosen);
 
 }  // namespace zet::calc

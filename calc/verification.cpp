@@ -68,7 +68,21 @@ std::string ArchiveFault(const ArchiveError& error) {
 
 }  // namespace
 
-PersonComparison CompareWithPerson(const OpenedArchive& archive, const CodeCheck& check,
+PersonComparison ArchiveUnreadable(const CodeCheck& check, const Typed& typed,
+                                   const ArchiveError& error) {
+  PersonComparison out;
+  if (!check.decoded) return out;
+  if (const Validation valid = Validate(typed); valid.fault) {
+    out.outcome = Compared::InputRefused;
+    out.fault = valid.fault;
+    return out;
+  }
+  out.outcome = Compared::ArchiveFailed;
+  out.error = error;
+  return out;
+}
+
+PersonComparison CompareWithPerson(const PlaceIndex& archive, const CodeCheck& check,
                                    const Typed& typed) {
   PersonComparison out;
   if (!check.decoded) return out;

@@ -36,8 +36,12 @@ struct PersonComparison {
 // several places: when one of them bears the code's place code, the code is compared with that
 // place (and its place group agrees); otherwise with the place named exactly as typed, else the
 // first that fits.
-PersonComparison CompareWithPerson(const OpenedArchive& archive, const CodeCheck& check,
+PersonComparison CompareWithPerson(const PlaceIndex& archive, const CodeCheck& check,
                                    const Typed& typed);
+// The comparison when the archive cannot be read now: a code or a person that cannot be
+// compared is told first, as CompareWithPerson tells them.
+PersonComparison ArchiveUnreadable(const CodeCheck& check, const Typed& typed,
+                                   const ArchiveError& error);
 
 // "ROMA (RM)", "ABANO (PD, nome precedente)", "STATI UNITI D'AMERICA (stato estero)".
 std::string PlaceName(const ComuneRecord& record);

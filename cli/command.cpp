@@ -12,15 +12,21 @@ std::optional<std::string> TooLong(std::string_view what, std::string_view text)
   return std::string(what) + ": pi\xC3\xB9 di " + std::to_string(kMaxText) + " caratteri";
 }
 
-const ArchiveImage* Program::Archive() {
+const PlaceIndex* Program::Archive() {
   if (!loaded_) {
     loaded_ = LoadFor(archivePath);
-    if (!loaded_->image) {
+    if (!loaded_->notice.empty()) Fail(loaded_->notice);
+    if (!loaded_->archive) {
       Fail(loaded_->failure);
       status = Exit::kArchive;
     }
   }
-  return loaded_->image ? &*loaded_->image : nullptr;
+  return loaded_->archive.get();
+}
+
+const LoadedArchive* Program::Loaded() {
+  Archive();
+  return &*loaded_;
 }
 
 void Fail(std::string_view message) {

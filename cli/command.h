@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "archive/archive.h"
+#include "archive/place_lookup.h"
 #include "cli/archive_file.h"
 
 namespace zet::cli {
@@ -36,8 +37,10 @@ class Program {
   std::string archivePath;  // --archivio; empty: COMUNI.ZET beside the program
   int status = Exit::kOk;
 
-  // The archive, loaded once; nullptr after its message, with status set.
-  const ArchiveImage* Archive();
+  // The archive, read once; nullptr after its message, with status set.
+  const PlaceIndex* Archive();
+  // The same with where it came from; no archive after the message.
+  const LoadedArchive* Loaded();
 
  private:
   std::optional<LoadedArchive> loaded_;
@@ -72,8 +75,6 @@ void AddCalcola(CLI::App& app, Program& program);
 void AddVerifica(CLI::App& app, Program& program);
 void AddOmocodici(CLI::App& app, Program& program);
 void AddLotto(CLI::App& app, Program& program);
-
-// Started again once for a list, with glibc's blocks on huge pages; returns when it is not.
-void StartWithHugePages(int argc, char** argv);
+void AddArchivio(CLI::App& app, Program& program);
 
 }  // namespace zet::cli

@@ -71,7 +71,7 @@ int Calcola(Program& program, const Args& args, Output& out) {
       return Exit::kUsage;
     }
   }
-  const ArchiveImage* archive = program.Archive();
+  const PlaceIndex* archive = program.Archive();
   if (archive == nullptr) return Exit::kArchive;
 
   calc::Typed typed;

@@ -12,6 +12,7 @@
 #include "cli/command.h"
 #include "cli/text.h"
 #include "lists/document.h"
+#include "lists/header.h"
 #include "lists/output_file.h"
 #include "lists/stream.h"
 
@@ -23,6 +24,8 @@ struct Args {
   std::string archivePath;  // the archive in use, that -o must not replace
   bool verify = false;
   bool monthFirst = false;
+  std::vector<std::string> columns;  // RUOLO=INTESTAZIONE, as given
+  std::vector<lists::ColumnChoice> choices;
 };
 
 void Say(const std::string& line) { Fail(line); }
@@ -107,9 +110,45 @@ class Sink {
   bool failed_ = false;
 };
 
-int Refused(const std::string& why, bool monthFirst) {
-  Say(monthFirst ? why + ": se \xC3\xA8 cos\xC3\xAC, usare --mese-prima" : why);
+int Refused(const std::string& why, bool monthFirst, bool columnsUnclear = false) {
+  if (monthFirst) {
+    Say(why + ": se \xC3\xA8 cos\xC3\xAC, usare --mese-prima");
+  } else if (columnsUnclear) {
+    Say(why + ": dire quale con --colonna RUOLO=INTESTAZIONE");
+  } else {
+    Say(why);
+  }
   return Exit::kInput;
+}
+
+// --colonna's values: a role and the header of its column, or nothing when no column is that
+// role. Empty when all are good, else the refusal.
+std::string ReadChoices(Args& args) {
+  for (const std::string& given : args.columns) {
+    const std::size_t eq = given.find('=');
+    const std::optional<lists::Column> role =
+        eq == std::string::npos ? std::nullopt : lists::RoleNamed(given.substr(0, eq));
+    if (!role) {
+      std::string roles;
+      for (const lists::Column c : lists::kRoles) {
+        roles += (roles.empty() ? "" : ", ") + std::string(lists::RoleWord(c));
+      }
+      return "--colonna " + given + ": si scrive RUOLO=INTESTAZIONE, con RUOLO uno di " + roles;
+    }
+    const std::string header = given.substr(eq + 1);
+    const bool needed = *role == lists::kSurname || *role == lists::kFirstName ||
+                        *role == lists::kBirthDate || *role == lists::kSex ||
+                        *role == lists::kComune;
+    if (header.empty() && needed) {
+      return "--colonna " + given + ": la colonna " + std::string(lists::RoleShown(*role)) +
+             " serve";
+    }
+    for (const lists::ColumnChoice& c : args.choices) {
+      if (c.role == *role) return "--colonna " + given + ": " + std::string(lists::RoleWord(*role)) + " detto due volte";
+    }
+    args.choices.push_back({*role, header});
+  }
+  return {};
 }
 
 void Report(const std::vector<std::string>& warnings) {
@@ -118,9 +157,12 @@ void Report(const std::vector<std::string>& warnings) {
 
 int Workbook(const Args& args, const ArchiveImage& archive) {
   lists::OpenOutcome opened =
-      lists::Document::Open(args.input, {args.sheet, args.monthFirst, args.verify});
-  if (!opened.document) return Refused(opened.refusal, opened.monthFirstFound);
+      lists::Document::Open(args.input, {args.sheet, args.monthFirst, args.verify, args.choices});
+  if (!opened.document) {
+    return Refused(opened.refusal, opened.monthFirstFound, opened.columnsUnclear);
+  }
   lists::Document& list = *opened.document;
+  if (!opened.laterSheet.empty()) Say("lista letta dal foglio " + opened.laterSheet);
   Report(list.warnings());
   const bool shown = ::isatty(STDERR_FILENO);
   Progress progress(0);
@@ -144,8 +186,9 @@ int Workbook(const Args& args, const ArchiveImage& archive) {
   return summary.Status();
 }
 
-int Lotto(const ArchiveImage& archive, const Args& args) {
+int Lotto(const ArchiveImage& archive, Args& args) {
   lists::RemoveOutputsOnSignals();
+  if (const std::string wrong = ReadChoices(args); !wrong.empty()) return Refused(wrong, false);
   const std::optional<lists::Kind> in = args.input.empty() ? std::optional(lists::Kind::Csv)
                                                            : lists::KindOf(args.input);
   const std::optional<lists::Kind> out = args.output.empty() ? std::optional(lists::Kind::Csv)
@@ -193,6 +236,7 @@ int Lotto(const ArchiveImage& archive, const Args& args) {
   lists::StreamOptions options;
   options.verify = args.verify;
   options.monthFirst = args.monthFirst;
+  options.columns = args.choices;
   if (::isatty(STDERR_FILENO)) {
     options.progress = [&progress](std::uint64_t rows, std::uint64_t bytes) {
       progress.Show(rows, bytes, false);
@@ -223,7 +267,9 @@ int Lotto(const ArchiveImage& archive, const Args& args) {
         ": " + lists::Reason(readError));
     return Exit::kInput;
   }
-  if (!outcome.refusal.empty()) return Refused(outcome.refusal, outcome.monthFirstFound);
+  if (!outcome.refusal.empty()) {
+    return Refused(outcome.refusal, outcome.monthFirstFound, outcome.columnsUnclear);
+  }
   Report(outcome.warnings);
   if (!sink.Commit()) {
     Say(sink.Failure());
@@ -251,41 +297,66 @@ void AddLotto(CLI::App& app, Program& program) {
                    "(di norma un CSV sull'uscita standard)")
       ->type_name("FILE");
   command
-      ->add_option("--foglio", args->sheet, "il foglio della cartella di lavoro (di norma il primo)")
+      ->add_option("--foglio", args->sheet,
+                   "il foglio della cartella di lavoro (di norma il primo che ha una lista)")
       ->type_name("NOME");
+  command
+      ->add_option("--colonna", args->columns,
+                   "la colonna con questa intestazione \xC3\xA8 RUOLO, quale che sia il suo "
+                   "nome: cognome, nome, data, sesso, comune, provincia, stato, codice, "
+                   "codice_luogo (ripetibile; senza intestazione, come provincia=, nessuna "
+                   "colonna \xC3\xA8 quel ruolo)")
+      ->type_name("RUOLO=INTESTAZIONE")
+      ->allow_extra_args(false);
   command->add_flag("--verifica", args->verify,
                     "la lista ha gi\xC3\xA0 i codici fiscali: li confronta con quelli calcolati");
   command->add_flag("--mese-prima", args->monthFirst,
                     "le date scritte come testo sono mese/giorno/anno (04/25/1980)");
   command->footer(
-      "Colonne, in qualunque ordine, senza badare a maiuscole, accenti, spazi e punteggiatura: "
-      "cognome; nome; data di nascita (o data nascita, nato il, nata il, nato/a il, data); "
-      "sesso (o sesso (m/f), m/f, genere); comune (o comune di nascita, luogo di nascita, nato "
-      "a, nata a, nato/a a); provincia (facoltativa: prov., sigla provincia, provincia di "
-      "nascita; EE o estero per chi \xC3\xA8 nato all'estero); codice luogo (facoltativa: H501, "
-      "Z404 nomina il luogo senza cercarlo); codice fiscale (o cf, c.f.: se vuota viene "
-      "riempita; se ha delle formule, i codici vanno in una colonna nuova). Un CSV \xC3\xA8 "
-      "separato da , o da ; come l'intestazione. Date: celle data, "
-      "gg/mm/aaaa, gg/mm/aa, aaaa-mm-gg, anche con l'ora, 21 aprile 1980, 21-apr-80; l'ordine "
-      "di giorno e mese si legge dall'intera colonna.\n"
+      "L'intestazione \xC3\xA8 la prima riga, fra le prime 30 non vuote, in cui si "
+      "riconoscono le colonne che servono; le righe sopra (titoli, date, note) restano come "
+      "sono. Di una cartella di lavoro si legge il primo foglio che ha una lista (e lo si "
+      "dice, se non \xC3\xA8 il primo).\n"
+      "Colonne, in qualunque ordine, riconosciute dalle parole dell'intestazione, senza badare "
+      "a maiuscole, accenti, punti e a un'indicazione tra parentesi come (gg/mm/aaaa): "
+      "cognome; nome; data di nascita (data; data o dt con nascita, come Data nasc., Dt. "
+      "nascita; nato il); sesso (M/F, genere); comune (comune, luogo, citt\xC3\xA0, con o "
+      "senza nascita, come Luogo nascita, Comune (o Stato estero) di nascita; nato a); "
+      "provincia (facoltativa: PR, Pr., prov..., sigla; EE o estero per chi \xC3\xA8 nato "
+      "all'estero); stato estero (facoltativa: stato, nazione o paese con estero o nascita: "
+      "uno stato diverso dall'Italia vale per la riga, senza cercare la citt\xC3\xA0 fra i "
+      "comuni); codice luogo (facoltativa: H501, Z404 nomina il luogo senza cercarlo); "
+      "codice fiscale (cod... con fisc..., cf, c.f.: se vuota viene riempita; se ha delle "
+      "formule, i codici vanno in una colonna nuova). Cittadinanza, nazionalit\xC3\xA0, "
+      "residenza e domicilio non sono mai il luogo di nascita. Una colonna che pu\xC3\xB2 "
+      "essere due cose, o due colonne per la stessa, fanno rifiutare la lista: si dice quale "
+      "\xC3\xA8 quale con --colonna. Il riepilogo nomina le colonne non usate. Un CSV "
+      "\xC3\xA8 separato da , o da ; come l'intestazione.\n"
+      "Date: celle data, gg/mm/aaaa, gg/mm/aa, aaaa-mm-gg, anche con l'ora, 21 aprile 1980, "
+      "21-apr-80; in una cartella di lavoro un numero \xC3\xA8 una data contata dal 1900 o "
+      "dal 1904, come la cartella dichiara. L'ordine di giorno e mese si legge dall'intera "
+      "colonna; una colonna che ha sia date solo giorno/mese sia date solo mese/giorno viene "
+      "rifiutata.\n"
       "Aggiunge dopo l'ultima colonna usata (anche da una formula o da una cella unita) "
       "codice_fiscale (con --verifica: codice_calcolato ed "
       "esito_verifica), esito (ok, avviso, errore, ambiguo, non_trovato) e messaggio: per un luogo "
       "che alla data di nascita non esisteva i comuni da cui \xC3\xA8 nato, per un luogo non "
       "trovato fino a tre suggerimenti (forse: ...), per uno ambiguo i luoghi con il loro "
-      "codice. Le righe vuote restano e non sono errori. Il file scritto sostituisce quello di "
-      "prima solo quando \xC3\xA8 completo. Alla fine una riga di riepilogo sull'errore "
-      "standard.\n"
-      "Uscita: 0 tutte le righe non vuote ok; 1 qualche riga no; 2 lista rifiutata, o lettura "
+      "codice. Le righe vuote restano (una riga vuota di un CSV resta vuota) e non sono errori. "
+      "Una riga con un'etichetta e numeri o formule ma senza sesso n\xC3\xA9 data (un totale) "
+      "resta com'\xC3\xA8, senza esito, contata a parte (di totale). Il file scritto "
+      "sostituisce quello di prima solo quando \xC3\xA8 completo. Alla fine una riga di "
+      "riepilogo sull'errore standard.\n"
+      "Uscita: 0 tutte le righe di persone ok; 1 qualche riga no; 2 lista rifiutata, o lettura "
       "o scrittura non riuscita; 5 archivio non leggibile; 64 uso errato.");
 
   command->callback([&program, args] {
-    const ArchiveImage* archive = program.Archive();
+    const PlaceIndex* archive = program.Archive();
     if (archive == nullptr) return;
     args->archivePath = program.archivePath.empty()
                             ? ProgramFolder() + std::string(kArchiveName)
                             : program.archivePath;
-    program.status = Lotto(*archive, *args);
+    program.status = Lotto(archive->image(), *args);
   });
 }
 

@@ -86,10 +86,10 @@ class Lines {
 };
 
 int Verifica(Program& program, const Args& args, Output& out) {
-  const ArchiveImage* archive = program.Archive();
-  if (archive == nullptr) return Exit::kArchive;
   // The places by code, indexed once: a long list of codes costs no scan of the archive each.
-  const PlaceIndex places(*archive);
+  const PlaceIndex* archive = program.Archive();
+  if (archive == nullptr) return Exit::kArchive;
+  const PlaceIndex& places = *archive;
   const CivilDate today = Today();
   bool allValid = true;
   if (!args.codes.empty()) {

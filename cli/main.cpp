@@ -22,7 +22,7 @@ using zet::cli::Exit;
 int UsageError(const CLI::App& app, const CLI::ParseError& e) {
   std::string what = "uso errato";
   if (dynamic_cast<const CLI::RequiredError*>(&e)) {
-    what = app.get_subcommands().empty() ? "manca il comando: calcola, verifica, omocodici o lotto"
+    what = app.get_subcommands().empty() ? "manca il comando: calcola, verifica, omocodici, lotto o archivio"
                                          : "manca un argomento";
   }
   if (dynamic_cast<const CLI::ExtrasError*>(&e)) what = "argomenti di troppo";
@@ -66,7 +66,6 @@ void Italian(CLI::App& app) {
 
 int main(int argc, char** argv) {
   StandardDescriptorsOpen();
-  zet::cli::StartWithHugePages(argc, argv);
   CLI::App app{
       "Il codice fiscale come lo calcola ZET, con lo stesso archivio dei comuni: per una persona, "
       "per un codice da verificare, per una lista intera.",
@@ -85,6 +84,7 @@ int main(int argc, char** argv) {
   zet::cli::AddVerifica(app, program);
   zet::cli::AddOmocodici(app, program);
   zet::cli::AddLotto(app, program);
+  zet::cli::AddArchivio(app, program);
   for (CLI::App* command : app.get_subcommands({})) command->get_help_ptr()->group("Opzioni");
 
   zet::cli::Output out;

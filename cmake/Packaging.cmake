@@ -174,8 +174,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The Qt libraries come from dpkg-shlibdeps; the xcb platform plugin ships with libqt6gui6.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window's fonts are looked up by name; Liberation stands in for them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-liberation")
+# The window's fonts are looked up by name; Liberation stands in for them. Qt's own dialogs and
+# buttons speak Italian through Debian's translations of Qt.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-liberation, qt6-translations-l10n")
 # Printing goes through a CUPS scheduler, which a desktop usually has.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

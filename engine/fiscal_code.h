@@ -32,8 +32,6 @@ constexpr CheckTableRows MakeCheckTable() {
 // outside "0-9A-Z", columns 1..36 follow kCheckAlphabet. Computed by the
 // compiler, so no code can be built before it is filled.
 inline constexpr CheckTableRows CheckTable = MakeCheckTable();
-// Nothing left to fill; kept so that a caller of the old start-up sequence still builds.
-inline void FillCheckTable() {}
 
 // The month letters, January to December.
 inline constexpr std::string_view kMonthLetters = "ABCDEHLMPRST";

@@ -76,7 +76,10 @@ bool CsvReader::ReadHeader(std::vector<std::string>& fields) {
     fields.clear();
     return false;
   }
-  if (!strict_) separator_ = semicolons > commas ? ';' : ',';
+  if (!strict_) {
+    separator_ = semicolons > commas ? ';' : ',';
+    undecided_ = semicolons == 0 && commas == 0;
+  }
   // The same parser as every record, over the line alone.
   std::size_t at = 0;
   CsvReader line(
@@ -107,6 +110,7 @@ bool CsvReader::ReadRecord(std::vector<std::string>& fields) {
   };
   fault_ = CsvFault::None;
   emptyLine_ = false;
+  if (undecided_) DecideSeparator();
   int c = Next();
   if (c < 0) {
     fields.clear();
@@ -179,6 +183,23 @@ bool CsvReader::ReadRecord(std::vector<std::string>& fields) {
     fields.resize(count);
     return true;
   }
+}
+
+void CsvReader::DecideSeparator() {
+  if (Peek() < 0) return;
+  std::size_t commas = 0, semicolons = 0;
+  bool quoted = false;
+  // The line as far as the buffer holds it.
+  for (std::size_t i = pos_; i < end_; ++i) {
+    const char c = buffer_[i];
+    if (c == '"') quoted = !quoted;
+    if (!quoted && (c == '\n' || c == '\r')) break;
+    if (!quoted && c == ',') ++commas;
+    if (!quoted && c == ';') ++semicolons;
+  }
+  if (commas == 0 && semicolons == 0) return;
+  separator_ = semicolons > commas ? ';' : ',';
+  undecided_ = false;
 }
 
 void CsvWriter::Field(std::string_view text) {

@@ -44,6 +44,8 @@ class CsvReader {
   // may hold separators, line ends and doubled quotes.
   bool ReadRecord(std::vector<std::string>& fields);
 
+  // Decided by the header line, or by the first line after it that holds one, when it held
+  // none (a title above the list).
   char separator() const { return separator_; }
   // The record just read had a quote left open at the end of the input.
   bool unclosedQuote() const { return fault_ == CsvFault::UnclosedQuote; }
@@ -64,6 +66,8 @@ class CsvReader {
   int Next();  // a byte, or -1 at the end
   int Peek();
   bool Fill();
+  // A first line with neither separator (a title): the first line that has one decides.
+  void DecideSeparator();
   void Flag(CsvFault fault) {
     if (fault_ == CsvFault::None) fault_ = fault;
   }
@@ -76,6 +80,7 @@ class CsvReader {
   bool eof_ = false;
   char separator_ = ',';
   bool strict_ = false;
+  bool undecided_ = false;
   CsvFault fault_ = CsvFault::None;
   bool headerTooLong_ = false;
   std::uint64_t lines_ = 0;

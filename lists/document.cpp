@@ -33,6 +33,7 @@ struct CsvText {
   std::vector<std::vector<std::string>> records;  // header first
   std::vector<std::uint64_t> lines;               // each record's first line in the file
   std::vector<std::string> faults;                // each record's own fault
+  std::vector<bool> empty;                        // each record was an empty line
   char separator = ',';
   std::string lineEnd = "\r\n";
   bool bom = false;
@@ -52,7 +53,6 @@ CsvText ReadCsv(const std::string& bytes) {
   std::vector<std::string> fields;
   std::uint64_t line = 1;
   if (!reader.ReadHeader(fields)) return csv;
-  csv.separator = reader.separator();
   csv.lineEnd = std::string(reader.lineEnd());
   csv.bom = reader.hadBom();
   do {
@@ -64,9 +64,49 @@ CsvText ReadCsv(const std::string& bytes) {
     csv.faults.emplace_back(reader.unclosedQuote()
                                 ? "virgolette non chiuse: la riga arriva alla fine del file"
                                 : "");
+    csv.empty.push_back(reader.emptyLine());
     line = reader.linesDone() + 1;
   } while (reader.ReadRecord(fields));
+  csv.separator = reader.separator();
   return csv;
+}
+
+bool Empty(const std::vector<Cell>& row) {
+  return std::all_of(row.begin(), row.end(), [](const Cell& c) { return c.text.empty(); });
+}
+
+// The header among the first rows: the first in which every needed column is recognised.
+struct Located {
+  std::optional<std::size_t> row;
+  HeaderMatch match;
+  std::string refusal;
+};
+Located Locate(const std::vector<std::vector<Cell>>& table,
+               const std::vector<ColumnChoice>& choices) {
+  Located out;
+  std::optional<HeaderMatch> best;  // the row that came nearest, for the refusal
+  int bestFound = -1;
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < table.size() && seen < kHeaderSearchRows; ++i) {
+    if (Empty(table[i])) continue;
+    ++seen;
+    std::vector<std::string> names;
+    for (const Cell& c : table[i]) names.push_back(c.text);
+    HeaderMatch match = MatchHeader(names, choices);
+    if (match.Header()) {
+      out.row = i;
+      out.match = std::move(match);
+      return out;
+    }
+    const int found = static_cast<int>(std::count_if(match.at.begin(), match.at.end(),
+                                                     [](int at) { return at >= 0; }));
+    if (found > bestFound) {
+      bestFound = found;
+      best = std::move(match);
+    }
+  }
+  out.refusal = best ? MissingLine(*best) : "la lista \xC3\xA8 vuota: manca anche l'intestazione";
+  return out;
 }
 
 }  // namespace
@@ -79,13 +119,23 @@ std::optional<Kind> KindOf(std::string_view path) {
   return std::nullopt;
 }
 
+std::vector<std::string> SheetsWithList(const std::string& bytes, bool ods,
+                                        const std::vector<ColumnChoice>& choices) {
+  std::vector<std::string> found;
+  for (const std::string& sheet : SheetNames(bytes, ods)) {
+    WorkbookOpen opened = OpenWorkbook(bytes, ods, sheet);
+    if (opened.book && Locate(opened.book->TakeRows(), choices).row) found.push_back(sheet);
+  }
+  return found;
+}
+
 std::string RefusedByName(std::string_view path) {
   if (!Lower(path).ends_with(".fods")) return {};
   return std::string(path) + ": un foglio .fods non si legge; salvarlo come .ods";
 }
 
 int Summary::Status() const {
-  return ok + blank == rows && differing == 0 ? 0 : 1;
+  return ok + blank + notPerson == rows && differing == 0 ? 0 : 1;
 }
 
 std::string SummaryLine(const Summary& s) {
@@ -94,8 +144,13 @@ std::string SummaryLine(const Summary& s) {
                      " ambiguo, " + std::to_string(s.nonTrovato) + " non_trovato, ";
   if (s.avviso > 0) line += std::to_string(s.avviso) + " avviso, ";
   line += std::to_string(s.blank) + " vuote";
+  if (s.notPerson > 0) line += ", " + std::to_string(s.notPerson) + " di totale";
   if (s.differing > 0) line += "; " + std::to_string(s.differing) + " codici non coincidono";
   if (s.pending > 0) line += "; " + std::to_string(s.pending) + " da calcolare";
+  if (!s.unused.empty()) {
+    line += s.unused.size() == 1 ? "; colonna non usata: " : "; colonne non usate: ";
+    for (std::size_t i = 0; i < s.unused.size(); ++i) line += (i > 0 ? ", " : "") + s.unused[i];
+  }
   return line;
 }
 
@@ -107,6 +162,8 @@ struct Document::Impl {
   std::vector<Row> rows;
   std::vector<RowResult> results;
   std::vector<std::vector<Cell>> cells;  // each row's cells as read, for a CSV written back
+  std::vector<std::vector<Cell>> above;  // the rows above the header (titles, notes), kept
+  std::vector<bool> emptyLines;          // above's, then the rows': a CSV's empty lines
   CsvText csv;                            // a CSV's form
   std::unique_ptr<Workbook> book;
   std::size_t headerRow = 0;  // in the sheet's rows
@@ -125,25 +182,39 @@ struct Document::Impl {
     return *core;
   }
 
-  // The rows from a table whose first row is the header.
+  // The rows of a table whose header is found among its first rows.
   std::string Build(std::vector<std::vector<Cell>> table, const std::vector<std::uint64_t>& lines,
-                    const std::vector<std::string>& faults) {
-    if (table.empty()) return "la lista \xC3\xA8 vuota: manca anche l'intestazione";
-    for (const Cell& c : table.front()) header.names.push_back(c.text);
-    shape = ShapeOf(header.names, options.verify);
-    shape.placed = kind != Kind::Csv;
-    std::vector<std::vector<Cell>> body(std::make_move_iterator(table.begin() + 1),
-                                        std::make_move_iterator(table.end()));
-    ReadColumns(shape, body, header.names, {options.monthFirst, options.verify});
-    if (!shape.refusal.empty()) return shape.refusal;
+                    const std::vector<std::string>& faults, std::vector<bool> empty) {
+    Located found = Locate(table, options.columns);
+    if (!found.row) return found.refusal;
+    const std::size_t h = *found.row;
+    headerRow = h;
+    for (const Cell& c : table[h]) header.names.push_back(c.text);
+    header.line = lines[h];
+    header.unused = found.match.unused;
+    shape = ShapeOf(header.names, options.verify, options.columns);
     header.at = shape.at;
+    shape.placed = kind != Kind::Csv;
+    if (book) shape.serials = book->Date1904() ? DateSystem::From1904 : DateSystem::From1900;
+    empty.resize(table.size());
+    emptyLines.assign(empty.begin(), empty.begin() + static_cast<long>(h));
+    emptyLines.insert(emptyLines.end(), empty.begin() + static_cast<long>(h + 1), empty.end());
+    above.assign(std::make_move_iterator(table.begin()),
+                 std::make_move_iterator(table.begin() + static_cast<long>(h)));
+    std::vector<std::vector<Cell>> body(std::make_move_iterator(table.begin() + static_cast<long>(h + 1)),
+                                        std::make_move_iterator(table.end()));
+    const std::vector<std::uint64_t> bodyLines(lines.begin() + static_cast<long>(h + 1), lines.end());
+    ReadColumns(shape, body, bodyLines, header.names, {options.monthFirst, options.verify});
+    if (!shape.refusal.empty()) return shape.refusal;
     ReserveLarge(rows, body.size());
     {
       const PagesAhead ahead(rows.data(), rows.capacity() * sizeof(Row));
       for (std::size_t i = 0; i < body.size(); ++i) {
-        Row row = RowOf(body[i], shape, lines[i + 1]);
-        if (!row.blank && row.fault.empty() && i + 1 < faults.size() && !faults[i + 1].empty()) {
-          row.fault = faults[i + 1];
+        Row row = RowOf(body[i], shape, bodyLines[i]);
+        const std::size_t at = h + 1 + i;
+        if (!row.blank && !row.notPerson && row.fault.empty() && at < faults.size() &&
+            !faults[at].empty()) {
+          row.fault = faults[at];
         }
         rows.push_back(std::move(row));
       }
@@ -155,6 +226,7 @@ struct Document::Impl {
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].blank) results[i].outcome = Outcome::Vuota;
+      if (rows[i].notPerson) results[i].outcome = Outcome::NonPersona;
     }
     cells = std::move(body);
     return {};
@@ -171,11 +243,22 @@ struct Document::Impl {
       const auto put = [&](std::string_view text) {
         writer.Field(cp ? Utf8ToCp1252(text) : std::string(text));
       };
+      for (std::size_t i = 0; i < above.size(); ++i) {
+        if (!emptyLines[i]) {
+          for (const Cell& c : above[i]) put(c.text);
+        }
+        writer.EndRecord();
+      }
       for (const std::string& n : header.names) put(n);
       for (const std::string& n : AddedNames(shape, options.verify)) put(n);
       writer.EndRecord();
       for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::vector<Cell>& r = cells[i];
+        // An empty line stays empty.
+        if (rows[i].blank && emptyLines[above.size() + i]) {
+          writer.EndRecord();
+          continue;
+        }
         const std::vector<std::string_view> added = AddedValues(shape, options.verify, results[i]);
         for (std::size_t c = 0; c < shape.width; ++c) {
           if (shape.fillInPlace && static_cast<int>(c) == shape.at[kCode]) {
@@ -197,7 +280,7 @@ struct Document::Impl {
     const std::size_t first = usedColumns;
     for (std::size_t k = 0; k < names.size(); ++k) book->Put(headerRow, first + k, names[k]);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i].blank) continue;
+      if (rows[i].blank || rows[i].notPerson) continue;
       const std::size_t sheetRow = headerRow + 1 + i;
       const std::vector<std::string_view> values = AddedValues(shape, options.verify, results[i]);
       if (shape.fillInPlace) {
@@ -255,6 +338,7 @@ OpenOutcome Document::FromBytes(std::string bytes, std::string_view name,
   std::vector<std::vector<Cell>> table;
   std::vector<std::uint64_t> lines;
   std::vector<std::string> faults;
+  std::vector<bool> empty;
   if (impl->kind == Kind::Csv) {
     if (bytes.starts_with("PK\x03\x04")) {
       outcome.refusal = std::string(name) + ": \xC3\xA8 un file compresso, non un CSV";
@@ -274,45 +358,75 @@ OpenOutcome Document::FromBytes(std::string bytes, std::string_view name,
     impl->csv.records.clear();
     lines = impl->csv.lines;
     faults = impl->csv.faults;
+    empty = impl->csv.empty;
   } else {
-    WorkbookOpen opened = OpenWorkbook(std::move(bytes), impl->kind == Kind::Ods, options.sheet);
+    const bool ods = impl->kind == Kind::Ods;
+    // A sheet's rows, for the list: new columns go past every used one, above the header and
+    // below the list too; empty rows at the end of a sheet are no rows of the list.
+    const auto take = [&](Workbook& book) {
+      table = book.TakeRows();
+      impl->usedColumns = book.MergedTo();
+      for (const std::vector<Cell>& r : table) {
+        impl->usedColumns = std::max(impl->usedColumns, r.size());
+      }
+      while (table.size() > 1 && Empty(table.back())) table.pop_back();
+      lines.resize(table.size());
+      for (std::size_t i = 0; i < table.size(); ++i) lines[i] = i + 1;
+    };
+    WorkbookOpen opened = OpenWorkbook(std::move(bytes), ods, options.sheet);
     if (!opened.book) {
       outcome.refusal = std::string(name) + ": " + opened.failure;
       return outcome;
     }
+    take(*opened.book);
     impl->book = std::move(opened.book);
-    std::vector<std::vector<Cell>> sheet = impl->book->TakeRows();
-    // The header is the first row with anything in it.
-    std::size_t first = 0;
-    while (first < sheet.size() && std::all_of(sheet[first].begin(), sheet[first].end(),
-                                               [](const Cell& c) { return c.text.empty(); })) {
-      ++first;
-    }
-    impl->headerRow = first;
-    // New columns go past every used one, above the header and below the list too.
-    impl->usedColumns = impl->book->MergedTo();
-    for (const std::vector<Cell>& r : sheet) {
-      impl->usedColumns = std::max(impl->usedColumns, r.size());
-    }
-    table.reserve(sheet.size() - first);
-    for (std::size_t i = first; i < sheet.size(); ++i) {
-      table.push_back(std::move(sheet[i]));
-      lines.push_back(i + 1);
-    }
-    // Empty rows at the end of a sheet are no rows of the list.
-    while (table.size() > 1 && std::all_of(table.back().begin(), table.back().end(),
-                                           [](const Cell& c) { return c.text.empty(); })) {
-      table.pop_back();
-      lines.pop_back();
+    // No list on the first sheet: the first sheet that holds one.
+    if (options.sheet.empty() && !Locate(table, options.columns).row) {
+      const std::string again = impl->book->TakeBytes();
+      const std::vector<std::string> sheets = SheetNames(again, ods);
+      std::vector<std::vector<Cell>> first = std::move(table);
+      bool found = false;
+      for (std::size_t k = 1; k < sheets.size() && !found; ++k) {
+        WorkbookOpen other = OpenWorkbook(again, ods, sheets[k]);
+        if (!other.book) continue;
+        take(*other.book);
+        if (!Locate(table, options.columns).row) continue;
+        impl->book = std::move(other.book);
+        impl->header.sheet = outcome.laterSheet = sheets[k];
+        found = true;
+      }
+      if (!found) {
+        // Refused on the first sheet's terms; the workbook is not written back.
+        table = std::move(first);
+        lines.resize(table.size());
+        for (std::size_t i = 0; i < table.size(); ++i) lines[i] = i + 1;
+      }
+    } else if (!options.sheet.empty()) {
+      impl->header.sheet = options.sheet;
     }
   }
-  if (std::string refusal = impl->Build(std::move(table), lines, faults); !refusal.empty()) {
+  if (std::string refusal = impl->Build(std::move(table), lines, faults, std::move(empty));
+      !refusal.empty()) {
     outcome.refusal = std::move(refusal);
     outcome.monthFirstFound = impl->shape.monthFirstFound;
+    outcome.columnsUnclear = impl->shape.columnsUnclear;
+    if (!impl->header.names.empty()) outcome.header = impl->header;
     return outcome;
   }
+  outcome.header = impl->header;
   outcome.document.reset(new Document(std::move(impl)));
   return outcome;
+}
+
+std::vector<std::string> Document::SheetsWithList(const std::string& bytes, Kind kind,
+                                                 const std::vector<ColumnChoice>& columns) {
+  std::vector<std::string> found;
+  if (kind == Kind::Csv) return found;
+  for (const std::string& sheet : SheetNames(bytes, kind == Kind::Ods)) {
+    WorkbookOpen opened = OpenWorkbook(bytes, kind == Kind::Ods, sheet);
+    if (opened.book && Locate(opened.book->TakeRows(), columns).row) found.push_back(sheet);
+  }
+  return found;
 }
 
 Kind Document::kind() const { return impl_->kind; }
@@ -324,6 +438,7 @@ const RowResult& Document::result(std::size_t index) const { return impl_->resul
 
 void Summary::Add(const RowResult& r, bool verify) {
   switch (r.outcome) {
+    case Outcome::NonPersona: ++notPerson; break;
     case Outcome::Pending: ++pending; break;
     case Outcome::Ok: ++ok; break;
     case Outcome::Errore: ++errore; break;
@@ -333,6 +448,7 @@ void Summary::Add(const RowResult& r, bool verify) {
     case Outcome::Vuota: ++blank; break;
   }
   if (verify && r.outcome != Outcome::Vuota && r.outcome != Outcome::Pending &&
+      r.outcome != Outcome::NonPersona &&
       r.verdict != "coincide") {
     ++differing;
   }
@@ -341,6 +457,7 @@ void Summary::Add(const RowResult& r, bool verify) {
 Summary Document::summary() const {
   Summary s;
   s.rows = impl_->rows.size();
+  s.unused = impl_->shape.unused;
   for (const RowResult& r : impl_->results) {
     s.Add(r, impl_->options.verify);
   }
@@ -415,6 +532,7 @@ const RowResult& Document::Recompute(std::size_t index, const ArchiveImage& arch
   row.fields = edited.fields;
   row.placeCode = edited.placeCode;
   row.blank = false;
+  row.notPerson = false;
   row.fault.clear();
   // The edited values go back into the cells, so a saved list holds them.
   std::vector<Cell>& cells = impl_->cells.at(index);

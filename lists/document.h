@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "lists/header.h"
 #include "lists/row.h"
 
 namespace zet::lists {
@@ -27,36 +28,57 @@ std::optional<Kind> KindOf(std::string_view path);
 std::string RefusedByName(std::string_view path);
 
 struct OpenOptions {
-  std::string sheet;        // a workbook's sheet by name; empty: the first
+  // A workbook's sheet by name; empty: the first that holds a list.
+  std::string sheet;
   bool monthFirst = false;  // a text date column written month-first is accepted as such
   bool verify = false;      // the code column is checked, not filled
+  // The user's word on which column is which, over what the header's words say.
+  std::vector<ColumnChoice> columns = {};
 };
 
 // The columns found in the header line.
 struct Header {
   std::vector<std::string> names;  // as written
-  ColumnMap at;                    // each column's position, -1 when missing
+  ColumnMap at{};                  // each role's column, -1 when missing
+  std::vector<std::size_t> unused;  // named columns read for no role
+  std::uint64_t line = 0;           // the header's row in the file or sheet, from 1
+  std::string sheet;                // a workbook's sheet read
 };
 
 struct Summary {
   std::uint64_t rows = 0;  // every row below the header, blank ones included
   std::uint64_t ok = 0, errore = 0, ambiguo = 0, nonTrovato = 0, avviso = 0, blank = 0;
+  std::uint64_t notPerson = 0;  // totals and the like: kept, not computed
+  std::vector<std::string> unused;  // the named columns read for no role
   std::uint64_t pending = 0;    // not computed yet
   std::uint64_t differing = 0;  // with verify: rows whose code does not coincide
-  // 0 when every non-blank row is ok (with verify: and its code coincides), else 1.
+  // 0 when every row of a person is ok (with verify: and its code coincides), else 1.
   int Status() const;
   // One more row counted by its outcome.
   void Add(const RowResult& row, bool verify);
 };
-// "147 righe: 140 ok, 2 errore, 1 ambiguo, 2 non_trovato, 0 avviso, 2 vuote".
+// "147 righe: 140 ok, 2 errore, 1 ambiguo, 2 non_trovato, 2 vuote, 1 senza persona; colonne
+// non usate: Matricola, Note".
 std::string SummaryLine(const Summary& summary);
 
 class Document;
+
+// The sheets of a workbook (its bytes) on which a list's header is found, in order; for a
+// window that asks which one to read when there are several.
+std::vector<std::string> SheetsWithList(const std::string& bytes, bool ods,
+                                        const std::vector<ColumnChoice>& choices = {});
 
 struct OpenOutcome {
   std::unique_ptr<Document> document;  // null when refused
   std::string refusal;                 // why, one line: every missing column named at once
   bool monthFirstFound = false;        // refused for month-first dates: OpenOptions::monthFirst
+  // Refused for a column that could be two roles, or a role with two columns: the user says
+  // which is which (OpenOptions::columns).
+  bool columnsUnclear = false;
+  // The header row found, also when refused past it: what a choice of columns is made on.
+  std::optional<Header> header;
+  // A workbook's list found on a sheet other than the first: its name, to be said.
+  std::string laterSheet;
 };
 
 struct SaveOutcome {
@@ -69,6 +91,11 @@ using ProgressFn = std::function<void(std::size_t done, std::size_t total)>;
 
 class Document {
  public:
+  // The sheets of a workbook that hold a list (a header among their first rows), in order:
+  // for a window that asks which one when there are several. Empty for a CSV or a workbook
+  // that cannot be read.
+  static std::vector<std::string> SheetsWithList(const std::string& bytes, Kind kind,
+                                                 const std::vector<ColumnChoice>& columns = {});
   // Reads the whole file (a workbook stays in memory as read, to be written back).
   static OpenOutcome Open(const std::string& path, const OpenOptions& options = {});
   // The same from bytes already read; name gives the kind and appears in messages.

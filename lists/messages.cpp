@@ -50,17 +50,6 @@ std::string TooManyLine() {
   return "pi\xC3\xB9 di 1000 luoghi: dare almeno una lettera in pi\xC3\xB9 del comune";
 }
 
-std::string SeveralLine(const ListPlace& place) {
-  std::string text = "pi\xC3\xB9 luoghi: ";
-  for (std::size_t i = 0; i < place.candidates.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += PlaceOf(place.candidates[i].record);
-  }
-  const int more = place.count - static_cast<int>(place.candidates.size());
-  if (more > 0) text += " e altri " + std::to_string(more);
-  return text;
-}
-
 std::string PlaceLine(const ComuneRecord& record) {
   std::string text(TrimBlanks(record.Name));
   if (!TrimBlanks(record.Prov).empty()) text += " (" + record.Prov + ")";

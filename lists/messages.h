@@ -20,8 +20,6 @@ std::string DateFaultLine(std::string_view cp1252, DateOrder order = DateOrder::
 
 std::string NotFoundLine();
 std::string TooManyLine();
-// "più luoghi: ROMA (RM), ROMAGNANO AL MONTE (SA) e altri 3".
-std::string SeveralLine(const ListPlace& place);
 // "ROMA (RM)", with the status word of a suppressed comune, an earlier name or a state.
 std::string PlaceLine(const ComuneRecord& record);
 

@@ -156,6 +156,7 @@ class Ods : public Workbook {
     table_.widest = std::max(table_.widest, column + 1);
   }
 
+  std::string TakeBytes() override { return std::move(bytes_); }
   std::string Save(std::string& failure) const override {
     // Past the last column no reader looks: codes written there would be lost in silence.
     if (table_.widest > kColumns) {

@@ -7,7 +7,7 @@
 
 namespace zet::lists {
 
-calc::Search ListSearch(const ArchiveImage& archive, const calc::Query& query) {
+calc::Search ListSearch(const PlaceIndex& archive, const calc::Query& query) {
   if (!query.exactMatch) {
     calc::Query exact = query;
     exact.exactMatch = true;

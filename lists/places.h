@@ -15,7 +15,7 @@ namespace zet::lists {
 // A list has no dialog to ask in: a comune equal to one stored name (within the province, when
 // one is given) is that place even without "|"; otherwise the window's search decides. When
 // several stored names are equal to it, those are the places that fit.
-calc::Search ListSearch(const ArchiveImage& archive, const calc::Query& query);
+calc::Search ListSearch(const PlaceIndex& archive, const calc::Query& query);
 
 // What a row needs of a search: the line to finish, or what to tell.
 struct ListPlace {
@@ -32,7 +32,7 @@ inline constexpr std::size_t kNamedPlaces = 50;
 // through a View of its own; a place once found is never changed.
 class PlaceCache {
  public:
-  explicit PlaceCache(const ArchiveImage& archive, std::size_t capacity = 1 << 16)
+  explicit PlaceCache(const PlaceIndex& archive, std::size_t capacity = 1 << 16)
       : archive_(archive), capacity_(capacity) {}
 
   // One thread's way in: the places it met are kept near, so that meeting one again takes no
@@ -52,7 +52,7 @@ class PlaceCache {
  private:
   std::shared_ptr<const ListPlace> Find(const std::string& key, const calc::Query& query);
 
-  const ArchiveImage& archive_;
+  const PlaceIndex& archive_;
   std::size_t capacity_;
   std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<const ListPlace>> places_;

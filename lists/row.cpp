@@ -40,6 +40,12 @@ bool Foreign(std::string_view province) {
   return p == "EE" || p == "ESTERO";
 }
 
+// A state column that leaves the row to its comune.
+bool Italy(std::string_view state) {
+  const std::string s(TrimBlanks(UpperText(state)));
+  return s == "ITALIA" || s == "ITALY" || s == "IT" || s == "ITA";
+}
+
 // A place code as people write it: a letter and three digits, H501 or z221.
 std::optional<std::string> PlaceCodeOf(std::string_view text) {
   const std::string t(TrimBlanks(UpperText(text)));
@@ -63,7 +69,8 @@ std::string_view OutcomeWord(Outcome outcome) {
     case Outcome::NonTrovato: return "non_trovato";
     case Outcome::Avviso: return "avviso";
     case Outcome::Pending:
-    case Outcome::Vuota: return "";
+    case Outcome::Vuota:
+    case Outcome::NonPersona: return "";
   }
   return "";
 }
@@ -74,7 +81,7 @@ struct RowCore::Impl {
         options(o),
         indexHeld(std::make_shared<const PlaceIndex>(a)),
         index(*indexHeld),
-        shared(std::make_shared<PlaceCache>(a)),
+        shared(std::make_shared<PlaceCache>(*indexHeld)),
         places(shared) {}
   // A twin: the same archive, index and places.
   explicit Impl(const Impl& other)
@@ -93,21 +100,22 @@ struct RowCore::Impl {
   PlaceCache::View places;
   std::unordered_map<std::string, std::vector<std::string>> suggested;  // by comune and province
 
-  // The typed fields of the row, or the row's error.
-  std::optional<RowResult> TypedOf(const Row& row, calc::Typed& typed) {
+  // The typed fields of the row.
+  calc::Typed TypedOf(const Row& row) {
+    calc::Typed typed;
     typed.surname = ToCp1252(row.fields[kSurname]);
     typed.firstName = ToCp1252(row.fields[kFirstName]);
     calc::TypeBirthDate(typed, ToCp1252(row.fields[kBirthDate]), options.order);
     typed.sex = ToCp1252(row.fields[kSex]);
     typed.comune = ToCp1252(row.fields[kComune]);
     typed.province = ToCp1252(row.fields[kProvince]);
-    return std::nullopt;
+    return typed;
   }
 
   // told: the place's message kept from an earlier row, when the birth date has nothing to add.
   RowResult Done(const calc::Query& query, const calc::Candidate& chosen, const std::string* told,
                  std::string_view why = {}) {
-    const calc::Result result = calc::Finish(archive, query.person, chosen);
+    const calc::Result result = calc::Finish(index, query.person, chosen);
     if (result.finished != calc::Finished::Done) return Error("archivio non leggibile");
     RowResult r;
     r.outcome = Outcome::Ok;
@@ -138,8 +146,8 @@ struct RowCore::Impl {
     // A code borne by several records (earlier names, other languages): the one in force.
     std::size_t pick = 0;
     for (std::size_t i = 0; i < found.records.size(); ++i) {
-      const char s = found.records[i].Status;
-      if (s == '#' || s == 'c' || s == 'e') {
+      const PlaceStatus s = StatusOf(found.records[i].Status);
+      if (s == PlaceStatus::InForce || s == PlaceStatus::Foreign) {
         pick = i;
         break;
       }
@@ -149,7 +157,6 @@ struct RowCore::Impl {
     typed.province = std::string(TrimBlanks(record.Prov));
     const calc::Validation valid = calc::Validate(typed);
     if (valid.fault) return Error(Fault(*valid.fault, row.fields, options.order));
-    (void)row;
     calc::Candidate chosen;
     chosen.recordNumber = found.numbers[pick];
     chosen.record = record;
@@ -185,11 +192,18 @@ struct RowCore::Impl {
       r.outcome = Outcome::Vuota;
       return r;
     }
+    if (row.notPerson) {
+      RowResult r;
+      r.outcome = Outcome::NonPersona;
+      return r;
+    }
     if (!row.fault.empty()) return Error(row.fault);
-    calc::Typed typed;
-    if (std::optional<RowResult> fault = TypedOf(row, typed)) return std::move(*fault);
-    const bool foreign = Foreign(row.fields[kProvince]);
+    calc::Typed typed = TypedOf(row);
+    // A state column naming a state other than Italy: born there, whatever the city beside it.
+    const bool abroad = !TrimBlanks(row.state).empty() && !Italy(row.state);
+    const bool foreign = abroad || Foreign(row.fields[kProvince]);
     if (foreign) typed.province.clear();
+    if (abroad) typed.comune = ToCp1252(TrimBlanks(row.state));
 
     if (std::optional<std::string> code = PlaceCodeOf(row.placeCode)) {
       return ByCode(row, typed, *code);
@@ -197,7 +211,7 @@ struct RowCore::Impl {
     if (!TrimBlanks(row.placeCode).empty()) {
       return Error("codice luogo non valido: una lettera e tre cifre, come H501");
     }
-    if (std::optional<std::string> code = PlaceCodeOf(row.fields[kComune])) {
+    if (std::optional<std::string> code = abroad ? std::nullopt : PlaceCodeOf(row.fields[kComune])) {
       return ByCode(row, typed, *code);
     }
 
@@ -269,15 +283,14 @@ std::unique_ptr<RowCore> RowCore::Twin() const {
 
 RowResult RowCore::Compute(const Row& row) {
   RowResult r = impl_->Compute(row);
-  if (impl_->options.verify && r.outcome != Outcome::Vuota) {
+  if (impl_->options.verify && r.outcome != Outcome::Vuota && r.outcome != Outcome::NonPersona) {
     r.verdict = VerifyVerdict(row.code, r.code);
   }
   return r;
 }
 
 RowResult RowCore::Finish(const Row& row, const Candidate& candidate) {
-  calc::Typed typed;
-  if (std::optional<RowResult> fault = impl_->TypedOf(row, typed)) return std::move(*fault);
+  calc::Typed typed = impl_->TypedOf(row);
   // The chosen place stands for the comune: its exact name passes the comune's checks.
   typed.comune = std::string(TrimBlanks(candidate.found.record.Name)) + "|";
   typed.province.clear();

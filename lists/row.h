@@ -23,6 +23,7 @@ enum Column : int {
   kProvince,
   kPlaceCode,  // `codice luogo`: names the place directly
   kCode,       // `codice fiscale`
+  kState,      // `stato estero`: born abroad, in that state
   kColumnCount
 };
 inline constexpr int kPersonFields = 6;  // surname .. province
@@ -37,13 +38,18 @@ struct Row {
   std::array<std::string, kPersonFields> fields;
   std::string placeCode;   // the `codice luogo` column, when the list has one
   std::string code;        // the code column as found
+  std::string state;       // the foreign-state column, when the list has one
   std::uint64_t line = 0;  // its row number in the file or sheet (the header's is 1)
   bool blank = false;      // every field empty: kept, not computed, not an error
+  // A label and numbers or formulas with no sex and no date (a totals row): kept as it is,
+  // not computed, counted apart.
+  bool notPerson = false;
   std::string fault;       // a fault of the row itself (too long a field, an open quote)
 };
 
-enum class Outcome { Pending, Ok, Errore, Ambiguo, NonTrovato, Avviso, Vuota };
-// "ok", "errore", "ambiguo", "non_trovato", "avviso", "" (blank rows and pending ones).
+enum class Outcome { Pending, Ok, Errore, Ambiguo, NonTrovato, Avviso, Vuota, NonPersona };
+// "ok", "errore", "ambiguo", "non_trovato", "avviso", "" (blank rows, rows that are no person,
+// pending ones).
 std::string_view OutcomeWord(Outcome outcome);
 
 struct Candidate {

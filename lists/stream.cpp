@@ -1,6 +1,8 @@
 #include "lists/stream.h"
 
+#include <algorithm>
 #include <deque>
+#include <optional>
 
 #include "engine/text1252.h"
 #include "engine/date_forms.h"
@@ -40,15 +42,39 @@ class Stream {
                          : "la lista \xC3\xA8 vuota: manca anche l'intestazione";
       return Finish();
     }
-    for (const std::string& name : header) {
-      if (name.find('\0') != std::string::npos) {
-        out_.refusal = "il file non \xC3\xA8 un CSV (contiene byte nulli)";
+    // The header among the first rows; the rows above it (titles, notes) go back as they came.
+    std::optional<HeaderMatch> best;  // the row that came nearest, for the refusal
+    int bestFound = -1;
+    for (std::size_t seen = 0;;) {
+      for (const std::string& name : header) {
+        if (name.find('\0') != std::string::npos) {
+          out_.refusal = "il file non \xC3\xA8 un CSV (contiene byte nulli)";
+          return Finish();
+        }
+      }
+      if (!Blank(header)) {
+        ++seen;
+        HeaderMatch match = MatchHeader(header, options_.columns);
+        if (match.Header()) break;
+        const int found = static_cast<int>(std::count_if(
+            match.at.begin(), match.at.end(), [](int at) { return at >= 0; }));
+        if (found > bestFound) {
+          bestFound = found;
+          best = std::move(match);
+        }
+      }
+      above_.push_back({header, reader_.emptyLine()});
+      if (!encodingKnown_ && !Ascii(header)) Decide(header);
+      if (seen >= kHeaderSearchRows || !reader_.ReadRecord(header)) {
+        out_.refusal = best ? MissingLine(*best)
+                            : "la lista \xC3\xA8 vuota: manca anche l'intestazione";
         return Finish();
       }
     }
-    shape_ = ShapeOf(header, options_.verify);
+    shape_ = ShapeOf(header, options_.verify, options_.columns);
     if (!shape_.refusal.empty()) {
       out_.refusal = shape_.refusal;
+      out_.columnsUnclear = shape_.columnsUnclear;
       return Finish();
     }
     if (shape_.at[kCode] >= 0 && !options_.verify) shape_.fillInPlace = true;
@@ -61,37 +87,39 @@ class Stream {
     }
     header_ = header;
     dateColumn_ = header[static_cast<std::size_t>(shape_.at[kBirthDate])];
-    if (!Ascii(header)) Decide(header);
+    if (!encodingKnown_ && !Ascii(header)) Decide(header);
+    out_.summary.unused = shape_.unused;
 
     std::vector<std::string> fields;
     Row row;
     std::uint64_t line = reader_.linesDone() + 1;
     while (reader_.ReadRecord(fields)) {
       RowOf(fields, shape_, line, row);
-      if (row.fault.empty() && reader_.unclosedQuote()) {
+      if (row.fault.empty() && !row.notPerson && reader_.unclosedQuote()) {
         row.fault = "virgolette non chiuse: la riga arriva alla fine del file";
       }
-      line = reader_.linesDone() + 1;
-      if (!row.blank && shape_.fillInPlace && !row.code.empty()) {
+      const bool emptyLine = reader_.emptyLine();
+      if (!row.blank && !row.notPerson && shape_.fillInPlace && !row.code.empty()) {
         out_.refusal =
             "la lista ha gi\xC3\xA0 la colonna codice fiscale, con dei codici: per controllarli "
             "usare --verifica";
         return Finish();
       }
-      if (!orderKnown_ && !row.blank) Hint(row.fields[kBirthDate]);
+      if (!row.blank && !row.notPerson) Hint(row.fields[kBirthDate], line);
+      line = reader_.linesDone() + 1;
       if (!encodingKnown_ && !Ascii(fields)) Decide(fields);
       if (!core_) core_ = std::make_unique<RowCore>(archive_, RowOptions{order_, options_.verify});
       RowResult result = core_->Compute(row);
       Count(result);
       if (Waiting()) {
-        waiting_.push_back({fields, std::move(result)});
+        waiting_.push_back({fields, std::move(result), emptyLine});
         waitingBytes_ += Held(waiting_.back());
         if (!encodingKnown_ && waitingBytes_ > kEncodingWait) encodingKnown_ = true;
         if (!orderKnown_ && waitingBytes_ > kOrderWait && monthFirst_ == 0) orderKnown_ = true;
         if (!Waiting()) Release();
       } else {
         Release();
-        Write(fields, result);
+        Write(fields, result, emptyLine);
       }
       ++out_.summary.rows;
       if (options_.progress && out_.summary.rows % 4096 == 0) {
@@ -99,6 +127,11 @@ class Stream {
       }
     }
     out_.lines = reader_.linesDone();
+    if (dayFirst_ && monthFirst_ > 0) {
+      out_.refusal = MixedDatesLine(dateColumn_, dayFirst_->first, dayFirst_->second,
+                                    firstMonth_.first, firstMonth_.second);
+      return Finish();
+    }
     if (!orderKnown_ && monthFirst_ > 0) {
       out_.refusal = "la colonna " + dateColumn_ +
                      " ha le date nell'ordine mese/giorno/anno (come 04/25/1980), non "
@@ -118,7 +151,17 @@ class Stream {
   struct Waiting {
     std::vector<std::string> fields;
     RowResult result;
+    bool emptyLine = false;
   };
+  struct Above {
+    std::vector<std::string> fields;
+    bool emptyLine = false;
+  };
+
+  static bool Blank(const std::vector<std::string>& fields) {
+    return std::all_of(fields.begin(), fields.end(),
+                       [](const std::string& f) { return TrimBlanks(f).empty(); });
+  }
 
   bool Waiting() const { return !orderKnown_ || !encodingKnown_; }
 
@@ -140,10 +183,16 @@ class Stream {
     return std::move(out_);
   }
 
-  void Hint(std::string_view date) {
+  // Every row's date is looked at: a column holding both orders is refused at the end.
+  void Hint(std::string_view date, std::uint64_t line) {
     switch (HintOf(date)) {
-      case OrderHint::DayFirstOnly: orderKnown_ = true; break;
-      case OrderHint::MonthFirstOnly: ++monthFirst_; break;
+      case OrderHint::DayFirstOnly:
+        orderKnown_ = true;
+        if (!dayFirst_) dayFirst_.emplace(line, std::string(date));
+        break;
+      case OrderHint::MonthFirstOnly:
+        if (monthFirst_++ == 0) firstMonth_ = {line, std::string(date)};
+        break;
       case OrderHint::Both:
       case OrderHint::Neither: break;
     }
@@ -172,13 +221,25 @@ class Stream {
   void Start() {
     writer_ = std::make_unique<CsvWriter>(write_, reader_.separator(), reader_.lineEnd());
     if (reader_.hadBom()) writer_->Raw("\xEF\xBB\xBF");
+    for (const Above& a : above_) {
+      if (!a.emptyLine) {
+        for (const std::string& f : a.fields) writer_->Field(f);
+      }
+      writer_->EndRecord();
+    }
+    above_.clear();
     for (const std::string& name : header_) writer_->Field(name);
     for (const std::string& name : AddedNames(shape_, options_.verify)) Put(name);
     writer_->EndRecord();
   }
 
-  void Write(const std::vector<std::string>& fields, const RowResult& r) {
+  void Write(const std::vector<std::string>& fields, const RowResult& r, bool emptyLine) {
     if (!writer_) Start();
+    // An empty line stays empty.
+    if (emptyLine && r.outcome == Outcome::Vuota) {
+      writer_->EndRecord();
+      return;
+    }
     const std::size_t width = shape_.width;
     for (std::size_t i = 0; i < width; ++i) {
       if (shape_.fillInPlace && static_cast<int>(i) == shape_.at[kCode]) {
@@ -197,7 +258,7 @@ class Stream {
 
   void Release() {
     // Rows computed before the order showed were computed day-first, which is what it is.
-    for (const struct Waiting& w : waiting_) Write(w.fields, w.result);
+    for (const struct Waiting& w : waiting_) Write(w.fields, w.result, w.emptyLine);
     waiting_.clear();
     waitingBytes_ = 0;
   }
@@ -218,6 +279,9 @@ class Stream {
   bool encodingKnown_ = false;
   bool cp1252_ = false;
   std::size_t monthFirst_ = 0;
+  std::optional<std::pair<std::uint64_t, std::string>> dayFirst_;  // the first day-first date
+  std::pair<std::uint64_t, std::string> firstMonth_;               // the first month-first one
+  std::vector<Above> above_;
   StreamOutcome out_;
 };
 

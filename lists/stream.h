@@ -9,12 +9,15 @@
 #include "archive/archive.h"
 #include "lists/csv.h"
 #include "lists/document.h"
+#include "lists/header.h"
 
 namespace zet::lists {
 
 struct StreamOptions {
   bool verify = false;
   bool monthFirst = false;
+  // The user's word on which column is which, over what the header's words say.
+  std::vector<ColumnChoice> columns = {};
   // Called every few thousand rows and at the end, with the rows and input bytes done so far.
   std::function<void(std::uint64_t rows, std::uint64_t bytes)> progress;
 };
@@ -22,6 +25,7 @@ struct StreamOptions {
 struct StreamOutcome {
   std::string refusal;  // UTF-8; set: the list was refused (what was written means nothing)
   bool monthFirstFound = false;
+  bool columnsUnclear = false;  // a column of two roles, or a role of two columns
   std::vector<std::string> warnings;
   Summary summary;
   std::uint64_t lines = 0;  // line ends read: a read error happened on line lines + 1

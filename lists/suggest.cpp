@@ -84,7 +84,8 @@ std::vector<std::string> Suggest(const ArchiveImage& archive, std::string_view c
   for (int n = 3; n <= last; ++n) {
     const std::optional<ComuneRecord> record = FetchComune(archive, n);
     if (!record) continue;
-    const bool state = record->Status == 'e';
+    const PlaceStatus status = StatusOf(record->Status);
+    const bool state = status == PlaceStatus::Foreign;
     if (foreign && !state) continue;
     const std::string name(TrimBlanks(record->Name));
     const std::string key = Key(name);
@@ -100,7 +101,7 @@ std::vector<std::string> Suggest(const ArchiveImage& archive, std::string_view c
     score *= 4;
     const std::string recordProv(TrimBlanks(record->Prov));
     if (!prov.empty() && recordProv != prov) score += 2;
-    if (record->Status != '#' && record->Status != 'c' && !state) score += 1;
+    if (status != PlaceStatus::InForce && !state) score += 1;
     std::string shown = name;
     if (!recordProv.empty()) shown += " (" + recordProv + ")";
     near.push_back({score, Cp1252ToUtf8(shown)});

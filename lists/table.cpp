@@ -1,22 +1,33 @@
 #include "lists/table.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/text1252.h"
 #include "engine/date_forms.h"
 #include "lists/header.h"
+#include "lists/workbook_parts.h"
 
 namespace zet::lists {
 
-Shape ShapeOf(const std::vector<std::string>& header, bool verify) {
+Shape ShapeOf(const std::vector<std::string>& header, bool verify,
+              const std::vector<ColumnChoice>& choices) {
   Shape shape;
   shape.width = header.size();
-  HeaderMatch match = MatchHeader(header);
+  HeaderMatch match = MatchHeader(header, choices);
   shape.at = match.at;
+  for (const std::size_t i : match.unused) shape.unused.push_back(header[i]);
   if (verify && shape.at[kCode] < 0) match.missing.push_back("codice fiscale");
-  if (!match.missing.empty()) {
-    shape.refusal = MissingLine(match.missing);
+  if (!match.missing.empty() || !match.notFound.empty()) {
+    shape.refusal = MissingLine(match);
     if (verify && shape.at[kCode] < 0) shape.refusal += " (--verifica controlla i codici che ha)";
+    return shape;
+  }
+  if (!match.conflict.empty()) {
+    shape.refusal = match.conflict;
+    shape.columnsUnclear = true;
     return shape;
   }
   if (shape.at[kProvince] < 0) {
@@ -27,8 +38,18 @@ Shape ShapeOf(const std::vector<std::string>& header, bool verify) {
   return shape;
 }
 
+std::string MixedDatesLine(std::string_view column, std::uint64_t dayLine,
+                           std::string_view dayText, std::uint64_t monthLine,
+                           std::string_view monthText) {
+  return "la colonna " + std::string(column) + " mescola date giorno/mese/anno (riga " +
+         std::to_string(dayLine) + ": " + std::string(dayText) +
+         ") e date mese/giorno/anno (riga " + std::to_string(monthLine) + ": " +
+         std::string(monthText) + "): non si sa in che ordine leggere le altre";
+}
+
 void ReadColumns(Shape& shape, const std::vector<std::vector<Cell>>& rows,
-                 const std::vector<std::string>& header, const TableOptions& options) {
+                 const std::vector<std::uint64_t>& lines, const std::vector<std::string>& header,
+                 const TableOptions& options) {
   if (!shape.refusal.empty()) return;
   const auto at = [](const std::vector<Cell>& r, int column) -> const Cell* {
     return column >= 0 && static_cast<std::size_t>(column) < r.size()
@@ -36,12 +57,18 @@ void ReadColumns(Shape& shape, const std::vector<std::vector<Cell>>& rows,
                : nullptr;
   };
   std::size_t dayFirst = 0, monthFirst = 0;
+  std::size_t firstDay = 0, firstMonth = 0;  // the first row of each, for the message
   bool codes = false, formulas = false;
-  for (const std::vector<Cell>& r : rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::vector<Cell>& r = rows[i];
     if (const Cell* date = at(r, shape.at[kBirthDate]); date && date->type == CellType::Text) {
       switch (HintOf(date->text)) {
-        case OrderHint::DayFirstOnly: ++dayFirst; break;
-        case OrderHint::MonthFirstOnly: ++monthFirst; break;
+        case OrderHint::DayFirstOnly:
+          if (dayFirst++ == 0) firstDay = i;
+          break;
+        case OrderHint::MonthFirstOnly:
+          if (monthFirst++ == 0) firstMonth = i;
+          break;
         case OrderHint::Both:
         case OrderHint::Neither: break;
       }
@@ -66,6 +93,15 @@ void ReadColumns(Shape& shape, const std::vector<std::vector<Cell>>& rows,
     }
   }
   const std::string column = header[static_cast<std::size_t>(shape.at[kBirthDate])];
+  if (dayFirst > 0 && monthFirst > 0) {
+    const auto line = [&](std::size_t i) { return i < lines.size() ? lines[i] : i + 2; };
+    const auto text = [&](std::size_t i) {
+      return TrimBlanks(rows[i][static_cast<std::size_t>(shape.at[kBirthDate])].text);
+    };
+    shape.refusal = MixedDatesLine(column, line(firstDay), text(firstDay), line(firstMonth),
+                                   text(firstMonth));
+    return;
+  }
   if (options.monthFirst) {
     shape.order = DateOrder::MonthFirst;
     shape.warnings.push_back("date della colonna " + column + " lette come mese/giorno/anno");
@@ -82,10 +118,81 @@ namespace {
 const std::string& TextOf(const Cell& c) { return c.text; }
 const std::string& TextOf(const std::string& s) { return s; }
 
+// A number as a spreadsheet shows one: digits with a sign, separators, a currency or percent.
+bool Numeric(std::string_view text) {
+  text = TrimBlanks(text);
+  bool digit = false;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (std::string_view("+-.,' %").find(c) == std::string_view::npos &&
+               static_cast<unsigned char>(c) < 0x80) {
+      return false;
+    } else if (static_cast<unsigned char>(c) >= 0x80 && !text.starts_with("\xE2\x82\xAC") &&
+               !text.ends_with("\xE2\x82\xAC")) {
+      return false;
+    }
+  }
+  return digit;
+}
+bool NumberLike(const Cell& c) {
+  return c.formula || c.type == CellType::Number || (c.type == CellType::Text && Numeric(c.text));
+}
+bool NumberLike(const std::string& s) { return Numeric(s); }
+
+template <typename Field>
+bool Totals(const std::vector<Field>& record, const ColumnMap& at) {
+  const auto empty = [&](int column) {
+    return column < 0 || static_cast<std::size_t>(column) >= record.size() ||
+           TrimBlanks(TextOf(record[static_cast<std::size_t>(column)])).empty();
+  };
+  // A person's row with fields missing is an error to see, never a row set apart.
+  if (!empty(at[kSex]) || !empty(at[kBirthDate]) || !empty(at[kFirstName]) ||
+      !empty(at[kComune])) {
+    return false;
+  }
+  std::size_t numbers = 0, labels = 0;
+  for (const Field& f : record) {
+    if (NumberLike(f)) {
+      ++numbers;
+    } else if (!TrimBlanks(TextOf(f)).empty()) {
+      ++labels;
+    }
+  }
+  return numbers > 0 && labels <= 1;
+}
+
+// A date serial as a date cell reads: gg/mm/aaaa; empty when no day of the calendar.
+std::string SerialDate(std::string_view text, DateSystem system) {
+  const std::string number(TrimBlanks(text));
+  char* end = nullptr;
+  const double serial = std::strtod(number.c_str(), &end);
+  if (end == number.c_str() || *end != '\0' || !(serial >= 1 && serial < 2958466)) return {};
+  const auto days = static_cast<long long>(std::floor(serial));
+  const long long unix = system == DateSystem::From1904 ? days - 24107
+                         : days < 60                    ? days - 25568
+                                                        : days - 25569;
+  int y = 0, m = 0, d = 0;
+  parts::CivilFromDays(unix, y, m, d);
+  char out[16];
+  std::snprintf(out, sizeof out, "%02d/%02d/%04d", d, m, y);
+  return out;
+}
+
+std::string_view DateOf(const Cell& c, DateSystem system, std::string& serial) {
+  if (c.type == CellType::Number && system != DateSystem::None) {
+    serial = SerialDate(c.text, system);
+    if (!serial.empty()) return serial;
+  }
+  return TrimBlanks(c.text);
+}
+std::string_view DateOf(const std::string& s, DateSystem, std::string&) { return TrimBlanks(s); }
+
 template <typename Field>
 void FillRow(const std::vector<Field>& record, const Shape& shape, std::uint64_t line, Row& row) {
   row.line = line;
   row.fault.clear();
+  row.notPerson = false;
   const auto field = [&](int column) -> std::string_view {
     if (column < 0 || static_cast<std::size_t>(column) >= record.size()) return {};
     return TrimBlanks(TextOf(record[static_cast<std::size_t>(column)]));
@@ -93,13 +200,22 @@ void FillRow(const std::vector<Field>& record, const Shape& shape, std::uint64_t
   for (int c = 0; c < kPersonFields; ++c) {
     row.fields[static_cast<std::size_t>(c)].assign(field(shape.at[c]));
   }
+  if (const int date = shape.at[kBirthDate];
+      date >= 0 && static_cast<std::size_t>(date) < record.size()) {
+    std::string serial;
+    row.fields[kBirthDate].assign(
+        DateOf(record[static_cast<std::size_t>(date)], shape.serials, serial));
+  }
   row.placeCode.assign(field(shape.at[kPlaceCode]));
   row.code.assign(field(shape.at[kCode]));
+  row.state.assign(field(shape.at[kState]));
   const auto blank = [](const Field& f) { return TrimBlanks(TextOf(f)).empty(); };
   // In a workbook a row with nothing under the header, only notes beside it, is no person.
   const std::size_t read = shape.placed ? std::min(record.size(), shape.width) : record.size();
   row.blank = std::all_of(record.begin(), record.begin() + static_cast<long>(read), blank);
   if (row.blank) return;
+  row.notPerson = Totals(record, shape.at);
+  if (row.notPerson) return;
   for (std::size_t i = 0; i < record.size(); ++i) {
     if (TextOf(record[i]).size() > kLongestField) {
       row.fault = "campo n\xC2\xB0 " + std::to_string(i + 1) + " di oltre " +

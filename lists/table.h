@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lists/header.h"
 #include "lists/row.h"
 #include "lists/workbook.h"
 
@@ -16,6 +17,10 @@ struct TableOptions {
   bool verify = false;
 };
 
+// A workbook's number in the date column is a date serial, counted from the day its date
+// system declares: 1900 (with the 29th of February 1900 that never was) or 1904.
+enum class DateSystem : std::uint8_t { None, From1900, From1904 };
+
 struct Shape {
   ColumnMap at{};
   std::size_t width = 0;     // the header's fields
@@ -24,19 +29,33 @@ struct Shape {
   bool placed = false;
   // The code column is there, empty and without formulas: the codes go into it.
   bool fillInPlace = false;
+  DateSystem serials = DateSystem::None;  // a CSV's numbers are text as any other
   DateOrder order = DateOrder::DayFirst;
   std::vector<std::string> warnings;
+  std::vector<std::string> unused;  // the named columns read for no role
   std::string refusal;           // set: the list cannot be computed
   bool monthFirstFound = false;  // refused because the dates are month-first
+  bool columnsUnclear = false;   // refused for a column of two roles or a role of two columns
 };
 
 // The header's columns, and what the list as a whole says: refused when a needed column is
-// missing (all named), when the code column is filled without verify, when the date column is
-// month-first without monthFirst. header: the first row; cells: the rows below it.
-Shape ShapeOf(const std::vector<std::string>& header, bool verify);
-// The date order and the code column's emptiness, from every row (the rows' cells by column).
+// missing (all named), when a column could be two roles or a role has two columns, when the
+// code column is filled without verify, when the date column is month-first without
+// monthFirst, or holds both orders.
+Shape ShapeOf(const std::vector<std::string>& header, bool verify,
+              const std::vector<ColumnChoice>& choices = {});
+// The date order and the code column's emptiness, from every row (the rows' cells by column;
+// lines: each row's line in the file, for messages).
 void ReadColumns(Shape& shape, const std::vector<std::vector<Cell>>& rows,
-                 const std::vector<std::string>& header, const TableOptions& options);
+                 const std::vector<std::uint64_t>& lines, const std::vector<std::string>& header,
+                 const TableOptions& options);
+
+// The refusal of a text date column holding dates that can only be day-first and dates that
+// can only be month-first, one of each named with its line.
+std::string MixedDatesLine(std::string_view column, std::uint64_t dayLine,
+                           std::string_view dayText, std::uint64_t monthLine,
+                           std::string_view monthText);
+
 
 // The list's row of a record; line is its number in the file.
 Row RowOf(const std::vector<Cell>& record, const Shape& shape, std::uint64_t line);

@@ -39,6 +39,10 @@ class Workbook {
   virtual void Put(std::size_t row, std::size_t column, std::string_view text) = 0;
   // The whole package with the cells put: the zip's bytes, or empty with failure set.
   virtual std::string Save(std::string& failure) const = 0;
+  // The file's bytes handed back, to open another of its sheets: the workbook is spent.
+  virtual std::string TakeBytes() = 0;
+  // The workbook counts its date serials from 1904 (an .xlsx saying date1904), not 1900.
+  virtual bool Date1904() const { return false; }
 };
 
 struct WorkbookOpen {
@@ -49,5 +53,8 @@ struct WorkbookOpen {
 // empty for the first. cores: at most how many read a large sheet (two at most).
 WorkbookOpen OpenWorkbook(std::string bytes, bool ods, const std::string& sheet,
                           unsigned cores = 2);
+
+// The names of the workbook's sheets, in order; empty when it cannot be read.
+std::vector<std::string> SheetNames(const std::string& bytes, bool ods);
 
 }  // namespace zet::lists

@@ -188,6 +188,8 @@ class Xlsx : public Workbook {
     sheet_.tallest = std::max(sheet_.tallest, row + 1);
   }
 
+  std::string TakeBytes() override { return std::move(bytes_); }
+  bool Date1904() const override { return date1904_; }
   std::string Save(std::string& failure) const override {
     // Past the last column no reader looks: codes written there would be lost in silence.
     if (sheet_.widest > kSheetColumns) {

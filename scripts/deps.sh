@@ -12,6 +12,8 @@ packages=(
   librsvg2-bin
   # running the program: fonts that stand in for the ones the window names
   fonts-liberation fonts-liberation2 qt6-qpa-plugins
+  # running the program: Qt's own dialogs and buttons in Italian
+  qt6-translations-l10n
   # tests: a desktop under Xvfb, keyboard and clipboard, screenshots, PDF text, a print queue
   xvfb openbox x11-utils xdotool xclip imagemagick poppler-utils cups printer-driver-cups-pdf
   # tests: what a screen reader hears, through the accessibility bus on a session bus of their own

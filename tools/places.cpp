@@ -1,16 +1,9 @@
 #include "tools/places.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <optional>
-#include <tuple>
 
-#include "archive/periods.h"
-#include "archive/record.h"
 #include "archive/writer.h"
-#include "engine/fiscal_code.h"
-#include "engine/text1252.h"
 #include "lists/csv.h"
 
 namespace zet {
@@ -57,17 +50,6 @@ std::vector<CsvRow> ParseCsv(std::string_view text) {
   return rows;
 }
 
-bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsIsoDate(std::string_view s) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-  for (const std::size_t k : {0, 1, 2, 3, 5, 6, 8, 9}) {
-    if (!IsDigit(s[k])) return false;
-  }
-  return true;
-}
-
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 // Places refer to the columns by name, so their order in the file is free.
@@ -106,78 +88,16 @@ Place PlaceOf(const CsvRow& row, const Columns& columns) {
                                        " fields where the list has " +
                                        std::to_string(columns.count) + " columns");
   }
-  const std::string& code = row.fields[columns.code];
-  const std::string& name = row.fields[columns.name];
-  const std::string& province = row.fields[columns.province];
-  const std::string& cap = row.fields[columns.cap];
-  const std::string& status = row.fields[columns.status];
-  const auto fail = [&](const std::string& what) { throw PlaceListError(row.line, what); };
-
-  if (code.size() != 4 || !IsUpper(code[0]) || !IsDigit(code[1]) || !IsDigit(code[2]) ||
-      !IsDigit(code[3])) {
-    fail("place code " + Quoted(code) + " is not a capital letter and three digits");
-  }
-  if (!province.empty() &&
-      (province.size() != 2 || !IsUpper(province[0]) || !IsUpper(province[1]))) {
-    fail("province " + Quoted(province) + " is neither two capital letters nor empty");
-  }
-  if (cap.size() != 5 || !(std::all_of(cap.begin(), cap.end(), IsDigit) || cap == "     ")) {
-    fail("postal code " + Quoted(cap) + " is not five digits or five blanks");
-  }
-  if (status.size() != 1 || StatusOf(status[0]) == PlaceStatus::Unknown) {
-    fail("status " + Quoted(status) + " is none of # c a b d e");
-  }
-
-  std::string stored;
-  try {
-    stored = StoredName(name);
-  } catch (const std::invalid_argument& e) {
-    fail("name " + Quoted(name) + ": " + e.what());
-  }
-  if (stored.empty() || !IsUpper(stored[0])) {
-    fail("name " + Quoted(name) + " is stored as " + Quoted(Cp1252ToUtf8(stored)) +
-         ", which does not begin with a letter A-Z");
-  }
-  if (stored.size() > static_cast<std::size_t>(kNameLen)) {
-    fail("name " + Quoted(name) + " is stored as " + Quoted(Cp1252ToUtf8(stored)) + ", " +
-         std::to_string(stored.size()) + " characters where the archive holds 50");
-  }
-
-  Place place;
-  place.line = row.line;
-  place.name = name;
-  place.record.Code = code;
-  place.record.Cap = cap;
-  place.record.Prov = province.empty() ? "  " : province;
-  place.record.Status = status[0];
-  place.record.Name = stored;
-  place.record.Name.resize(static_cast<std::size_t>(kNameLen), ' ');
-  if (columns.validFrom) place.validFrom = row.fields[*columns.validFrom];
-  if (columns.validTo) place.validTo = row.fields[*columns.validTo];
-  // A date the archive cannot hold would silently become "unknown" and change a judgement.
-  for (const auto& [column, date] :
-       {std::pair{"valid_from", &place.validFrom}, std::pair{"valid_to", &place.validTo}}) {
-    if (!date->empty() && !IsoDate(*date)) fail(std::string(column) + " " + Quoted(*date) +
-                                                " is not a date YYYY-MM-DD");
-  }
-  if (!place.validFrom.empty() && !place.validTo.empty() && place.validTo < place.validFrom) {
-    fail("valid_to " + place.validTo + " is before valid_from " + place.validFrom);
-  }
-  return place;
+  const auto field = [&](std::optional<std::size_t> at) -> std::string_view {
+    return at ? std::string_view(row.fields[*at]) : std::string_view();
+  };
+  return CheckedPlace(row.line, {row.fields[columns.code], row.fields[columns.name],
+                                 row.fields[columns.province], row.fields[columns.cap],
+                                 row.fields[columns.status], field(columns.validFrom),
+                                 field(columns.validTo)});
 }
 
 }  // namespace
-
-std::string StoredName(std::string_view utf8Name) {
-  bool unmapped = false;
-  const std::string text = TypedToCp1252(utf8Name, &unmapped);
-  if (unmapped) {
-    throw std::invalid_argument(
-        "it is not UTF-8, or holds a character with neither a Windows-1252 form nor a plain Latin "
-        "letter to stand for it");
-  }
-  return FoldAccents(UpperText(text));
-}
 
 std::vector<Place> ReadPlaces(std::string_view csv) {
   const std::vector<CsvRow> rows = ParseCsv(csv);
@@ -195,30 +115,6 @@ std::vector<Place> ReadPlaces(std::string_view csv) {
   return places;
 }
 
-std::string BuildComuniArchive(std::string_view csv) {
-  std::vector<Place> places = ReadPlaces(csv);
-  // Stable, so that equal keys keep the order of the list and the same list gives the same file.
-  std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
-    return std::tie(a.record.Name, a.record.Prov, a.record.Code) <
-           std::tie(b.record.Name, b.record.Prov, b.record.Code);
-  });
-  std::string latest;
-  std::vector<ComuneRecord> records;
-  std::vector<Period> periods;
-  records.reserve(places.size());
-  periods.reserve(places.size());
-  for (const Place& place : places) {
-    for (const std::string* date : {&place.validFrom, &place.validTo}) {
-      if (IsIsoDate(*date)) latest = std::max(latest, *date);
-    }
-    records.push_back(place.record);
-    periods.push_back({IsoDate(place.validFrom), IsoDate(place.validTo)});
-  }
-  std::string reserved = "RECORDS " + std::to_string(records.size());
-  if (!latest.empty()) reserved += " DATA " + latest;
-  // Sorted by Name, the records are already in their letter groups, so the periods follow the
-  // records' order in the file.
-  return WriteArchive(records, reserved) + PeriodSection(periods);
-}
+std::string BuildComuniArchive(std::string_view csv) { return ArchiveOf(ReadPlaces(csv)); }
 
 }  // namespace zet

@@ -1,12 +1,17 @@
 #include "ui/accessibility.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPointer>
 #include <QTextBlock>
+#include <QSignalBlocker>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -23,23 +28,37 @@ namespace zet::ui {
 
 namespace {
 
-// The dialog opens with the focus already in the list, so on activation Qt names the list alone;
-// naming the selected line as the focused item then lets a screen reader say it too.
-class CurrentLineOnFocus : public QObject {
+// The focus event of a view's current item, as a screen reader needs it to read that item: a
+// list's line by its row, a table's cell by its place among the table's children (the headers
+// come first).
+void SayCurrentItemNow(QAbstractItemView* view) {
+  const QModelIndex current = view->currentIndex();
+  if (!QAccessible::isActive() || !view->hasFocus() || !current.isValid()) return;
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
+  if (!iface) return;
+  int child = current.row();
+  if (QAccessibleTableInterface* table = iface->tableInterface()) {
+    QAccessibleInterface* cell = table->cellAt(current.row(), current.column());
+    child = cell ? iface->indexOfChild(cell) : -1;
+  }
+  if (child < 0) return;
+  QAccessibleEvent focus(view, QAccessible::Focus);
+  focus.setChild(child);
+  QAccessible::updateAccessibility(&focus);
+}
+
+// A view that takes the focus is announced by Qt as a whole, without its current item; naming the
+// current item as the focused one lets a screen reader read it, and the next arrow key the next.
+class CurrentItemOnFocus : public QObject {
  public:
   using QObject::QObject;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::FocusIn) {
-      auto* list = static_cast<QListWidget*>(watched);
-      // After Qt has announced the list itself.
-      QTimer::singleShot(0, list, [list] {
-        if (!QAccessible::isActive() || !list->hasFocus() || list->currentRow() < 0) return;
-        QAccessibleEvent focus(list, QAccessible::Focus);
-        focus.setChild(list->currentRow());
-        QAccessible::updateAccessibility(&focus);
-      });
+      auto* view = static_cast<QAbstractItemView*>(watched);
+      // After Qt has announced the view itself.
+      QTimer::singleShot(0, view, [view] { SayCurrentItemNow(view); });
     }
     return false;
   }
@@ -252,10 +271,21 @@ class DocumentAccessible : public QAccessibleWidget, public QAccessibleTextInter
   int cursorPosition() const override { return Edit()->textCursor().position(); }
   void setCursorPosition(int position) override { Edit()->setTextCursor(At(position)); }
 
+  // A picture stands in the text as one object character, which a screen reader cannot read:
+  // its alternative text is said in its place.
   QString text(int start, int end) const override {
     QTextCursor cursor = At(start);
     cursor.setPosition(Clamped(end), QTextCursor::KeepAnchor);
-    return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    QString text = cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const int from = cursor.selectionStart();
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+      if (text[i] != QChar::ObjectReplacementCharacter) continue;
+      const QTextCharFormat format = At(from + static_cast<int>(i) + 1).charFormat();
+      if (!format.isImageFormat()) continue;
+      const QString alt = format.stringProperty(QTextFormat::ImageAltText).simplified();
+      text.replace(i, 1, alt.isEmpty() ? QStringLiteral(" ") : alt);
+    }
+    return text;
   }
   int characterCount() const override { return Edit()->document()->characterCount() - 1; }
 
@@ -390,6 +420,55 @@ void Announce(QWidget* window, const QString& text) {
   notice->show();
 }
 
+void SayCurrentItemOnFocus(QAbstractItemView* view) {
+  view->installEventFilter(new CurrentItemOnFocus(view));
+}
+
+void SayCurrentItem(QAbstractItemView* view) { SayCurrentItemNow(view); }
+
+void SetCurrentQuietly(QAbstractItemView* view, const QModelIndex& index) {
+  if (view->hasFocus()) {
+    view->setCurrentIndex(index);
+    return;
+  }
+  // Qt's table names its new current cell as focused even when the focus is elsewhere; a screen
+  // reader then follows it away from the control the keys are in. Without the model's signals the
+  // view hears nothing, so it is scrolled and drawn here.
+  QItemSelectionModel* selection = view->selectionModel();
+  {
+    const QSignalBlocker quiet(selection);
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                          (view->selectionBehavior() == QAbstractItemView::SelectRows
+                                               ? QItemSelectionModel::Rows
+                                               : QItemSelectionModel::NoUpdate));
+  }
+  if (index.isValid()) view->scrollTo(index);
+  view->viewport()->update();
+}
+
+void DescribePopupMenu(QMenu* menu, QWidget* owner) {
+  // The window below is told active again as the menu comes up and as it goes; a screen reader
+  // then names that window alone. So the entry is made current a moment after, and the focus
+  // named again a moment after the menu has gone.
+  constexpr int kAfterWindowMs = 150;
+  QTimer::singleShot(kAfterWindowMs, menu, [menu] {
+    if (!menu->isVisible() || menu->activeAction()) return;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator() || !action->isEnabled() || !action->isVisible()) continue;
+      menu->setActiveAction(action);
+      break;
+    }
+  });
+  QObject::connect(menu, &QMenu::aboutToHide, owner, [owner = QPointer<QWidget>(owner)] {
+    QTimer::singleShot(kAfterWindowMs, owner, [owner] {
+      if (!owner || !owner->hasFocus() || !owner->isActiveWindow() || !QAccessible::isActive())
+        return;
+      QAccessibleEvent focus(owner.data(), QAccessible::Focus);
+      QAccessible::updateAccessibility(&focus);
+    });
+  });
+}
+
 void DescribeDocument(QTextEdit* document) {
   InstallAccessibleInterfaces();
   document->setProperty(kDocument, true);
@@ -447,7 +526,7 @@ void DescribeSelectionDialog(QListWidget* list, QLabel* heading, QLabel* instruc
   list->setAccessibleName(heading->text());
   list->setAccessibleDescription(instruction->text().simplified());
   picture->setAccessibleName(QStringLiteral("ZET"));
-  list->installEventFilter(new CurrentLineOnFocus(list));
+  SayCurrentItemOnFocus(list);
   // Each line's spoken form comes with it (FrmRpl::SetLines), built from its place.
 }
 

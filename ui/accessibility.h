@@ -6,7 +6,10 @@
 
 #include "archive/archive.h"
 
+class QAbstractItemView;
 class QLabel;
+class QMenu;
+class QModelIndex;
 class QListWidget;
 class QTextEdit;
 class QWidget;
@@ -21,6 +24,21 @@ void DescribeMainWindow(QWidget* window);
 // the picture, which takes the focus, named too. Each line brings its spoken form.
 void DescribeSelectionDialog(QListWidget* list, QLabel* heading, QLabel* instruction,
                              QLabel* picture);
+
+// Whenever the view takes the focus, a screen reader reads its current item (a table's row, a
+// list's line) after the view itself, so the first arrow key reads the next one.
+void SayCurrentItemOnFocus(QAbstractItemView* view);
+// The view's current item read now, when the view has the focus (after a change made by the
+// program rather than by the arrow keys).
+void SayCurrentItem(QAbstractItemView* view);
+
+// Makes `index` the view's current item. A view without the focus keeps the screen reader where
+// it is: a control that changes the view (a filter) goes on being the one heard.
+void SetCurrentQuietly(QAbstractItemView* view, const QModelIndex& index);
+
+// A menu just popped up over `owner`: its first entry at hand, which a screen reader reads, and
+// once it has closed without taking the focus elsewhere, `owner` read again.
+void DescribePopupMenu(QMenu* menu, QWidget* owner);
 
 // Has a screen reader say `text` now, while the focus stays where it is in `window`'s window
 // (shown): nothing is drawn, the focus, caret and selection are left alone, and the user's next

@@ -70,13 +70,18 @@ void FrmZet::ComCalc_Click() {
   SetBusy(true);
   WriteBack(valid.query.person);
 
-  const calc::Search search = calc::SearchPlace(archive_, valid.query);
+  // The file is read only when it has changed since the last calculation.
+  WatchedArchive::Got archive = archive_->Current();
+  if (!archive.archive) {
+    return EndWithoutPlace(ArchiveErrorBox(archive_->Path(), *archive.error), true);
+  }
+  const calc::Search search = calc::SearchPlace(*archive.archive, valid.query);
   Rpl()->SetLines(ListLines(search, valid.query),
                   static_cast<int>(calc::FirstExistingAtBirth(search, valid.query)));
   std::size_t chosen = 0;
   switch (search.found) {
     case calc::Found::ArchiveFailed:
-      return EndWithoutPlace(ArchiveErrorBox(archive_.ArchivePath, search.error), true);
+      return EndWithoutPlace(ArchiveErrorBox(archive_->Path(), search.error), true);
     case calc::Found::None: return EndWithoutPlace(NotFoundBox(), false);
     case calc::Found::TooMany: return EndWithoutPlace(TooManyBox(), false);
     case calc::Found::One: break;
@@ -87,27 +92,32 @@ void FrmZet::ComCalc_Click() {
         return EndWithoutPlace(NotFoundBox(), false);
       }
       chosen = static_cast<std::size_t>(*row);
+      // The file may have been replaced or cut while the list was shown: the place is taken
+      // from the archive as it is now.
+      archive = archive_->Current();
+      if (!archive.archive) {
+        return EndWithoutPlace(ArchiveErrorBox(archive_->Path(), *archive.error), true);
+      }
       break;
     }
   }
 
   const calc::Candidate& candidate = search.candidates[chosen];
-  const calc::Result result = calc::Finish(archive_, valid.query.person, candidate);
+  const calc::Result result = calc::Finish(*archive.archive, valid.query.person, candidate);
   switch (result.finished) {
     case calc::Finished::Done: {
       ShowPlace(result);
       // The list told the period of each line already; a single place is told here.
       if (search.found != calc::Found::One) return;
-      std::optional<ArchiveError> failed;
       const std::optional<calc::BirthPlaceNote> note =
-          calc::NoteFor(archive_, candidate, valid.query, failed);
+          calc::NoteFor(*archive.archive, candidate, valid.query);
       if (note) (void)MessageBox::show(this, NoteBox(*note));
       return;
     }
     // A line that names no record: no stale place stays beside the fields.
     case calc::Finished::LineGone: return EndWithoutPlace(NotFoundBox(), true);
     case calc::Finished::ArchiveFailed:
-      return EndWithoutPlace(ArchiveErrorBox(archive_.ArchivePath, result.error), true);
+      return EndWithoutPlace(ArchiveErrorBox(archive_->Path(), result.error), true);
   }
 }
 

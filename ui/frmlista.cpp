@@ -32,6 +32,7 @@
 #include "ui/accessibility.h"
 #include "ui/frmrpl.h"
 #include "ui/icon.h"
+#include "ui/listdialogs.h"
 #include "ui/listmodel.h"
 #include "ui/listsession.h"
 #include "ui/platform/messagebox.h"
@@ -43,6 +44,9 @@ namespace zet::ui {
 namespace {
 
 constexpr int kComuneColumn = 1 + static_cast<int>(Column::Comune);
+
+constexpr qint64 kProgressEveryMs = 3000;
+constexpr qint64 kFirstShareMs = 1000;
 
 constexpr const char* kTableHint =
     "INVIO sceglie il comune di una riga ambigua o modifica un campo; F2 modifica la cella";
@@ -104,8 +108,8 @@ class PlaceDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-FrmLista::FrmLista(const OpenedArchive& archive, const QString& path, QWidget* parent)
-    : QWidget(parent, Qt::Window), archive_(archive), path_(path) {
+FrmLista::FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path, QWidget* parent)
+    : QWidget(parent, Qt::Window), archive_(std::move(archive)), path_(path) {
   InstallAccessibleInterfaces();  // before the cell editors exist
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Zet - Lista"));
@@ -117,6 +121,11 @@ FrmLista::FrmLista(const OpenedArchive& archive, const QString& path, QWidget* p
   LblFile->setText(QStringLiteral("Lista: %1").arg(QFileInfo(path).fileName()));
   LblFile->setToolTip(QFileInfo(path).absoluteFilePath());
   LblStato = new QLabel(QStringLiteral("Lettura della lista..."), this);
+  // Why a list was refused, on a line that takes the focus and can be read again.
+  TxtMotivo = new QLineEdit(this);
+  TxtMotivo->setReadOnly(true);
+  TxtMotivo->setAccessibleName(QStringLiteral("Motivo"));
+  TxtMotivo->hide();
   PrgLista = new QProgressBar(this);
   PrgLista->setRange(0, 0);  // moving until the rows are known
   PrgLista->setAccessibleName(QStringLiteral("Avanzamento del calcolo"));
@@ -151,6 +160,7 @@ FrmLista::FrmLista(const OpenedArchive& archive, const QString& path, QWidget* p
   TblLista->setAccessibleDescription(QLatin1String(kTableHint));
   TblLista->setItemDelegate(new PlaceDelegate(model_, &session_, this));
   TblLista->installEventFilter(this);
+  SayCurrentItemOnFocus(TblLista);
   TblLista->setEnabled(false);
 
   LblAiuto = new QLabel(
@@ -161,6 +171,11 @@ FrmLista::FrmLista(const OpenedArchive& archive, const QString& path, QWidget* p
   CmdSalva = new QPushButton(QStringLiteral("Salva..."), this);
   CmdSalva->setEnabled(false);
   CmdChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
+  LblColonne = new QLabel(this);
+  LblColonne->setTextFormat(Qt::PlainText);
+  LblColonne->setWordWrap(true);
+  CmdColonne = new QPushButton(QStringLiteral("C&olonne..."), this);
+  CmdColonne->setEnabled(false);
 
   auto* top = new QHBoxLayout;
   top->addWidget(PrgLista, 1);
@@ -168,6 +183,9 @@ FrmLista::FrmLista(const OpenedArchive& archive, const QString& path, QWidget* p
   auto* filter = new QHBoxLayout;
   filter->addWidget(LblConti, 1);
   filter->addWidget(ChkDaSistemare);
+  auto* columns = new QHBoxLayout;
+  columns->addWidget(LblColonne, 1);
+  columns->addWidget(CmdColonne);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(LblAiuto, 1);
   bottom->addWidget(CmdSalva);
@@ -175,16 +193,18 @@ FrmLista::FrmLista(const OpenedArchive& archive, const QString& path, QWidget* p
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(LblFile);
   layout->addWidget(LblStato);
+  layout->addWidget(TxtMotivo);
   layout->addLayout(top);
   layout->addLayout(filter);
+  layout->addLayout(columns);
   layout->addWidget(TblLista, 1);
   layout->addLayout(bottom);
 
   const std::pair<QWidget*, const char*> names[] = {
-      {LblFile, "LblFile"},       {LblStato, "LblStato"},   {PrgLista, "PrgLista"},
+      {LblFile, "LblFile"},       {LblStato, "LblStato"},   {TxtMotivo, "TxtMotivo"},   {PrgLista, "PrgLista"},
       {CmdStop, "CmdStop"},       {LblConti, "LblConti"},   {ChkDaSistemare, "ChkDaSistemare"},
       {TblLista, "TblLista"},     {LblAiuto, "LblAiuto"},   {CmdSalva, "CmdSalva"},
-      {CmdChiudi, "CmdChiudi"}};
+      {CmdChiudi, "CmdChiudi"},   {LblColonne, "LblColonne"}, {CmdColonne, "CmdColonne"}};
   for (const auto& [widget, name] : names) widget->setObjectName(QLatin1String(name));
 
   setTabOrder(TblLista, ChkDaSistemare);
@@ -192,13 +212,16 @@ FrmLista::FrmLista(const OpenedArchive& archive, const QString& path, QWidget* p
   setTabOrder(LblConti, CmdSalva);
   setTabOrder(CmdSalva, CmdChiudi);
   setTabOrder(CmdChiudi, CmdStop);
+  setTabOrder(CmdStop, CmdColonne);
 
   connect(CmdStop, &QPushButton::clicked, this, &FrmLista::Stop);
   connect(CmdSalva, &QPushButton::clicked, this, &FrmLista::Save);
   connect(CmdChiudi, &QPushButton::clicked, this, &QWidget::close);
+  connect(CmdColonne, &QPushButton::clicked, this, &FrmLista::ChooseColumns);
   connect(ChkDaSistemare, &QCheckBox::toggled, this, [this](bool only) {
     model_->SetAttentionOnly(only);
-    if (model_->rowCount() > 0) TblLista->setCurrentIndex(model_->index(0, 0));
+    // The keys stay on the check box, and so does the screen reader: it says the new state.
+    if (model_->rowCount() > 0) SetCurrentQuietly(TblLista, model_->index(0, 0));
     ShowCounts();
   });
   connect(TblLista, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -244,11 +267,29 @@ bool FrmLista::unsaved() const { return model_->Unsaved(); }
 
 void FrmLista::Start() {
   work_ = std::make_shared<Work>();
+  work_->reading = reading_;
   // The worker holds its own share: it may end after the window has gone.
   worker_ = QThread::create([work = work_, archive = archive_, path = path_] {
     try {
+      ListReading& reading = work->reading;
+      // A workbook's sheet is always named: asked for when several hold a list.
+      if (reading.sheet.isEmpty()) {
+        const QStringList sheets = ListSession::SheetsWithList(path);
+        if (sheets.size() > 1) {
+          work->sheets = sheets;
+          return;
+        }
+        if (!sheets.isEmpty()) reading.sheet = sheets.front();
+      }
       QString refusal;
-      std::unique_ptr<ListSession> session = ListSession::Open(archive, path, refusal);
+      std::unique_ptr<ListSession> session =
+          ListSession::Open(*archive, path, reading, refusal, work->header);
+      // The columns the user chose before for this same header row.
+      if (reading.columns.isEmpty() && work->header.found()) {
+        reading.columns = RememberedColumns(work->header.names);
+        if (!reading.columns.isEmpty())
+          session = ListSession::Open(*archive, path, reading, refusal, work->header);
+      }
       if (!session) {
         work->refusal = refusal;
         return;
@@ -266,22 +307,42 @@ void FrmLista::Start() {
   });
   worker_->setObjectName(QStringLiteral("zet-lista"));
   connect(worker_, &QThread::finished, this, &FrmLista::Finished);
-  poll_ = new QTimer(this);
-  poll_->setInterval(100);
-  connect(poll_, &QTimer::timeout, this, &FrmLista::Poll);
+  if (!poll_) {
+    poll_ = new QTimer(this);
+    poll_->setInterval(100);
+    connect(poll_, &QTimer::timeout, this, &FrmLista::Poll);
+  }
   poll_->start();
+  sinceSaid_.start();
+  sayAfterMs_ = kProgressEveryMs;
   worker_->start();
+  // While it computes, the keys are on the one thing that works, and a screen reader says it.
+  CmdStop->setFocus(Qt::OtherFocusReason);
 }
 
 void FrmLista::Poll() {
+  // Said now and then, no oftener than a screen reader says it through, and only to the one
+  // working in this window: "Lettura della lista..." while it is read, then "Calcolo: 40%".
+  const auto say = [this](const QString& text) {
+    if (!isActiveWindow() || work_->stop || sinceSaid_.elapsed() < sayAfterMs_) return;
+    sinceSaid_.restart();
+    sayAfterMs_ = kProgressEveryMs;
+    zet::ui::Announce(this, text);
+  };
   const int total = work_->total;
-  if (total < 0) return;
-  if (PrgLista->maximum() != total) PrgLista->setRange(0, std::max(total, 1));
+  if (total < 0) return say(LblStato->text());
+  if (PrgLista->maximum() != total) {
+    PrgLista->setRange(0, std::max(total, 1));
+    // The rows are known: the first share computed is said soon, a short list being soon done.
+    sinceSaid_.restart();
+    sayAfterMs_ = kFirstShareMs;
+  }
   const int done = work_->done;
   PrgLista->setValue(done);
-  if (!work_->stop)
-    LblStato->setText(
-        QStringLiteral("Calcolo: %1 di %2 righe").arg(Number(done), Number(total)));
+  if (work_->stop) return;
+  LblStato->setText(QStringLiteral("Calcolo: %1 di %2 righe").arg(Number(done), Number(total)));
+  const qint64 percent = done * 100LL / std::max(total, 1);
+  if (percent > 0 && done < total) say(QStringLiteral("Calcolo: %1%").arg(percent));
 }
 
 void FrmLista::LetGo() {
@@ -310,16 +371,91 @@ void FrmLista::Stop() {
   LblStato->setText(QStringLiteral("Interruzione..."));
 }
 
+void FrmLista::Restart() {
+  model_->SetSession(nullptr);
+  session_.reset();
+  LblConti->clear();
+  TxtMotivo->hide();
+  TxtMotivo->clear();
+  setWindowTitle(QStringLiteral("Zet - Lista"));
+  stopped_ = false;
+  PrgLista->setRange(0, 0);
+  LblStato->setText(QStringLiteral("Lettura della lista..."));
+  TblLista->setEnabled(false);
+  ChkDaSistemare->setEnabled(false);
+  CmdSalva->setEnabled(false);
+  CmdColonne->setEnabled(false);
+  CmdStop->setEnabled(true);
+  Start();
+}
+
+void FrmLista::ShowHeader() {
+  const QString file = QFileInfo(path_).fileName();
+  LblFile->setText(header_.sheet.isEmpty()
+                       ? QStringLiteral("Lista: %1").arg(file)
+                       : QStringLiteral("Lista: %1, foglio %2").arg(file, header_.sheet));
+  LblColonne->setText(!header_.found() ? QString()
+                      : header_.unused.isEmpty()
+                          ? QStringLiteral("Tutte le colonne dell'intestazione sono lette.")
+                          : QStringLiteral("Colonne non usate: %1.")
+                                .arg(header_.unused.join(QStringLiteral(", "))));
+  CmdColonne->setEnabled(header_.found());
+}
+
+void FrmLista::ChooseColumns() {
+  if (worker_ || !header_.found()) return;
+  const QPointer<FrmLista> self(this);
+  FrmColonne dialog(header_, this);
+  const int answer = dialog.exec();
+  if (!self || ProgramEnding() || answer != QDialog::Accepted) return;
+  if (model_->Unsaved()) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Zet - Colonne"),
+                    QStringLiteral("Le righe sistemate non sono ancora salvate e, calcolando di "
+                                   "nuovo la lista, andranno perse.\nCalcolare di nuovo?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("BoxColonne"));
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() != QMessageBox::Yes || !self || ProgramEnding()) return;
+  }
+  reading_.columns = dialog.Columns();
+  RememberColumns(header_.names, reading_.columns);
+  Restart();
+}
+
 void FrmLista::Finished() {
   poll_->stop();
   worker_->deleteLater();
   worker_ = nullptr;
   CmdStop->setEnabled(false);
+  if (!work_->sheets.isEmpty()) {
+    // After the window is up, so the question stands over it.
+    QTimer::singleShot(0, this, [this, sheets = work_->sheets] {
+      const QPointer<FrmLista> self(this);
+      const std::optional<QString> sheet = ChooseSheet(this, QFileInfo(path_).fileName(), sheets);
+      if (!self || ProgramEnding()) return;
+      if (!sheet) {
+        close();
+        return;
+      }
+      reading_.sheet = *sheet;
+      Restart();
+    });
+    return;
+  }
+  reading_ = work_->reading;
+  header_ = work_->header;
+  ShowHeader();
   if (!work_->session) {
     PrgLista->setRange(0, 1);
     PrgLista->setValue(0);
     LblStato->setText(QStringLiteral("La lista non si pu\u00F2 calcolare."));
-    Announce(LblStato->text());
+    setWindowTitle(QStringLiteral("Zet - Lista non calcolata"));
+    // The box says it once; the line keeps it, with the focus, for when the box has gone.
+    TxtMotivo->setAccessibleName(LblStato->text());
+    TxtMotivo->setText(work_->refusal.simplified());
+    TxtMotivo->setCursorPosition(0);
+    TxtMotivo->show();
+    TxtMotivo->setFocus(Qt::OtherFocusReason);
     // After the window is up, so the box stands over it.
     QTimer::singleShot(0, this, [this, refusal = work_->refusal] {
       MessageBox::showLast(this, {ToCp1252(refusal), "Zet - Lista", MsgIcon::Exclamation});
@@ -341,11 +477,12 @@ void FrmLista::Finished() {
   // The rows to settle come first to hand: with any, the table opens on them alone.
   ChkDaSistemare->setChecked(model_->Totals().ToSettle() > 0);
   ShowCounts();
-  // Focus first, then the current cell, so a screen reader names the cell and not only the table;
-  // the announcement after both, since a focus change cuts short what was being said.
+  // The state first, then the first row to settle, which a screen reader reads whole: what is
+  // said last must be the row, where the arrow keys go on from.
+  Announce(LblStato->text() + QLatin1Char(' ') + LblConti->text() +
+           (header_.unused.isEmpty() ? QString() : QLatin1Char(' ') + LblColonne->text()));
   TblLista->setFocus(Qt::OtherFocusReason);
   if (model_->rowCount() > 0) TblLista->setCurrentIndex(model_->index(0, 0));
-  Announce(LblStato->text() + QLatin1Char(' ') + LblConti->text());
 }
 
 void FrmLista::ShowCounts() {
@@ -385,14 +522,11 @@ void FrmLista::Announce(const QString& text) {
 
 void FrmLista::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  // After the activation has given the focus back to the table: a focus change would cut it short.
+  // Before the activation gives the focus back to the table: Orca lets the focus it hears just
+  // after a window comes up wait for what it is saying, so the table's row follows this.
   if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
-      !pendingAnnouncement_.isEmpty()) {
-    QTimer::singleShot(0, this, [this] {
-      if (!pendingAnnouncement_.isEmpty())
-        zet::ui::Announce(this, std::exchange(pendingAnnouncement_, QString()));
-    });
-  }
+      !pendingAnnouncement_.isEmpty())
+    zet::ui::Announce(this, std::exchange(pendingAnnouncement_, QString()));
 }
 
 bool FrmLista::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 // shown as a table whose unclear rows are settled by keyboard or mouse, then saved as the same
 // kind of file. Tests reach its controls by object name.
 #pragma once
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -9,9 +10,12 @@
 #include <memory>
 
 #include "archive/archive.h"
+#include "archive/watched_archive.h"
+#include "ui/listsession.h"
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -33,7 +37,8 @@ class FrmLista : public QWidget {
 
  public:
   // Opens `path` at once: reading and computing start on the worker thread.
-  FrmLista(const OpenedArchive& archive, const QString& path, QWidget* parent = nullptr);
+  FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path,
+           QWidget* parent = nullptr);
   ~FrmLista() override;
 
   // "NAME con codici.EXT" beside the list.
@@ -46,6 +51,9 @@ class FrmLista : public QWidget {
 
  private:
   void Start();
+  void Restart();    // the list read again, as reading_ now says
+  void ShowHeader();  // the sheet and the columns not used, from header_
+  void ChooseColumns();  // "Colonne..."
   void Poll();       // the worker's progress, a few times a second
   void Finished();   // the worker is done: the table, or the refusal
   void LetGo();      // the reading or computing worker left to end by itself, unwaited
@@ -70,6 +78,7 @@ class FrmLista : public QWidget {
 
   QLabel* LblFile = nullptr;
   QLabel* LblStato = nullptr;
+  QLineEdit* TxtMotivo = nullptr;
   QProgressBar* PrgLista = nullptr;
   QPushButton* CmdStop = nullptr;
   QLabel* LblConti = nullptr;
@@ -78,9 +87,13 @@ class FrmLista : public QWidget {
   QLabel* LblAiuto = nullptr;
   QPushButton* CmdSalva = nullptr;
   QPushButton* CmdChiudi = nullptr;
+  QLabel* LblColonne = nullptr;
+  QPushButton* CmdColonne = nullptr;
 
-  OpenedArchive archive_;
+  std::shared_ptr<WatchedArchive> archive_;
   QString path_;
+  ListReading reading_;  // the sheet and the columns the user chose
+  ListHeader header_;    // as the last reading found it
   ListModel* model_ = nullptr;
   std::unique_ptr<ListSession> session_;
 
@@ -91,10 +104,15 @@ class FrmLista : public QWidget {
     std::atomic<bool> stop{false};
     std::unique_ptr<ListSession> session;
     QString refusal;
+    ListReading reading;  // in: what to read; out: as read, with the columns remembered
+    ListHeader header;
+    QStringList sheets;   // several sheets hold a list and none was chosen
   };
   std::shared_ptr<Work> work_;
   QThread* worker_ = nullptr;
   QTimer* poll_ = nullptr;
+  QElapsedTimer sinceSaid_;  // since the progress was last said
+  qint64 sayAfterMs_ = 0;     // when it is said next
   bool stopped_ = false;
   bool saving_ = false;  // worker_ is writing the list
   QString pendingAnnouncement_;  // to be said once the window is active

@@ -68,11 +68,10 @@ class EnterPresses : public QObject {
 
 }  // namespace
 
-FrmVer::FrmVer(const OpenedArchive& archive, std::function<calc::Typed()> person, QWidget* parent)
+FrmVer::FrmVer(WatchedArchive& archive, std::function<calc::Typed()> person, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       archive_(archive),
-      places_(archive.ArchivePath),
       person_(std::move(person)) {
   setWindowTitle(QStringLiteral("Verifica codice fiscale"));
   setWindowIcon(ZetIcon());
@@ -184,6 +183,14 @@ void FrmVer::SayVerdict() {
 
 void FrmVer::CmdCopy_Click() { QGuiApplication::clipboard()->setText(Report()); }
 
+// The person of the main window against the archive as the file holds it now.
+calc::PersonComparison FrmVer::CompareWithTyped(const CodeCheck& check) {
+  const calc::Typed typed = person_();
+  const WatchedArchive::Got got = archive_.Current();
+  if (!got.archive) return calc::ArchiveUnreadable(check, typed, *got.error);
+  return calc::CompareWithPerson(*got.archive, check, typed);
+}
+
 void FrmVer::UpdateReport() {
   const std::string typed = ToCp1252(TxtCod->text());
   const CodeCheck check = CheckCode(typed);
@@ -197,19 +204,18 @@ void FrmVer::UpdateReport() {
     std::vector<calc::PlaceAtBirth> atBirth;
     if (check.decoded) {
       // Read again only when the file changed: a cut or replaced archive is named as such.
-      const WatchedArchive::Got got = places_.Current();
+      const WatchedArchive::Got got = archive_.Current();
       if (got.error) {
         place.error = got.error;
       } else {
-        place = got.index->Lookup(check.place);
-        atBirth = calc::PlaceAtBirthDates(check, *got.index);
+        place = got.archive->Lookup(check.place);
+        atBirth = calc::PlaceAtBirthDates(check, *got.archive);
       }
     }
     report = calc::CheckReport(check, place, atBirth);
   }
   if (comparing_ && check.fault != CodeFault::Empty) {
-    const std::string comparison =
-        calc::ComparisonReport(calc::CompareWithPerson(archive_, check, person_()));
+    const std::string comparison = calc::ComparisonReport(CompareWithTyped(check));
     report += "\n" + comparison;
     comparisonSummary_ = LastLine(comparison);
   }

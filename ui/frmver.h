@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "archive/archive.h"
-#include "archive/place_lookup.h"
+#include "archive/watched_archive.h"
 #include "calc/calculation.h"
+#include "calc/verification.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -24,7 +24,8 @@ class FrmVer : public QDialog {
   Q_OBJECT
  public:
   // person: the six texts of the main window, read at each comparison.
-  FrmVer(const OpenedArchive& archive, std::function<calc::Typed()> person, QWidget* parent);
+  // archive: the main window's, which outlives the dialog.
+  FrmVer(WatchedArchive& archive, std::function<calc::Typed()> person, QWidget* parent);
 
   QString Report() const;
 
@@ -34,9 +35,9 @@ class FrmVer : public QDialog {
   void CmdCopy_Click();
   void UpdateReport();
   void SayVerdict();
+  calc::PersonComparison CompareWithTyped(const CodeCheck& check);
 
-  OpenedArchive archive_;
-  WatchedArchive places_;  // the archive in memory, indexed by place code
+  WatchedArchive& archive_;
   std::function<calc::Typed()> person_;
   bool comparing_ = false;  // once asked, the comparison follows every edit of the code
 

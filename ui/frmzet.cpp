@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFont>
@@ -19,6 +20,7 @@
 #include "engine/text1252.h"
 #include "ui/accessibility.h"
 #include "ui/field.h"
+#include "ui/frmcomuni.h"
 #include "ui/frmlista.h"
 #include "ui/frmrpl.h"
 #include "ui/frmver.h"
@@ -96,7 +98,10 @@ void SelectAll(QLineEdit* field) { field->setSelection(0, static_cast<int>(field
 }  // namespace
 
 FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* parent)
-    : QWidget(parent), archive_(archive), printTarget_(printTarget) {
+    : QWidget(parent),
+      archive_(std::make_shared<WatchedArchive>(archive.ArchivePath)),
+      installedArchive_(archive.folder + std::string(kArchiveName)),
+      printTarget_(printTarget) {
   InstallAccessibleInterfaces();  // before the fields exist: Qt keeps the first interface it makes
   InstallFontSubstitutes();
   setWindowTitle(QStringLiteral("ZET - Codice Fiscale per le persone fisiche"));
@@ -210,6 +215,10 @@ FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* par
   auto* listKey = new QShortcut(QKeySequence(Qt::Key_F3), this);
   listKey->setContext(Qt::WindowShortcut);
   connect(listKey, &QShortcut::activated, this, &FrmZet::ShowList);
+  // The comuni from ANPR's file: F4, and an entry in the same menu.
+  auto* updateKey = new QShortcut(QKeySequence(Qt::Key_F4), this);
+  updateKey->setContext(Qt::WindowShortcut);
+  connect(updateKey, &QShortcut::activated, this, &FrmZet::ShowUpdate);
   TxtZet->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(TxtZet, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu* menu = TxtZet->createStandardContextMenu();
@@ -222,7 +231,19 @@ FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* par
     list->setObjectName(QStringLiteral("open-list"));
     // Queued: the file dialog must not open inside the menu's own event handling.
     connect(list, &QAction::triggered, this, &FrmZet::ShowList, Qt::QueuedConnection);
+    QAction* update = menu->addAction(QStringLiteral("A&ggiorna i comuni...\tF4"));
+    update->setObjectName(QStringLiteral("update-comuni"));
+    connect(update, &QAction::triggered, this, &FrmZet::ShowUpdate, Qt::QueuedConnection);
     menu->popup(TxtZet->mapToGlobal(at));
+    DescribePopupMenu(menu, TxtZet);
+  });
+  // Maiusc+F10 opens it as the Menu key does.
+  auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), TxtZet);
+  menuKey->setContext(Qt::WidgetShortcut);
+  connect(menuKey, &QShortcut::activated, this, [this] {
+    const QPoint at = TxtZet->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, TxtZet->mapToGlobal(at));
+    QApplication::sendEvent(TxtZet, &event);
   });
 
   TxtCgn->setFocus(Qt::OtherFocusReason);
@@ -232,7 +253,7 @@ FrmVer* FrmZet::ShowVerify() {
   // Only from the idle window: never over the selection list or a box.
   if (!Client->isEnabled() || QApplication::activeModalWidget()) return nullptr;
   auto* dialog = new FrmVer(
-      archive_, [this] { return TypedFields(); }, this);
+      *archive_, [this] { return TypedFields(); }, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(Qt::WindowModal);
   dialog->show();
@@ -255,6 +276,16 @@ FrmLista* FrmZet::ShowList() {
   if (!self || ProgramEnding() || answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return nullptr;
   return OpenList(dialog.selectedFiles().first());
+}
+
+FrmComuni* FrmZet::ShowUpdate() {
+  if (!Client->isEnabled() || QApplication::activeModalWidget()) return nullptr;
+  auto* dialog = new FrmComuni(archive_, installedArchive_, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::WindowModal);
+  dialog->show();
+  dialog->activateWindow();
+  return dialog;
 }
 
 FrmLista* FrmZet::OpenList(const QString& path) {
@@ -312,7 +343,7 @@ void FrmZet::DestroyRpl() {
   rpl_ = nullptr;
 }
 
-void FrmZet::ComInfo_Click() { ShowInfo(this); }
+void FrmZet::ComInfo_Click() { ShowInfo(this, ArchiveInUseText(*archive_, installedArchive_)); }
 
 void FrmZet::CmdPrint_Click() {
   if (TrimBlanks(TxtZet->text()).isEmpty()) {
@@ -324,22 +355,26 @@ void FrmZet::CmdPrint_Click() {
   const bool hadFocus = CmdPrint->hasFocus();
   SetBusy(true);
   CmdPrint->setEnabled(false);
-  if (!PrintPrev()) return;
+  QString sent;
+  if (!PrintPrev(&sent)) return;
   CmdPrint->setEnabled(true);
   if (hadFocus) CmdPrint->setFocus();
   SetBusy(false);
+  Announce(this, sent);  // after the focus has come back, which would cut it short
 }
 
-bool FrmZet::PrintPrev() {
+bool FrmZet::PrintPrev(QString* sent) {
   const SheetData sheet = Sheet();
   QString problem;
   if (printTarget_) {
     problem = PrintSheet(*printTarget_, sheet);
+    if (problem.isEmpty() && sent) *sent = SentNotice(*printTarget_);
   } else {
     problem = DefaultPrinterProblem();
     if (problem.isEmpty()) {
       QPrinter printer(QPrinter::HighResolution);
       problem = PrintSheet(printer, sheet);
+      if (problem.isEmpty() && sent) *sent = SentNotice(printer);
     }
   }
   return problem.isEmpty() ||

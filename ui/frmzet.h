@@ -8,6 +8,7 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "archive/watched_archive.h"
 #include "calc/calculation.h"
 
 class QLabel;
@@ -22,6 +23,7 @@ class ZetField;
 class FrmRpl;
 class FrmVer;
 class FrmLista;
+class FrmComuni;
 struct SheetData;
 
 class FrmZet : public QWidget {
@@ -54,6 +56,10 @@ class FrmZet : public QWidget {
   FrmLista* ShowList();
   // The list window on `path`, computing at once (the start-up's --lista too).
   FrmLista* OpenList(const QString& path);
+
+  // F4 (or the result box's menu) over the idle window: the update of the comuni from ANPR's
+  // file, or back to the installed archive. Null while a dialog or a box is up.
+  FrmComuni* ShowUpdate();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -99,11 +105,12 @@ class FrmZet : public QWidget {
   void EndWithoutPlace(const MessageBoxData& box, bool clearResult);
 
   SheetData Sheet() const;
-  [[nodiscard]] bool PrintPrev();  // false: the program is ending
+  // false: the program is ending. `sent` receives what to say of a sheet that went out.
+  [[nodiscard]] bool PrintPrev(QString* sent = nullptr);
 
   bool dirty() const { return Dirty; }
   void setDirty(bool dirty) { Dirty = dirty; }
-  QString archivePathText() const { return QString::fromStdString(archive_.ArchivePath); }
+  QString archivePathText() const { return QString::fromStdString(archive_->Path()); }
 
   // Holds every control, so the window's contents can be disabled while a dialog parented to
   // the window stays enabled.
@@ -134,7 +141,10 @@ class FrmZet : public QWidget {
   // A shown result belongs to the fields until one of them is edited.
   bool Dirty = true;
 
-  OpenedArchive archive_;  // set by the start-up
+  // The one archive of the window, its code check and its list windows; a list's worker holds
+  // its own share, as it may end after the window.
+  std::shared_ptr<WatchedArchive> archive_;
+  std::string installedArchive_;  // the program folder's, which an update leaves as it is
   QPrinter* printTarget_ = nullptr;
   FrmRpl* rpl_ = nullptr;
 };

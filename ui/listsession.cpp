@@ -6,6 +6,7 @@
 
 #include "calc/calculation.h"
 #include "lists/document.h"
+#include "lists/workbook.h"
 #include "ui/accessibility.h"
 #include "ui/textedge.h"
 
@@ -21,8 +22,8 @@ std::string Path(const QString& path) { return QFile::encodeName(path).toStdStri
 
 class CoreSession : public ListSession {
  public:
-  CoreSession(ArchiveImage image, std::unique_ptr<lists::Document> document)
-      : image_(std::move(image)), document_(std::move(document)) {}
+  CoreSession(std::shared_ptr<const PlaceIndex> archive, std::unique_ptr<lists::Document> document)
+      : archive_(std::move(archive)), image_(archive_->image()), document_(std::move(document)) {}
 
   int Rows() const override { return static_cast<int>(document_->size()); }
 
@@ -51,7 +52,8 @@ class CoreSession : public ListSession {
       case lists::Outcome::Ambiguo: return Outcome::Ambiguous;
       case lists::Outcome::NonTrovato: return Outcome::NotFound;
       case lists::Outcome::Avviso: return Outcome::Warning;
-      case lists::Outcome::Vuota: return Outcome::Blank;
+      case lists::Outcome::Vuota:
+      case lists::Outcome::NonPersona: return Outcome::Blank;
     }
     return Outcome::Error;
   }
@@ -110,28 +112,59 @@ class CoreSession : public ListSession {
   }
 
  private:
-  ArchiveImage image_;
+  std::shared_ptr<const PlaceIndex> archive_;
+  const ArchiveImage& image_;
   std::unique_ptr<lists::Document> document_;
 };
 
 }  // namespace
 
-std::unique_ptr<ListSession> ListSession::Open(const OpenedArchive& archive, const QString& path,
-                                               QString& refusal) {
-  LoadResult loaded = LoadArchive(archive.ArchivePath);
-  if (!loaded.image) {
+QStringList ListSession::SheetsWithList(const QString& path) {
+  const std::optional<lists::Kind> kind = lists::KindOf(Path(path));
+  if (!kind || *kind == lists::Kind::Csv) return {};
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  const std::string book = bytes.toStdString();
+  const bool ods = *kind == lists::Kind::Ods;
+  // One sheet is the one read, list or not: no need to read it twice.
+  std::vector<std::string> sheets = lists::SheetNames(book, ods);
+  if (sheets.size() > 1) sheets = lists::SheetsWithList(book, ods);
+  QStringList names;
+  for (const std::string& sheet : sheets) names << Utf8(sheet);
+  return names;
+}
+
+std::unique_ptr<ListSession> ListSession::Open(WatchedArchive& archive, const QString& path,
+                                               const ListReading& reading, QString& refusal,
+                                               ListHeader& header) {
+  WatchedArchive::Got got = archive.Current();
+  if (!got.archive) {
     refusal = QStringLiteral("l'archivio %1 non si pu\u00F2 leggere")
-                  .arg(QFile::decodeName(QByteArray::fromStdString(archive.ArchivePath)));
-    if (loaded.error && !loaded.error->description.empty())
-      refusal += QStringLiteral(": ") + FromCp1252(loaded.error->description);
+                  .arg(QFile::decodeName(QByteArray::fromStdString(archive.Path())));
+    if (!got.error->description.empty())
+      refusal += QStringLiteral(": ") + FromCp1252(got.error->description);
     return nullptr;
   }
-  lists::OpenOutcome opened = lists::Document::Open(Path(path));
+  lists::OpenOptions options;
+  options.sheet = reading.sheet.toStdString();
+  for (const auto& [role, name] : reading.columns) options.columns.push_back({role, name.toStdString()});
+  lists::OpenOutcome opened = lists::Document::Open(Path(path), options);
+  header = {};
+  if (opened.header) {
+    for (const std::string& name : opened.header->names) header.names << Utf8(name);
+    header.at = opened.header->at;
+    for (const std::size_t column : opened.header->unused) {
+      if (column < opened.header->names.size()) header.unused << Utf8(opened.header->names[column]);
+    }
+    header.line = static_cast<int>(opened.header->line);
+    header.sheet = Utf8(opened.header->sheet);
+  }
   if (!opened.document) {
     refusal = Utf8(opened.refusal);
     return nullptr;
   }
-  return std::make_unique<CoreSession>(std::move(*loaded.image), std::move(opened.document));
+  return std::make_unique<CoreSession>(std::move(got.archive), std::move(opened.document));
 }
 
 }  // namespace zet::ui

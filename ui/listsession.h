@@ -2,14 +2,19 @@
 // window does to them. Opening and computing run on a worker thread; everything else on the
 // window's thread, never while a computation runs.
 #pragma once
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/watched_archive.h"
+#include "lists/row.h"
 #include "ui/frmrpl.h"
 
 namespace zet::ui {
@@ -44,13 +49,36 @@ enum class Column : int {
 };
 constexpr int kPersonColumns = static_cast<int>(Column::Province) + 1;
 
+// A list's header as the window shows it: its columns and the one read for each role.
+struct ListHeader {
+  QStringList names;  // the header row's cells, as written
+  std::array<int, lists::kColumnCount> at{};  // each role's column, -1 when none is read
+  QStringList unused;  // the named columns read for no role
+  int line = 0;        // the header's row in the sheet or file, from 1
+  QString sheet;       // the workbook's sheet read; empty for a CSV
+  bool found() const { return !names.isEmpty(); }
+};
+
+// What the user said about how to read a list: the sheet (empty: the first holding a list) and
+// the column headed `second` for each role `first` (an empty header: the role is not read).
+struct ListReading {
+  QString sheet;
+  QList<QPair<lists::Column, QString>> columns;
+};
+
 class ListSession {
  public:
   virtual ~ListSession() = default;
 
-  // Reads the list. Null with `refusal` set when it cannot be read or is refused as a whole.
-  static std::unique_ptr<ListSession> Open(const OpenedArchive& archive, const QString& path,
-                                           QString& refusal);
+  // Reads the list. Null with `refusal` set when it cannot be read or is refused as a whole;
+  // `header` holds the header row found, refused or not (not found: empty). The list is
+  // computed on the archive as it is now, whatever the file does meanwhile.
+  static std::unique_ptr<ListSession> Open(WatchedArchive& archive, const QString& path,
+                                           const ListReading& reading, QString& refusal,
+                                           ListHeader& header);
+  // A workbook's sheets that hold a list (a workbook of one sheet: that sheet); empty for a CSV
+  // or a file that cannot be read.
+  static QStringList SheetsWithList(const QString& path);
 
   virtual int Rows() const = 0;
   // The row's number in its sheet or file, as the user's spreadsheet shows it.

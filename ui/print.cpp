@@ -105,6 +105,14 @@ QString SexWord(const QString& sexField) {
   return QStringLiteral("Femmina");
 }
 
+QString SentNotice(const QPrinter& printer) {
+  if (!printer.outputFileName().isEmpty())
+    return QStringLiteral("Foglio scritto nel file \"%1\".").arg(printer.outputFileName());
+  if (!printer.printerName().isEmpty())
+    return QStringLiteral("Foglio inviato alla stampante \"%1\".").arg(printer.printerName());
+  return QStringLiteral("Foglio inviato alla stampante.");
+}
+
 QString DefaultPrinterProblem() {
   if (QPrinterInfo::availablePrinterNames().isEmpty()) {
     return QStringLiteral(

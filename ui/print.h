@@ -33,6 +33,9 @@ QString PrintSheet(QPrinter& printer, const SheetData& sheet);
 // an empty text.
 QString DefaultPrinterProblem();
 
+// What is said once the sheet has gone out: "Foglio inviato alla stampante "NAME"." (or the file).
+QString SentNotice(const QPrinter& printer);
+
 inline constexpr char kPrintTitle[] = " Zet - Informazione sulla stampa";
 
 }  // namespace zet::ui

@@ -3,11 +3,16 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
 #include <QStringList>
 #include <QStyleFactory>
 #include <QWindow>
 
 #include "archive/archive.h"
+#include "archive/user_archive.h"
+#include "engine/text1252.h"
 #include "ui/archivebox.h"
 #include "ui/field.h"
 #include "ui/frmzet.h"
@@ -60,8 +65,8 @@ QString ProgramFolder() {
   return folder;
 }
 
-MessageBoxData AboutBox() {
-  return {Join({"Calcolo del Codice Fiscale per le persone fisiche.", "",
+MessageBoxData AboutBox(const std::string& archiveText) {
+  MessageBoxData box{Join({"Calcolo del Codice Fiscale per le persone fisiche.", "",
                 "Calcoli in sequenza con il tasto <INVIO>",
                 "Ricerca selettiva del comune o stato estero con finestra di dialogo",
                 "Gestione automatica delle lettere finali accentate.",
@@ -70,6 +75,8 @@ MessageBoxData AboutBox() {
                 "Per ottenere una breve guida in linea dalla finestra principale",
                 "\xE8 attivo il TASTO <F1>", "", "ZET per Linux, scritto in C++ con Qt 6."}),
           "ZET - Informazioni sul programma", MsgIcon::Information};
+  if (!archiveText.empty()) box.text += std::string(1, CR) + CR + archiveText;
+  return box;
 }
 
 MessageBoxData InstanceBox() {
@@ -77,7 +84,9 @@ MessageBoxData InstanceBox() {
           "ZET - tentativo di chiamata multipla", MsgIcon::Exclamation};
 }
 
-void ShowInfo(QWidget* parent) { MessageBox::showLast(parent, AboutBox()); }
+void ShowInfo(QWidget* parent, const std::string& archiveText) {
+  MessageBox::showLast(parent, AboutBox(archiveText));
+}
 
 QString ListArgument(const QStringList& arguments) {
   const qsizetype at = arguments.indexOf(QStringLiteral("--lista"));
@@ -94,6 +103,11 @@ Startup FormLoad(const QString& argumentText, const QString& programFolder,
     return result;
   }
   if (!instance.acquire()) {
+    // A list for the program that runs opens there; this start ends without a word.
+    if (!listPath.isEmpty() && instance.handOver(QFileInfo(listPath).absoluteFilePath())) {
+      result.status = 0;
+      return result;
+    }
     MessageBox::showLast(nullptr, InstanceBox());
     result.status = 1;
     return result;
@@ -108,6 +122,18 @@ Startup FormLoad(const QString& argumentText, const QString& programFolder,
     result.status = 1;
     return result;
   }
+  // The user's updated archive, when it is whole and no older than the installed one; a damaged
+  // one is named, and the installed one used.
+  const ArchiveChoice choice = ChooseArchive(opened.archive->ArchivePath);
+  if (!choice.damagedPath.empty()) {
+    MessageBox::showLast(
+        nullptr, {Utf8ToCp1252("L'archivio dei comuni aggiornato\r" + choice.damagedPath +
+                               "\r\xC3\xA8 danneggiato o illeggibile: si usa quello installato."),
+                  "ZET - archivio " + std::string(kArchiveName) + " aggiornato",
+                  MsgIcon::Exclamation});
+    if (ProgramEnding()) return result;
+  }
+  opened.archive->ArchivePath = choice.path;
   auto window = std::make_unique<FrmZet>(*opened.archive);
   // Centred once from the inner size so that the window manager places it about right, and
   // again once the frame is known.
@@ -119,6 +145,9 @@ Startup FormLoad(const QString& argumentText, const QString& programFolder,
   window->raise();
   window->Ready();
   if (!listPath.isEmpty()) window->OpenList(listPath);
+  instance.listen([target = QPointer<FrmZet>(window.get())](const QString& path) {
+    if (target && !ProgramEnding()) target->OpenList(path);
+  });
   result.window = std::move(window);
   return result;
 }
@@ -129,6 +158,8 @@ int ZetMain(int argc, char** argv) {
   BeginProgram();
   EndOnSessionSignals();
   InstallItalianQtTexts();
+  // Dates and numbers in Qt's own dialogs (the file dialogs' dates) as the texts: Italian.
+  QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
   // The window is laid out to the pixel: one style everywhere.
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
     QApplication::setStyle(fusion);

@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/watched_archive.h"
 #include "archive/writer.h"
 
 namespace zet::testing {
@@ -66,11 +68,19 @@ class Fixture {
     OpenResult opened = OpenArchive(dir_.path());
     if (!opened.archive) throw std::runtime_error("fixture refused: " + opened.failure.ArchivePath);
     archive_ = *opened.archive;
+    watched_ = std::make_unique<WatchedArchive>(archive_.ArchivePath);
   }
 
   void Replace(const std::string& bytes) const { WriteFile(dir_ / "COMUNI.ZET", bytes); }
 
-  const OpenedArchive& archive() const { return archive_; }
+  // The archive as a front end holds it: read again once the file has changed.
+  const PlaceIndex& archive() const {
+    WatchedArchive::Got got = watched_->Current();
+    if (!got.archive) throw std::runtime_error("fixture unreadable: " + got.error->description);
+    held_ = std::move(got.archive);
+    return *held_;
+  }
+  WatchedArchive& watched() const { return *watched_; }
   const std::string& path() const { return archive_.ArchivePath; }
   const ArchiveHeader& header() const { return archive_.header; }
   const TempDir& dir() const { return dir_; }
@@ -96,6 +106,8 @@ class Fixture {
  private:
   TempDir dir_;
   OpenedArchive archive_;
+  std::unique_ptr<WatchedArchive> watched_;
+  mutable std::shared_ptr<const PlaceIndex> held_;
 };
 
 // Trimmed names of the lines, in order.

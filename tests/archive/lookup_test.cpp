@@ -9,6 +9,8 @@
 
 #include "archive/periods.h"
 #include "archive/place_lookup.h"
+#include "archive/read_fault.h"
+#include "archive/watched_archive.h"
 #include "fixture.h"
 
 namespace {
@@ -167,28 +169,39 @@ TEST(PlaceIndex, SameAsTheScanOnTheRealArchive) {
   EXPECT_FALSE(index.PeriodOf(2));
 }
 
-// The archive watched by the code check: read once, read again when the file changes, and a cut
-// or replaced file named as damage rather than taken for an archive without the place.
+// The archive every front end holds: read once, read again only when the file changes, a cut or
+// replaced file named as damage rather than taken for an archive without the place; a reading
+// already handed out stays whole, and an update may name another file.
 TEST(WatchedArchive, ReadAgainWhenTheFileChanges) {
   const std::string bytes = zet::WriteArchive({Rec("ROMA"), Rec("RIETI", "RI", "H282")}) +
                             zet::PeriodSection({{}, {}});
   const Fixture archive(bytes);
+  int reads = 0;
+  const zet::ScopedReadFault counting([&reads](off_t, std::size_t&) {
+    ++reads;
+    return 0;
+  });
   zet::WatchedArchive watched(archive.path());
   zet::WatchedArchive::Got got = watched.Current();
-  ASSERT_TRUE(got.index);
-  EXPECT_EQ(Found(got.index->Lookup("H282")), (std::vector<std::string>{"RIETI (RI) #"}));
-  EXPECT_EQ(watched.Current().index, got.index);  // the same file: not read again
+  ASSERT_TRUE(got.archive);
+  EXPECT_EQ(Found(got.archive->Lookup("H282")), (std::vector<std::string>{"RIETI (RI) #"}));
+  const int first = reads;
+  EXPECT_GT(first, 0);
+  EXPECT_EQ(watched.Current().archive, got.archive);  // the same file: not read again
+  EXPECT_EQ(reads, first);
 
+  const std::shared_ptr<const zet::PlaceIndex> held = got.archive;
   archive.Replace(zet::WriteArchive({Rec("ROMA"), Rec("RIETI", "RI", "H283")}));
   got = watched.Current();
-  ASSERT_TRUE(got.index);
-  EXPECT_TRUE(got.index->Lookup("H282").records.empty());
-  EXPECT_FALSE(got.index->hasPeriods());
+  ASSERT_TRUE(got.archive);
+  EXPECT_TRUE(got.archive->Lookup("H282").records.empty());
+  EXPECT_FALSE(got.archive->hasPeriods());
+  EXPECT_EQ(Found(held->Lookup("H282")), (std::vector<std::string>{"RIETI (RI) #"}));
 
   for (const std::size_t cut : {bytes.size() - 3, std::size_t{124 + 62}, std::size_t{10}}) {
     archive.Replace(bytes.substr(0, cut));
     got = watched.Current();
-    EXPECT_FALSE(got.index) << cut;
+    EXPECT_FALSE(got.archive) << cut;
     ASSERT_TRUE(got.error) << cut;
     EXPECT_EQ(got.error->kind, zet::ArchiveError::Kind::Damaged) << cut;
   }
@@ -197,5 +210,11 @@ TEST(WatchedArchive, ReadAgainWhenTheFileChanges) {
   ASSERT_TRUE(got.error);
   EXPECT_EQ(got.error->code, ENOENT);
   archive.Replace(bytes);
-  EXPECT_TRUE(watched.Current().index);
+  EXPECT_TRUE(watched.Current().archive);
+
+  const Fixture updated(zet::WriteArchive({Rec("ROMA"), Rec("RIETI", "RI", "H284")}));
+  watched.SwitchTo(updated.path());
+  EXPECT_EQ(watched.Path(), updated.path());
+  EXPECT_EQ(Found(watched.Current().archive->Lookup("H284")),
+            (std::vector<std::string>{"RIETI (RI) #"}));
 }

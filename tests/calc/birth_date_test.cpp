@@ -71,7 +71,6 @@ std::string Name(const Candidate& c) {
 
 class BirthDate : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { FillCheckTable(); }
 };
 
 TEST_F(BirthDate, TheDatesABirthDateCanMean) {
@@ -140,19 +139,11 @@ TEST_F(BirthDate, SeveralPlacesAndTheBirthDate) {
       EXPECT_FALSE(j.chosen) << c.comune << " " << c.date;
     }
     EXPECT_EQ(FirstExistingAtBirth(s, q), c.first) << c.comune << " " << c.date;
-    // The archive in memory judges as the file does.
-    const LoadResult loaded = LoadArchive(fx.path());
-    ASSERT_TRUE(loaded.image);
-    const Judgement inMemory = JudgeBirthPlace(*loaded.image, SearchPlace(*loaded.image, q), q);
-    EXPECT_EQ(inMemory.chosen, j.chosen);
-    EXPECT_EQ(inMemory.reason, j.reason);
   }
 }
 
 TEST_F(BirthDate, APlaceThatDidNotExistIsNoted) {
   const Fixture fx(Archive(true));
-  const LoadResult loaded = LoadArchive(fx.path());
-  ASSERT_TRUE(loaded.image);
   const struct {
     const char* comune;
     const char* province;
@@ -182,12 +173,8 @@ TEST_F(BirthDate, APlaceThatDidNotExistIsNoted) {
     const Search s = SearchPlace(fx.archive(), q);
     const Judgement j = JudgeBirthPlace(fx.archive(), s, q);
     ASSERT_TRUE(j.chosen) << c.comune;
-    EXPECT_FALSE(j.error);
     EXPECT_EQ(j.note ? NoteText(*j.note) : "", c.note) << c.comune << " " << c.date;
-    const Judgement inMemory = JudgeBirthPlace(*loaded.image, s, q);
-    EXPECT_EQ(inMemory.note ? NoteText(*inMemory.note) : "", c.note) << c.comune;
-    std::optional<ArchiveError> error;
-    const auto note = NoteFor(fx.archive(), s.candidates[*j.chosen], q, error);
+    const auto note = NoteFor(fx.archive(), s.candidates[*j.chosen], q);
     EXPECT_EQ(note ? NoteText(*note) : "", c.note) << c.comune;
   }
 }
@@ -224,11 +211,10 @@ TEST_F(BirthDate, FormedFromTheComuniThatEndedTheDayBefore) {
   const Fixture fx(Archive(true));
   const Search s = SearchPlace(fx.archive(), QueryOf("SETTEVILLE", "", "01/01/60"));
   ASSERT_EQ(s.found, Found::One);
-  const FormedFromResult formed = FormedFrom(fx.archive(), s.candidates[0]);
-  ASSERT_FALSE(formed.error);
-  EXPECT_EQ(PlaceList(formed.comuni), "ALANO DI PIAVE (BL) e QUERO VAS (BL)");
+  EXPECT_EQ(PlaceList(FormedFrom(fx.archive(), s.candidates[0])),
+            "ALANO DI PIAVE (BL) e QUERO VAS (BL)");
   const Search roma = SearchPlace(fx.archive(), QueryOf("FIUMICINO", "", "01/01/60"));
-  EXPECT_TRUE(FormedFrom(fx.archive(), roma.candidates[0]).comuni.empty());
+  EXPECT_TRUE(FormedFrom(fx.archive(), roma.candidates[0]).empty());
 }
 
 // An archive from before the periods: the same places, codes and lines, and no judgement.
@@ -263,9 +249,9 @@ TEST_F(BirthDate, CutWithinThePeriodsIsDamage) {
   const Fixture fx(bytes);
   fx.Replace(bytes.substr(0, bytes.size() - 5));
   const Query q = QueryOf("SOVIZZO|", "VI", "01/01/50");
-  const Search s = SearchPlace(fx.archive(), q);
-  EXPECT_EQ(s.found, Found::ArchiveFailed);
-  EXPECT_EQ(s.error.kind, ArchiveError::Kind::Damaged);
+  const WatchedArchive::Got cut = fx.watched().Current();
+  EXPECT_FALSE(cut.archive);
+  EXPECT_EQ(cut.error->kind, ArchiveError::Kind::Damaged);
   const LoadResult loaded = LoadArchive(fx.path());
   EXPECT_FALSE(loaded.image);
   EXPECT_FALSE(loaded.recognised);

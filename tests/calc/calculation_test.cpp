@@ -35,7 +35,6 @@ std::string Archive(int casali) {
 
 class Calculation : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { FillCheckTable(); }
 };
 
 TEST_F(Calculation, AFaultNamesItsFieldByTheMessagesNumber) {
@@ -120,64 +119,48 @@ TEST_F(Calculation, FinishGivesCodeRecordAndStatus) {
   EXPECT_EQ(r.status.label, "Soppr.");
 }
 
+// The archive read once serves the whole calculation; a file replaced, cut or removed after
+// the search is told when the place is taken, never shown as the place.
 TEST_F(Calculation, TheArchiveChangingUnderTheCalculationIsAnOutcome) {
   const Fixture fx(Archive(2));
   const Validation v = Validate(Person("roma|"));
-  const Search s = SearchPlace(fx.archive(), v.query);
+  const std::shared_ptr<const PlaceIndex> searched = fx.watched().Current().archive;
+  ASSERT_TRUE(searched);
+  const Search s = SearchPlace(*searched, v.query);
   ASSERT_EQ(s.found, Found::One);
 
   // Another place where the chosen one was: the archive was replaced, the place is not shown.
   Candidate moved = s.candidates[0];
   moved.record.Name.replace(0, 4, "RIMA");
-  const Result other = Finish(fx.archive(), v.query.person, moved);
+  const Result other = Finish(*searched, v.query.person, moved);
   EXPECT_EQ(other.finished, Finished::ArchiveFailed);
   EXPECT_EQ(other.error.kind, ArchiveError::Kind::Damaged);
+  EXPECT_EQ(Finish(*searched, v.query.person, Candidate{}).finished, Finished::LineGone);
+
+  // An update that moves every record: the number found now names another place.
+  fx.Replace(Archive(3));
+  const WatchedArchive::Got updated = fx.watched().Current();
+  ASSERT_TRUE(updated.archive);
+  const Result replaced = Finish(*updated.archive, v.query.person, s.candidates[0]);
+  EXPECT_EQ(replaced.finished, Finished::ArchiveFailed);
+  EXPECT_EQ(replaced.error.kind, ArchiveError::Kind::Damaged);
+  // The search's own reading still holds what it found.
+  EXPECT_EQ(Finish(*searched, v.query.person, s.candidates[0]).finished, Finished::Done);
 
   std::filesystem::resize_file(fx.path(), kHeaderSize);
-  const Result cut = Finish(fx.archive(), v.query.person, s.candidates[0]);
-  EXPECT_EQ(cut.finished, Finished::ArchiveFailed);
-  EXPECT_EQ(cut.error.kind, ArchiveError::Kind::Damaged);
-  EXPECT_EQ(Finish(fx.archive(), v.query.person, Candidate{}).finished, Finished::LineGone);
+  const WatchedArchive::Got cut = fx.watched().Current();
+  EXPECT_FALSE(cut.archive);
+  EXPECT_EQ(cut.error->kind, ArchiveError::Kind::Damaged);
 
   std::filesystem::remove(fx.path());
-  const Result gone = Finish(fx.archive(), v.query.person, s.candidates[0]);
-  EXPECT_EQ(gone.finished, Finished::ArchiveFailed);
-  EXPECT_EQ(gone.error.code, ENOENT);
-  const Search lost = SearchPlace(fx.archive(), v.query);
-  EXPECT_EQ(lost.found, Found::ArchiveFailed);
-  EXPECT_EQ(lost.error.code, ENOENT);
-  EXPECT_TRUE(lost.candidates.empty());
+  const WatchedArchive::Got gone = fx.watched().Current();
+  EXPECT_FALSE(gone.archive);
+  EXPECT_EQ(gone.error->code, ENOENT);
+
+  // A record number past the end of the file names no place of it.
+  Candidate beyond = s.candidates[0];
+  beyond.recordNumber = 99999;
+  EXPECT_EQ(Finish(*searched, v.query.person, beyond).finished, Finished::ArchiveFailed);
 }
 
 }  // namespace
-
-// A front end that holds the archive in memory gets the outcomes the file gives.
-TEST(CalculationInMemory, SameOutcomesAsTheFile) {
-  FillCheckTable();
-  const Fixture fx(Archive(kMaxChoices + 1));
-  const LoadResult loaded = LoadArchive(fx.path());
-  ASSERT_TRUE(loaded.image);
-  for (const char* comune : {"NAPOLI", "ROMA|", "ROMA", "ROMAG", "CASALE", "ROMAGNANO|"}) {
-    const Validation v = Validate(Person(comune));
-    ASSERT_FALSE(v.fault) << comune;
-    const Search fromFile = SearchPlace(fx.archive(), v.query);
-    const Search fromMemory = SearchPlace(*loaded.image, v.query);
-    EXPECT_EQ(fromMemory.found, fromFile.found) << comune;
-    ASSERT_EQ(fromMemory.candidates.size(), fromFile.candidates.size()) << comune;
-    for (std::size_t k = 0; k < fromFile.candidates.size(); ++k) {
-      const Candidate& line = fromFile.candidates[k];
-      EXPECT_EQ(fromMemory.candidates[k].line, line.line);
-      EXPECT_EQ(fromMemory.candidates[k].recordNumber, line.recordNumber);
-      const Result a = Finish(fx.archive(), v.query.person, line);
-      const Result b = Finish(*loaded.image, v.query.person, line);
-      EXPECT_EQ(b.finished, a.finished);
-      EXPECT_EQ(b.code, a.code);
-      EXPECT_EQ(b.record.Name, a.record.Name);
-      EXPECT_EQ(b.status.label, a.status.label);
-    }
-  }
-  Candidate beyond;
-  beyond.recordNumber = 99999;
-  EXPECT_EQ(Finish(*loaded.image, Validate(Person("ROMA")).query.person, beyond).finished,
-            Finished::LineGone);
-}

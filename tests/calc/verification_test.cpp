@@ -21,30 +21,25 @@ constexpr CivilDate kToday{2026, 12, 13};
 
 class Verification : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { FillCheckTable(); }
 
   Verification()
       : archive_(WriteArchive(
             {Rec("ABANO", "PD", "A001", "     ", 'd'), Rec("ABANO TERME", "PD", "A001", "35031"),
              Rec("BOLZANO", "BZ", "A952", "39100"), Rec("BOZEN", "BZ", "A952", "39100"),
-             Rec("ROMA", "RM", "H501"), Rec("ROMAGNANO", "TO", "H502", "10000", 'a')})) {
-    OpenResult opened = OpenArchive(archive_.dir().path());
-    opened_ = *opened.archive;
-  }
+             Rec("ROMA", "RM", "H501"), Rec("ROMAGNANO", "TO", "H502", "10000", 'a')})) {}
 
   PersonComparison Compare(const std::string& code, const std::string& comune = "ROMA",
                            const std::string& province = "RM",
                            const std::string& date = "01/01/80") const {
-    return CompareWithPerson(opened_, CheckCode(code, kToday),
+    return CompareWithPerson(archive_.archive(), CheckCode(code, kToday),
                              {"ROSSI", "MARIO", date, "M", comune, province});
   }
   std::string Report(const std::string& code) const {
     const CodeCheck check = CheckCode(code, kToday);
-    return CheckReport(check, LookupPlace(opened_.ArchivePath, check.place));
+    return CheckReport(check, archive_.archive().Lookup(check.place));
   }
 
   Fixture archive_;
-  OpenedArchive opened_;
 };
 
 TEST_F(Verification, ReportOfAValidCode) {
@@ -180,16 +175,25 @@ TEST_F(Verification, ComparisonNotPossible) {
   EXPECT_EQ(c.outcome, Compared::CodeUnreadable);
 }
 
-// The record the search listed can no longer be read when the comparison fetches it: a failure
-// of the archive, never a comune missing from it.
-TEST_F(Verification, ReadFailingAfterTheSearchIsAnArchiveError) {
-  const ScopedReadFault failing(
-      [](off_t, std::size_t& size) { return size == std::size_t{kRecordSize} ? EIO : 0; });
-  const PersonComparison c = Compare("RSSMRA80A01H501U");
+// The archive cannot be read when the comparison asks for it: a failure of the archive, never a
+// comune missing from it; a code or a person that cannot be compared is told first.
+TEST_F(Verification, AnUnreadableArchiveIsAnArchiveError) {
+  WatchedArchive watched(archive_.path());
+  const ScopedReadFault failing([](off_t, std::size_t&) { return EIO; });
+  const WatchedArchive::Got got = watched.Current();
+  ASSERT_TRUE(got.error);
+  const Typed person{"ROSSI", "MARIO", "01/01/80", "M", "ROMA", "RM"};
+  const PersonComparison c = ArchiveUnreadable(CheckCode("RSSMRA80A01H501U", kToday), person, *got.error);
   EXPECT_EQ(c.outcome, Compared::ArchiveFailed);
   EXPECT_EQ(c.error.code, EIO);
   EXPECT_NE(ComparisonReport(c).find("errore nella lettura dell'archivio COMUNI.ZET"),
             std::string::npos);
+  EXPECT_EQ(ArchiveUnreadable(CheckCode("RSSMRA80A35H501U", kToday), person, *got.error).outcome,
+            Compared::CodeUnreadable);
+  Typed wrongDate = person;
+  wrongDate.birthDate = "31/04/80";
+  EXPECT_EQ(ArchiveUnreadable(CheckCode("RSSMRA80A01H501U", kToday), wrongDate, *got.error).outcome,
+            Compared::InputRefused);
 }
 
 // Typed exactly, a name of the full 50 characters is told from one that differs by a hyphen,

@@ -203,3 +203,49 @@ TEST(Lotto, ATerminalGetsNoRawControlCharacter) {
 }
 
 }  // namespace
+
+TEST(Lotto, TheUserSaysWhichColumnIsWhich) {
+  const TempDir dir;
+  WriteFile(dir / "list.csv",
+            "cognome,nome,data di nascita,sesso,comune,provincia,data,ore\n"
+            "Rossi,Mario,01/01/1980,M,Roma,RM,01/01/2020,8\n"
+            "Totale,,,,,,,8\n");
+  const std::string list = Quote(dir / "list.csv");
+  struct Case {
+    std::string options;
+    int status;
+    std::string said;  // a part of standard error
+  };
+  const std::vector<Case> cases = {
+      // Never the second date in place of the first.
+      {"", 2,
+       "le colonne data di nascita e data sono entrambe data di nascita: dire quale con "
+       "--colonna"},
+      {"--colonna 'data=Data di nascita'", 0, "colonne non usate: data, ore"},
+      {"--colonna data=data", 0, "colonne non usate: data di nascita, ore"},
+      {"--colonna 'data=Data di nascita' --colonna provincia=", 0,
+       "colonne non usate: provincia, data, ore"},
+      {"--colonna data=Nascita", 2, "non c'\xC3\xA8 la colonna Nascita"},
+      {"--colonna dat=data", 2, "RUOLO uno di cognome, nome, data"},
+      {"--colonna cognome=", 2, "la colonna cognome serve"},
+  };
+  for (const Case& c : cases) {
+    const Ran ran = Shell(dir, "\"$ZETCF\" lotto " + c.options + " " + list);
+    EXPECT_EQ(ran.status, c.status) << c.options << ": " << ran.err;
+    EXPECT_NE(ran.err.find(c.said), std::string::npos) << c.options << ": " << ran.err;
+  }
+  const Ran first = Shell(dir, "\"$ZETCF\" lotto --colonna 'data=Data di nascita' " + list);
+  EXPECT_NE(first.out.find("RSSMRA80A01H501U"), std::string::npos);
+  EXPECT_NE(first.err.find("1 di totale"), std::string::npos) << "and status 0: " << first.err;
+  const Ran second = Shell(dir, "\"$ZETCF\" lotto --colonna data=data " + list);
+  EXPECT_NE(second.out.find("RSSMRA20A01H501G"), std::string::npos);
+}
+
+TEST(Lotto, TheSheetHoldingTheListIsSaid) {
+  const TempDir dir;
+  const Ran ran = Shell(dir, "\"$ZETCF\" lotto " + Quote(std::string(ZET_LISTS_DATA) +
+                                                         "/uffici-paghe.xlsx"));
+  EXPECT_EQ(ran.status, 1) << ran.err;  // ROMA with MI is not found
+  EXPECT_TRUE(ran.err.starts_with("zet-cf: lista letta dal foglio Dipendenti\n")) << ran.err;
+  EXPECT_TRUE(ran.out.starts_with("Ufficio paghe - elenco dipendenti\r\n")) << ran.out;
+}

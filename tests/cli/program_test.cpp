@@ -192,7 +192,7 @@ TEST(ZetCf, CalcolaExitStatuses) {
       // Usage.
       {{"calcola", "Rossi", "Mario"}, 64, "", "manca un argomento"},
       {{"calcola", "a", "b", "c", "d", "e", "f", "g"}, 64, "", "argomenti di troppo"},
-      {{}, 64, "", "manca il comando: calcola, verifica, omocodici o lotto"},
+      {{}, 64, "", "manca il comando: calcola, verifica, omocodici, lotto o archivio"},
       {{"calcolare"}, 64, "", "manca il comando"},
       {{"--version"}, 0, "zet-cf " ZET_VERSION "\n", ""},
   };

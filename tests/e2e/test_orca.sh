@@ -2,8 +2,11 @@
 # What a blind user hears: the real Orca screen reader on a virtual desktop, the program driven by
 # keyboard alone, and what Orca speaks read from its debug log. The computed code and CAP after
 # Enter and after a line picked in the list, a refused date read whole after its box, the box
-# itself, the code check's verdict after a paste, Enter on a focused button, the help's way out
-# and its lines under the arrow keys, and a list: its counts, its rows and a row settled.
+# itself, the code box's menu by the Menu key and Maiusc+F10, a sheet sent to the printer (as
+# root, on a print queue of the test's own), the code check's verdict after a paste, Enter on a
+# focused button, the help's way out, its lines under the arrow keys, its links followed and its
+# picture; a list: its first row to settle, the filter's state, its counts, a row settled; a
+# refused list's reason after its box; a long list's progress.
 # Usage: test_orca.sh PATH/TO/zet [TRANSCRIPT]   (TRANSCRIPT receives all that Orca said)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,6 +34,9 @@ speechd_pid=
 bus_pid=
 orca_pid=
 
+cupsd_pid=
+cups_dir=
+
 # Before the harness's own cleanup: Orca, then the speech server, then what the session bus
 # started (the accessibility bus and its registry), then the bus itself.
 _descendants() {
@@ -43,11 +49,13 @@ _descendants() {
 orca_cleanup() {
   set +e
   local pid
-  for pid in $orca_pid $speechd_pid $( [ -n "$bus_pid" ] && _descendants "$bus_pid") $bus_pid; do
+  for pid in $orca_pid $speechd_pid $( [ -n "$bus_pid" ] && _descendants "$bus_pid") $bus_pid \
+    $cupsd_pid; do
     kill "$pid" 2>/dev/null || continue
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -9 "$pid" 2>/dev/null
   done
+  [ -n "$cups_dir" ] && rm -rf "$cups_dir"
   e2e_cleanup
 }
 trap orca_cleanup EXIT
@@ -85,6 +93,12 @@ said_since_mark() {
     END { if (u != "") print u }'
 }
 _said() { said_since_mark | grep -aqF -- "$_want"; }
+_said_like() { said_since_mark | grep -aqE -- "$_want"; }
+# An utterance matching an extended regular expression.
+expect_said_like() {
+  local _want=$1
+  e2e_poll "$E2E_TIMEOUT" _said_like || orca_fail "Orca said nothing like /$_want/ within ${E2E_TIMEOUT}s"
+}
 _logged() { tail -c +$((said_from + 1)) "$log" | grep -aqF -- "$_want"; }
 expect_logged() {
   local _want=$1
@@ -95,6 +109,21 @@ expect_said() {
   for _want in "$@"; do
     e2e_poll "$E2E_TIMEOUT" _said || orca_fail "Orca did not say \"$_want\" within ${E2E_TIMEOUT}s"
   done
+}
+
+# Orca has caught up: its log has not grown for a second. Typing floods it with echoes, and a box
+# that comes up meanwhile is dropped from what it says.
+_log_still() {
+  local size
+  size=$(stat -c %s "$log")
+  [ "$size" = "$_last_size" ] && return 0
+  _last_size=$size
+  sleep 1
+  return 1
+}
+orca_settle() {
+  _last_size=
+  e2e_poll "$E2E_TIMEOUT" _log_still || orca_fail "Orca did not catch up within ${E2E_TIMEOUT}s"
 }
 
 # A session bus of the test's own; the accessibility bus starts on it at the first request.
@@ -110,6 +139,57 @@ _a11y_bus() {
     >/dev/null 2>&1
 }
 e2e_poll "$E2E_TIMEOUT" _a11y_bus || e2e_fail "the accessibility bus (org.a11y.Bus) does not start"
+
+# A print queue of the test's own, which throws the sheet away: a scheduler needs root to run
+# its backends, so without it the print step is left out.
+printer=
+if [ "$(id -u)" -eq 0 ] && [ -x /usr/sbin/cupsd ]; then
+  cups_dir=$(mktemp -d "${TMPDIR:-/tmp}/zet-orca-cups.XXXXXX")
+  chmod 755 "$cups_dir"
+  mkdir -p "$cups_dir/etc/ppd" "$cups_dir/spool/tmp" "$cups_dir/cache" "$cups_dir/state" "$cups_dir/log"
+  cat >"$cups_dir/etc/cups-files.conf" <<CONF
+ServerRoot $cups_dir/etc
+RequestRoot $cups_dir/spool
+TempDir $cups_dir/spool/tmp
+CacheDir $cups_dir/cache
+StateDir $cups_dir/state
+AccessLog $cups_dir/log/access_log
+ErrorLog $cups_dir/log/error_log
+PageLog $cups_dir/log/page_log
+Printcap $cups_dir/printcap
+SystemGroup root
+FileDevice Yes
+CONF
+  cat >"$cups_dir/etc/cupsd.conf" <<CONF
+Listen $cups_dir/cups.sock
+Browsing No
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow localhost
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+  export CUPS_SERVER=$cups_dir/cups.sock
+  unset PRINTER LPDEST
+  /usr/sbin/cupsd -f -c "$cups_dir/etc/cupsd.conf" -s "$cups_dir/etc/cups-files.conf" \
+    >"$cups_dir/log/cupsd.out" 2>&1 &
+  cupsd_pid=$!
+  _scheduler_up() { [ "$(lpstat -r 2>&1)" = "scheduler is running" ]; }
+  _add_queue() { lpadmin -p ZetOrca -v file:///dev/null -m raw -E 2>"$cups_dir/lpadmin.err"; }
+  e2e_poll "$E2E_TIMEOUT" _scheduler_up || e2e_fail "cupsd did not start: $(lpstat -r 2>&1)"
+  e2e_poll "$E2E_TIMEOUT" _add_queue ||
+    e2e_fail "lpadmin could not add the queue: $(cat "$cups_dir/lpadmin.err")"
+  lpadmin -d ZetOrca 2>"$cups_dir/lpadmin.err" || e2e_fail "no default queue: $(cat "$cups_dir/lpadmin.err")"
+  printer=ZetOrca
+else
+  e2e_log "not root: the print step is left out"
+fi
 
 e2e_start_desktop
 
@@ -214,6 +294,36 @@ e2e_key Return
 e2e_wait_gone '^ Zet - Comuni selezionati'
 expect_said "Codice Fiscale: VRD NNA 95S63 L886 P" "CAP: 38057"
 
+# The code box's menu, by the Menu key and by Maiusc+F10: its first entry is read.
+mark
+e2e_key shift+Tab
+expect_logged "locusOfFocus: [text | Codice Fiscale]"
+mark
+e2e_key Menu
+expect_said "Copia"
+mark
+e2e_key Escape
+expect_logged "locusOfFocus: [text | Codice Fiscale]"
+mark
+e2e_key shift+F10
+expect_said "Copia"
+mark
+e2e_key Escape
+expect_logged "locusOfFocus: [text | Codice Fiscale]"
+
+# "Stampa", from the code box back to the button: the sheet sent is said.
+if [ -n "$printer" ]; then
+  mark
+  e2e_key shift+Tab
+  expect_said "Stampa"
+  mark
+  e2e_key space
+  expect_said "Foglio inviato alla stampante \"$printer\""
+  e2e_key Tab
+fi
+e2e_key Tab
+expect_logged "locusOfFocus: [text | Cognome]"
+
 # The code check: a pasted code is judged aloud without another key, a valid one and a wrong one.
 e2e_key F2
 e2e_wait_window '^Verifica codice fiscale$'
@@ -246,6 +356,44 @@ expect_said "Esc chiude la guida"
 mark
 e2e_key Down
 expect_said "ZET calcola il codice fiscale"
+# Tab from link to link, each named; Enter takes the caret to its section, whose heading is said
+# and from which the arrow keys read on.
+mark
+e2e_key Tab
+expect_said "Collegamento: Il calcolo in breve"
+mark
+e2e_key Tab
+expect_said "Collegamento: I campi da compilare"
+mark
+e2e_key Return
+expect_said "notification I campi da compilare"
+mark
+e2e_key Down
+expect_said "Cognome e Nome"
+e2e_key Escape
+e2e_wait_gone '^Zet - Guida in linea$'
+# The picture in the lists' section is read by its text.
+mark
+e2e_key F1
+e2e_wait_window '^Zet - Guida in linea$'
+e2e_wait_active "$E2E_WID"
+expect_said "Esc chiude la guida"
+orca_settle
+mark
+e2e_key Tab Tab Tab Tab Tab Tab Tab Tab Tab
+expect_said "Collegamento: Una lista di persone (F3)"
+mark
+e2e_key Return
+expect_said "notification Una lista di persone (F3)"
+_picture_said() {
+  _want="La finestra Zet - Lista"
+  _said && return 0
+  e2e_key Down
+  sleep 1
+  return 1
+}
+mark
+e2e_poll "$E2E_TIMEOUT" _picture_said || orca_fail "the picture's text was not read within ${E2E_TIMEOUT}s"
 e2e_key Escape
 e2e_wait_gone '^Zet - Guida in linea$'
 
@@ -256,16 +404,40 @@ e2e_key F3
 e2e_wait_window '^Zet - Apri una lista$'
 e2e_wait_active "$E2E_WID"
 e2e_type "$E2E_SCRATCH/personale.xlsx"
+orca_settle
 mark
 e2e_key Return
 e2e_wait_window '^Zet - Lista$'
 list=$E2E_WID
 e2e_wait_active "$list"
-expect_said "Righe della lista" "Da sistemare: 3."
+# It opens on the first row to settle, read whole; Down reads the next, Up the first again.
+expect_said "Righe della lista" "ambiguo" "Verdi" "scegliere con la colonna"
 mark
-e2e_key Tab Tab
+e2e_key Down
+expect_said "errore" "Bianchi" "Data non valida"
+mark
+e2e_key Up
+expect_said "Verdi"
+# The filter: Space and Alt+D say its new state, the keys and Orca staying on it.
+mark
+e2e_key Tab
+expect_said "Solo le righe da sistemare check box checked"
+toggle() {  # KEY, then the state Orca must say
+  mark
+  e2e_key "$1"
+  expect_logged "SPEECH OUTPUT: '$2'"
+  expect_logged "locusOfFocus: [check box | Solo le righe da sistemare]"
+}
+toggle space "not checked"
+toggle space "checked"
+toggle alt+d "not checked"
+toggle alt+d "checked"
+mark
+e2e_key Tab
 expect_said "6 righe: 2 ok"
+mark
 e2e_key shift+Tab shift+Tab
+expect_said "Righe della lista" "Verdi"
 mark
 e2e_key Return
 e2e_wait_window '^ Zet - Comuni selezionati n° [0-9]+ $'
@@ -281,6 +453,45 @@ e2e_key Escape
 e2e_wait_window '^Zet - Lista non salvata$'
 expect_said "Zet - Lista non salvata" "non sono ancora salvate"
 e2e_key alt+n
+e2e_wait_gone '^Zet - Lista'
+e2e_wait_active "$main"
+
+# A refused list: its box, then its reason on the focused line, and the title says it.
+printf 'non un foglio di calcolo\n' >"$E2E_SCRATCH/rotta.xlsx"
+e2e_key F3
+e2e_wait_window '^Zet - Apri una lista$'
+e2e_wait_active "$E2E_WID"
+e2e_type "$E2E_SCRATCH/rotta.xlsx"
+orca_settle
+mark
+e2e_key Return
+e2e_wait_window '^Zet - Lista non calcolata$'
+expect_said "alert Zet - Lista" "non è una cartella di lavoro"
+mark
+e2e_key Return
+expect_said "Zet - Lista non calcolata" "La lista non si può calcolare. read only text" \
+  "rotta.xlsx: non è una cartella di lavoro"
+e2e_key Escape
+e2e_wait_gone '^Zet - Lista'
+e2e_wait_active "$main"
+
+# A long list: the stop button at hand while it computes, and the progress said on the way:
+# "Lettura della lista..." while it is read, then "Calcolo: 40%". Which of them comes depends on
+# how long each part takes here and how far behind Orca is; one must.
+awk 'BEGIN { print "cognome;nome;data di nascita;sesso;comune;provincia"
+             for (i = 0; i < 1000000; i++) print "Rossi;Mario;01/01/1980;M;Roma;RM" }' \
+  >"$E2E_SCRATCH/lunga.csv"
+e2e_key F3
+e2e_wait_window '^Zet - Apri una lista$'
+e2e_wait_active "$E2E_WID"
+e2e_type "$E2E_SCRATCH/lunga.csv"
+orca_settle
+mark
+e2e_key Return
+e2e_wait_window '^Zet - Lista$'
+expect_said "Interrompi push button"
+expect_said_like "notification (Lettura della lista\.\.\.|Calcolo: [1-9][0-9]?%)"
+e2e_key Escape
 e2e_wait_gone '^Zet - Lista'
 e2e_wait_active "$main"
 

@@ -31,12 +31,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Section)" ] || e2e_fail "no Section"
 [ -n "$(field Description)" ] || e2e_fail "no Description"
 
-# Dependencies: the Qt libraries that the program links (found by dpkg-shlibdeps) and the fonts.
+# Dependencies: the Qt libraries that the program links (found by dpkg-shlibdeps), the fonts and
+# Qt's Italian words.
 depends=$(field Depends)
 e2e_log "Depends: $depends"
 names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g')
-for pkg in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libc6 libstdc++6 \
-  fonts-liberation fonts-liberation2; do
+for pkg in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6network6 libc6 libstdc++6 \
+  fonts-liberation fonts-liberation2 qt6-translations-l10n; do
   grep -qxF "$pkg" <<<"$names" || e2e_fail "Depends does not name $pkg"
 done
 # Every dependency is satisfiable here: apt's dry run takes the file as it is.

@@ -203,7 +203,6 @@ struct ComparisonCase {
 };
 
 TEST(CodeCheckTest, ComparisonNamesTheGroupThatDiffers) {
-  zet::FillCheckTable();
   const CodeCheck code = CheckCode("RSSMRA80A01H501U", kToday);
   const std::vector<ComparisonCase> cases = {
       {{"BIANCHI", "MARIO", "01/01/80", 'M', "", ""}, "H501", CodeGroup::Surname},
@@ -229,7 +228,6 @@ TEST(CodeCheckTest, ComparisonNamesTheGroupThatDiffers) {
 }
 
 TEST(CodeCheckTest, ComparisonAcceptsTheComputedCodeAndItsOmocodicVariants) {
-  zet::FillCheckTable();
   const std::string computed = zet::BuildCode({"ROSSI", "MARIO", "01/01/80", 'M', "", ""}, "H501");
 
   const zet::CodeComparison same = zet::CompareCode(CheckCode("rss mra 80a01 h501 u"), computed);
@@ -275,7 +273,6 @@ TEST(CodeCheckTest, OddTextsGiveAConsistentResult) {
 // For random persons the computed code verifies, decodes back to them, and each of its 127
 // omocodic variants verifies as omocodic with it as the base.
 TEST(CodeCheckTest, PropertyComputedCodesVerifyAndDecodeBack) {
-  zet::FillCheckTable();
   std::mt19937 random(20261213);
   const auto pick = [&random](int lo, int hi) {
     return std::uniform_int_distribution<int>(lo, hi)(random);

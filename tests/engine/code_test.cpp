@@ -18,7 +18,6 @@ int Column(char c) { return static_cast<int>(kAlphabet36.find(c)) + 1; }
 
 class CodeTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { zet::FillCheckTable(); }
 };
 
 TEST_F(CodeTest, OddPositionValuesMatchThePublishedTable) {
@@ -44,12 +43,10 @@ TEST_F(CodeTest, EvenPositionValuesMatchThePublishedTable) {
 }
 
 // The table is the compiler's, so a code built before anything else has run gets its right
-// letter; filling it again, as older start-ups do, changes nothing.
+// letter.
 static_assert(CheckTable[1][1] == 1 && CheckTable[0][36] == 25);  // "0" odd, "Z" even
-TEST(CheckTableAlwaysFilled, FillingAgainChangesNothing) {
+TEST(CheckTableAlwaysFilled, TheFirstCodeGetsItsLetter) {
   const PersonInput person{"ROSSI", "MARIO", "01/01/80", 'M', "ROMA", "RM"};
-  EXPECT_EQ(BuildCode(person, "H501"), "RSS MRA 80A01 H501 U");
-  zet::FillCheckTable();
   EXPECT_EQ(BuildCode(person, "H501"), "RSS MRA 80A01 H501 U");
 }
 

@@ -11,7 +11,6 @@ namespace {
 
 class ForeignLetters : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { zet::FillCheckTable(); }
 
   // The code for the two names (Windows-1252), born 01/01/80, a man, in H501; the box's text
   // when the input is refused.

@@ -27,7 +27,6 @@ void ExpectOrdinary(std::string_view cgn, std::string_view nom, std::string_view
 }
 
 TEST(OddBytes, EveryByteInEveryField) {
-  zet::FillCheckTable();
   for (int b = 0; b < 256; ++b) {
     const std::string one(1, static_cast<char>(b));
     const std::string mid = "RO" + one + "SSI";
@@ -55,7 +54,6 @@ TEST(OddBytes, SpecificResults) {
 }
 
 TEST(OddBytes, VeryLongTexts) {
-  zet::FillCheckTable();
   const std::string letters(10000, 'A');
   InputState s;
   EXPECT_EQ(zet::ValidateInput(letters, letters, "01/01/80", "M", letters, "", s), 0);
@@ -72,7 +70,6 @@ TEST(OddBytes, VeryLongTexts) {
 }
 
 TEST(OddBytes, RandomTexts) {
-  zet::FillCheckTable();
   std::mt19937 rng(20240229);
   std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_int_distribution<int> length(0, 40);

@@ -210,7 +210,6 @@ TEST(ValidateInput, AcceptedEdgeValues) {
 }
 
 TEST(ValidateInput, WholeCalculationOfAValidPerson) {
-  zet::FillCheckTable();
   Fields f;
   f.nom = "maria";
   f.nas = "01 02 80";
@@ -223,7 +222,6 @@ TEST(ValidateInput, WholeCalculationOfAValidPerson) {
 // Text pasted from a word processor holds the typographic apostrophe: the same person, the
 // same code, the same comune text as with the typed one.
 TEST(ValidateInput, TypographicApostrophesGiveTheSameCode) {
-  zet::FillCheckTable();
   Fields typed;
   typed.cgn = "D'ANGELO";
   typed.nom = "PIERO";

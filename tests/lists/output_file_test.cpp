@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,20 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+// The test program's fsync is wrapped at link time (-Wl,--wrap=fsync): a test sets the errno
+// the next calls fail with.
+extern "C" {
+int zet_test_fsync_failure = 0;
+int __real_fsync(int fd);
+int __wrap_fsync(int fd) {
+  if (zet_test_fsync_failure != 0) {
+    errno = zet_test_fsync_failure;
+    return -1;
+  }
+  return __real_fsync(fd);
+}
+}
 using zet::lists::FileInUse;
 using zet::lists::OutputFile;
 
@@ -125,33 +140,77 @@ TEST_F(OutputFileTest, AWriteThatFailsPartWayLeavesTheTargetAndSaysWhy) {
 
   const std::string target = Path("lista.csv");
   Put(target, "vecchia\n");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    int code = 0;
-    {
-      OutputFile out(target);
-      const std::string row(100, 'x');
-      bool written = out.Open();
-      for (int i = 0; i < 100 && written; ++i) written = out.Write(row);
-      if (written || out.Commit()) {
-        code = 11;
-      } else if (zet::lists::Describe(*out.error()) !=
-                 "scrittura di " + target + " non riuscita: file troppo grande") {
-        code = 12;
-      }
-    }  // the output is dropped here, as a program that gives up drops it
-    std::_Exit(code);
+  // Many small writes meet the limit on a write of their own; one large write is cut short by
+  // it first, and the part written must not pass for the whole.
+  struct Writes {
+    int count;
+    std::size_t size;
+  };
+  for (const Writes writes : {Writes{100, 100}, Writes{1, 5000}}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{4096, 4096};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      int code = 0;
+      {
+        OutputFile out(target);
+        const std::string row(writes.size, 'x');
+        bool written = out.Open();
+        for (int i = 0; i < writes.count && written; ++i) written = out.Write(row);
+        if (written || out.Commit()) {
+          code = 11;
+        } else if (zet::lists::Describe(*out.error()) !=
+                   "scrittura di " + target + " non riuscita: file troppo grande") {
+          code = 12;
+        }
+      }  // the output is dropped here, as a program that gives up drops it
+      std::_Exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << writes.count << " x " << writes.size;
+    EXPECT_EQ(Get(target), "vecchia\n");
+    EXPECT_EQ(Names(), std::vector<std::string>{"lista.csv"});
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(Get(target), "vecchia\n");
+}
+
+// The data must be on disk before the name points at it: a sync that fails is a failed write,
+// and the target keeps the old file.
+TEST_F(OutputFileTest, ASyncThatFailsLeavesTheTargetAsItWas) {
+  const std::string target = Path("lista.csv");
+  Put(target, "vecchia\n");
+  {
+    OutputFile out(target);
+    ASSERT_TRUE(out.Open());
+    ASSERT_TRUE(out.Write("nuova lista\n"));
+    zet_test_fsync_failure = EIO;
+    EXPECT_FALSE(out.Commit());
+    zet_test_fsync_failure = 0;
+    ASSERT_TRUE(out.error());
+    EXPECT_EQ(zet::lists::Describe(*out.error()),
+              "scrittura di " + target + " non riuscita: errore del disco");
+    EXPECT_EQ(Get(target), "vecchia\n");
+  }
   EXPECT_EQ(Names(), std::vector<std::string>{"lista.csv"});
+}
+
+// A new file is as any other the user makes: readable by others when the umask says so.
+TEST_F(OutputFileTest, ANewFileTakesTheUsersUmask) {
+  const mode_t before = ::umask(022);
+  const std::string target = Path("nuova.csv");
+  {
+    OutputFile out(target);
+    ASSERT_TRUE(out.Open());
+    ASSERT_TRUE(out.Write("x\n"));
+    ASSERT_TRUE(out.Commit());
+  }
+  ::umask(before);
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
 }
 
 // A signal part-way through the writing: the program ends as the signal ends it, the old file
@@ -200,7 +259,6 @@ TEST_F(OutputFileTest, TargetsThatCannotBeWrittenAreNamedWithTheReason) {
       {Path("cartella"), ": \xC3\xA8 una cartella"},
       {Path("manca/lista.csv"), ": la cartella non esiste"},
   };
-  if (::geteuid() != 0) cases.push_back({readOnly, ": accesso negato"});
   for (const Case& c : cases) {
     OutputFile out(c.target);
     EXPECT_FALSE(out.Open()) << c.target;
@@ -208,7 +266,27 @@ TEST_F(OutputFileTest, TargetsThatCannotBeWrittenAreNamedWithTheReason) {
     EXPECT_EQ(zet::lists::Describe(*out.error()),
               "scrittura di " + c.target + " non riuscita" + c.message);
   }
+
+  // A file the user may not write, in a folder the user may write. Root may write anything, so
+  // as root the attempt is made by a child that has become nobody.
+  ::chmod(dir_.c_str(), 0777);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(10);
+    OutputFile out(readOnly);
+    if (out.Open()) std::_Exit(11);
+    std::_Exit(out.error() && zet::lists::Describe(*out.error()) ==
+                                  "scrittura di " + readOnly + " non riuscita: accesso negato"
+                   ? 0
+                   : 12);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Get(readOnly), "vecchia\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"cartella", "sola-lettura.csv"}));
 }
 
 TEST_F(OutputFileTest, AnInputIsOpenedOrNamedWithTheReason) {

@@ -62,6 +62,7 @@ struct Case {
 TEST(ListSearch, AnEqualNameIsThatPlace) {
   const Fixture f(Sample());
   const zet::ArchiveImage image = Image(f.path());
+  const zet::PlaceIndex index(image);
   const std::vector<Case> cases = {
       // Equal to one stored name: that place, where the window would offer a list.
       {"Roma", "", Found::One, {"ROMA"}},
@@ -83,7 +84,7 @@ TEST(ListSearch, AnEqualNameIsThatPlace) {
       {"Roma|", "", Found::One, {"ROMA"}},
   };
   for (const Case& c : cases) {
-    const zet::calc::Search search = zet::lists::ListSearch(image, QueryOf(c.comune, c.province));
+    const zet::calc::Search search = zet::lists::ListSearch(index, QueryOf(c.comune, c.province));
     EXPECT_EQ(search.found, c.found) << c.comune << " " << c.province;
     EXPECT_EQ(NamesOf(search.candidates), c.names) << c.comune << " " << c.province;
   }
@@ -93,19 +94,20 @@ TEST(ListSearch, AnEqualNameIsThatPlace) {
 // either of two views of one cache.
 TEST(PlaceCache, SameAsListSearch) {
   const zet::ArchiveImage image = Image(std::string(ZET_PROGRAM_DIR) + "/COMUNI.ZET");
+  const zet::PlaceIndex index(image);
   const std::vector<std::string> comuni = {"Roma",    "Rom",   "San Teodoro", "Castel", "Milano",
                                            "Bolzano", "Bozen", "Sant'Angelo", "Vo'",    "Forlì",
                                            "Qwerty",  "A",     "Cambogia",    "Torino|"};
   const std::vector<std::string> provinces = {"", "RM", "ME", "BZ", "MI"};
   for (const std::size_t capacity : {std::size_t{3}, std::size_t{1} << 16}) {
-    auto cache = std::make_shared<zet::lists::PlaceCache>(image, capacity);
+    auto cache = std::make_shared<zet::lists::PlaceCache>(index, capacity);
     zet::lists::PlaceCache::View views[] = {zet::lists::PlaceCache::View(cache),
                                             zet::lists::PlaceCache::View(cache)};
     std::mt19937 random(7);
     for (int k = 0; k < 300; ++k) {
       const zet::calc::Query query =
           QueryOf(comuni[random() % comuni.size()], provinces[random() % provinces.size()]);
-      const zet::calc::Search search = zet::lists::ListSearch(image, query);
+      const zet::calc::Search search = zet::lists::ListSearch(index, query);
       const zet::lists::ListPlace& place = views[random() % 2].Find(query);
       ASSERT_EQ(place.found, search.found) << query.searchText;
       ASSERT_EQ(place.count, static_cast<int>(search.candidates.size()));

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Reads a workbook back with a real reader and prints what a test compares, as JSON:
-{"sheets": [names], "rows": [[cell texts of the first sheet]], "extra": {...}}.
+{"sheets": [names], "rows": [[cell texts of the first sheet, or of the sheet named after the
+path]], "extra": {...}}.
 .xlsx through openpyxl (the formula of Riepilogo!B1 and whether A1 and the last header cell are
 bold); .ods through odfpy. extra["formulas"]: each formula of the first sheet by its cell, A1;
 extra["merged"]: its merged ranges.
@@ -28,10 +29,10 @@ def ref(row, column):
     return name + str(row + 1)
 
 
-def xlsx(path):
+def xlsx(path, sheet=None):
     from openpyxl import load_workbook
     wb = load_workbook(path)
-    ws = wb.worksheets[0]
+    ws = wb[sheet] if sheet else wb.worksheets[0]
     rows = [[text(v) for v in r] for r in ws.iter_rows(values_only=True)]
     extra = {"header_bold": [bool(c.font and c.font.b) for c in ws[1]],
              "merged": sorted(str(m) for m in ws.merged_cells.ranges),
@@ -49,7 +50,7 @@ def xlsx(path):
     return wb.sheetnames, rows, extra
 
 
-def ods(path):
+def ods(path, sheet=None):
     from odf.opendocument import load
     from odf.table import Table, TableRow, TableCell, CoveredTableCell
     from odf import teletype
@@ -58,7 +59,8 @@ def ods(path):
     rows = []
     formulas = {}
     merged = []
-    for r in tables[0].getElementsByType(TableRow):
+    table = [t for t in tables if t.getAttribute("name") == sheet][0] if sheet else tables[0]
+    for r in table.getElementsByType(TableRow):
         repeat = int(r.getAttribute("numberrowsrepeated") or 1)
         cells = []
         for c in r.childNodes:
@@ -97,5 +99,5 @@ def ods(path):
 
 
 path = sys.argv[1]
-sheets, rows, extra = (ods if path.endswith(".ods") else xlsx)(path)
+sheets, rows, extra = (ods if path.endswith(".ods") else xlsx)(path, *sys.argv[2:3])
 json.dump({"sheets": sheets, "rows": rows, "extra": extra}, sys.stdout, ensure_ascii=False)

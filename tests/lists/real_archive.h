@@ -13,7 +13,6 @@ inline const ArchiveImage& Image() {
   static const ArchiveImage image = [] {
     LoadResult loaded = LoadArchive(std::string(ZET_PROGRAM_DIR) + "/COMUNI.ZET");
     if (!loaded.image) throw std::runtime_error("no archive");
-    FillCheckTable();
     return std::move(*loaded.image);
   }();
   return image;

@@ -163,7 +163,7 @@ TEST(StreamList, OddRowsAreKeptAndTold) {
   ASSERT_EQ(ran.rows.size(), 9u);
   const std::vector<std::vector<std::string>> expected = {
       {"Rossi", "Mario", "01/01/80", "M", "Roma", "RSSMRA80A01H501U", "ok", "ROMA (RM)"},
-      {"", "", "", "", "", "", "", ""},
+      {""},  // an empty line stays empty
       {"   ", "  ", " ", " ", "", "", "", ""},
       // Every check runs; the last failing one is told, as in the window.
       {"Rossi", "Mario", "", "", "", "", "errore", "sesso: Il Sesso non \xC3\xA8 M o F"},
@@ -177,6 +177,7 @@ TEST(StreamList, OddRowsAreKeptAndTold) {
   for (std::size_t i = 0; i < expected.size(); ++i) {
     std::vector<std::string> row = ran.rows[i + 1];
     ASSERT_EQ(row.size(), expected[i].size()) << i + 1;
+    if (row.size() == 1) continue;
     EXPECT_TRUE(row[7].starts_with(expected[i][7])) << row[7];
     row[7] = expected[i][7];
     EXPECT_EQ(row, expected[i]) << "row " << i + 1;

@@ -11,10 +11,11 @@
 
 namespace zet::testing {
 
-// The workbook as openpyxl or odfpy reads it, within two minutes.
-inline nlohmann::json ReadBack(const std::string& path) {
-  const std::string command =
-      "timeout 120 /usr/bin/python3 " ZET_LISTS_TESTS "/read_back.py '" + path + "' 2>&1";
+// The workbook as openpyxl or odfpy reads it, within two minutes; the rows of the first sheet,
+// or of the one named.
+inline nlohmann::json ReadBack(const std::string& path, const std::string& sheet = "") {
+  const std::string command = "timeout 120 /usr/bin/python3 " ZET_LISTS_TESTS "/read_back.py '" +
+                              path + "' '" + sheet + "' 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) throw std::runtime_error("popen");
   std::string out;

@@ -1,6 +1,9 @@
 // What a screen reader is told: the names and descriptions of the controls of every window, the
 // spoken form of the list lines, the result and the CAP box, message boxes and the help.
 #include <QAccessible>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -8,6 +11,10 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -15,6 +22,7 @@
 #include "announcements.h"
 #include "archive/archive.h"
 #include "ui/accessibility.h"
+#include "ui/frmlista.h"
 #include "ui/frmrpl.h"
 #include "ui/frmzet.h"
 #include "ui/platform/help.h"
@@ -341,6 +349,80 @@ class TestAccessibility : public QObject {
     QVERIFY2(labels.contains(QString::fromUtf8("Il Comune richiesto non è stato trovato.\n"
                                                "La Provincia corrisponde con quella in archivio?")),
              qPrintable(labels.join(QLatin1Char('|'))));
+  }
+
+  // A picture in a document is read by its alternative text, in its place among the lines.
+  void pictureReadByItsText() {
+    QTextBrowser document;
+    DescribeDocument(&document);
+    document.setHtml(QStringLiteral("<p>prima</p><p><img src=\"nessuna.png\" alt=\"La finestra "
+                                    "Zet - Lista\"></p><p>dopo</p>"));
+    QAccessibleTextInterface* text = Text(&document);
+    QVERIFY(text);
+    const QString all = text->text(0, text->characterCount());
+    QVERIFY2(all.contains(QStringLiteral("prima\nLa finestra Zet - Lista\ndopo")), qPrintable(all));
+    QVERIFY(!all.contains(QChar::ObjectReplacementCharacter));
+    const int picture = static_cast<int>(document.toPlainText().indexOf(QChar::ObjectReplacementCharacter));
+    int start = -1, end = -1;
+    QCOMPARE(text->textAtOffset(picture, QAccessible::LineBoundary, &start, &end).trimmed(),
+             QStringLiteral("La finestra Zet - Lista"));
+  }
+
+  // A filter beside a table changes the table's current row without taking the screen reader
+  // with it: the control with the focus keeps it, and the table shows the row.
+  void currentRowChangedQuietly() {
+    QWidget window;
+    auto* filter = new QCheckBox(QStringLiteral("Solo"), &window);
+    auto* table = new QTableView(&window);
+    table->move(0, 30);
+    QStandardItemModel model(3, 2);
+    table->setModel(&model);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    filter->setFocus();
+    SetCurrentQuietly(table, model.index(2, 0));
+    QCOMPARE(table->currentIndex(), model.index(2, 0));
+    QVERIFY(table->selectionModel()->isRowSelected(2, QModelIndex()));
+    QVERIFY(filter->hasFocus());
+    // With the focus in the table, the change is the table's own, as the arrow keys make it.
+    table->setFocus();
+    SetCurrentQuietly(table, model.index(1, 0));
+    QCOMPARE(table->currentIndex(), model.index(1, 0));
+    QVERIFY(table->selectionModel()->isRowSelected(1, QModelIndex()));
+  }
+
+  // A refused list: the box says why once; a read-only line keeps the reason with the focus, named
+  // by the state, and the window's title says the list was not computed.
+  void refusedListKeepsItsReason() {
+    const OpenResult opened = OpenArchive(ZET_PROGRAM_DIR "/");
+    QVERIFY2(opened.archive.has_value(), "build the archive first (target comuni_archive)");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rotta.xlsx"));
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("non un foglio di calcolo\n");
+    }
+    QList<MessageBoxData> boxes;
+    MessageBox::setHandler([&boxes](const MessageBoxData& b) { boxes.append(b); });
+    FrmZet main(*opened.archive);
+    main.show();
+    FrmLista* shown = main.OpenList(path);
+    QVERIFY(shown);
+    FrmLista& list = *shown;
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    QTRY_VERIFY_WITH_TIMEOUT(!list.property("Computing").toBool(), 20000);
+    QTRY_COMPARE(boxes.size(), 1);
+    MessageBox::clearHandler();
+    QCOMPARE(list.windowTitle(), QStringLiteral("Zet - Lista non calcolata"));
+    auto* line = list.findChild<QLineEdit*>(QStringLiteral("TxtMotivo"));
+    QVERIFY(line && line->isVisible() && line->isReadOnly());
+    QTRY_VERIFY(line->hasFocus());
+    QVERIFY2(line->text().contains(QString::fromUtf8("non è una cartella di lavoro")),
+             qPrintable(line->text()));
+    QVERIFY(QString::fromLatin1(boxes.first().text.c_str()).contains(QStringLiteral("rotta.xlsx")));
+    QCOMPARE(Name(line), QString::fromUtf8("La lista non si può calcolare."));
   }
 
   void helpViewer() {

@@ -186,7 +186,6 @@ class TestComCalc : public QObject {
  private slots:
   void init() {
     QVERIFY(dir_.isValid());
-    FillCheckTable();
     boxes_.clear();
     inDialog_ = nullptr;
     dialogTitle_.clear();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -19,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -32,7 +34,9 @@
 #include "ui/frmlista.h"
 #include "ui/frmrpl.h"
 #include "ui/frmzet.h"
+#include "ui/listdialogs.h"
 #include "ui/platform/messagebox.h"
+#include "ui/platform/qttexts.h"
 #include "ui/textedge.h"
 
 using namespace zet;
@@ -123,7 +127,9 @@ class TestFrmLista : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
-    FillCheckTable();
+    // The columns the window remembers go to a folder of the test's own.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("config"))));
+    InstallItalianQtTexts();
     const OpenResult opened = OpenArchive(ZET_PROGRAM_DIR "/");
     QVERIFY2(opened.archive.has_value(), "build the archive first (target comuni_archive)");
     main_ = std::make_unique<FrmZet>(*opened.archive);
@@ -308,6 +314,147 @@ class TestFrmLista : public QObject {
     // The list itself is left as it was.
     QCOMPARE(readBack(listPath()).size(), 8);
     QVERIFY(!readBack(listPath()).join('\n').contains("RSSMRA80A01H501U"));
+  }
+
+  // Qt's own words in the save dialog and in its question about a file that exists are Italian.
+  void saveDialogSpeaksItalian() {
+    open(listPath());
+    const QString existing = dir_.filePath(QStringLiteral("lista con codici.xlsx"));
+    QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("archivio")));
+    {
+      QFile file(existing);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("da non perdere");
+    }
+    QStringList labels, question, buttons;
+    WhenShown<QFileDialog>(this, [&](QFileDialog* dialog) {
+      for (const char* name : {"fileTypeLabel", "fileNameLabel", "lookInLabel"})
+        labels << Find<QLabel>(dialog, name)->text();
+      for (QAbstractButton* b : Find<QDialogButtonBox>(dialog, "buttonBox")->buttons())
+        labels << b->text();
+      // The kind of a folder in the list of files, filled in as the folder is read.
+      auto* files = Find<QTreeView>(dialog, "treeView");
+      const auto kindOf = [files](const QString& name) {
+        for (int r = 0; r < files->model()->rowCount(files->rootIndex()); ++r) {
+          if (files->model()->index(r, 0, files->rootIndex()).data().toString() == name)
+            return files->model()->index(r, 2, files->rootIndex()).data().toString();
+        }
+        return QString();
+      };
+      QTRY_VERIFY(!kindOf("archivio").isEmpty());
+      labels << kindOf("archivio");
+      WhenShown<QMessageBox>(this, [&](QMessageBox* box) {
+        question << box->text();
+        for (QAbstractButton* b : box->buttons()) buttons << b->text();
+        box->button(QMessageBox::No)->click();
+      });
+      static_cast<QDialog*>(dialog)->accept();  // the file exists: Qt asks before replacing it
+      dialog->reject();
+    });
+    {
+      const Deadline deadline("the save dialog and its question");
+      QTest::keyClick(table(), Qt::Key_S, Qt::ControlModifier);
+    }
+    QCOMPARE(labels, (QStringList{"File di tipo:", "&Nome del file:", "Cerca in:", "&Salva",
+                                  "Annulla", "Cartella"}));
+    QCOMPARE(question,
+             QStringList{QString::fromUtf8("lista con codici.xlsx esiste già.\nVuoi sostituirlo?")});
+    QCOMPARE(buttons, (QStringList{QString::fromUtf8("&Sì"), "&No"}));
+    QVERIFY(!list_->property("Saving").toBool());
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("da non perdere"));
+  }
+
+  // A workbook with a list on two sheets: the window asks which, and says the one it read.
+  void asksWhichSheet() {
+    const QString path = dir_.filePath(QStringLiteral("due mesi.xlsx"));
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, openpyxl\n"
+                                 "b = openpyxl.Workbook()\n"
+                                 "b.active.title = 'Note'\n"
+                                 "b.active.append(['Elenco del personale'])\n"
+                                 "for name, who in (('Gennaio', 'Rossi'), ('Febbraio', 'Bianchi')):\n"
+                                 "  s = b.create_sheet(name)\n"
+                                 "  s.append(['Aggiornato al 31/01/2026'])\n"
+                                 "  s.append(['Cognome', 'Nome', 'Data di nascita', 'Sesso', 'Comune', 'Prov.'])\n"
+                                 "  s.append([who, 'Mario', '01/01/1980', 'M', 'Roma', 'RM'])\n"
+                                 "b.save(sys.argv[1])\n"),
+                  path});
+    QVERIFY(python.waitForFinished(30000) && python.exitCode() == 0);
+    QStringList offered;
+    WhenShown<QDialog>(this, [&offered](QDialog* dialog) {
+      QCOMPARE(dialog->objectName(), QStringLiteral("FrmFoglio"));
+      auto* sheets = Find<QListWidget>(dialog, "LstFogli");
+      for (int i = 0; i < sheets->count(); ++i) offered << sheets->item(i)->text();
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sheets));
+      QTest::keyClick(sheets, Qt::Key_Down);
+      QTest::keyClick(sheets, Qt::Key_Return);
+    });
+    list_ = main_->OpenList(path);
+    const Deadline deadline("the sheet question and the list");
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QPushButton>(list_, "CmdSalva")->isEnabled(), 20000);
+    QCOMPARE(offered, (QStringList{"Gennaio", "Febbraio"}));
+    QCOMPARE(Find<QLabel>(list_, "LblFile")->text(),
+             QStringLiteral("Lista: due mesi.xlsx, foglio Febbraio"));
+    QCOMPARE(model()->rowCount(), 1);
+    QCOMPARE(cell("Bianchi", kCode), QStringLiteral("BNCMRA80A01H501A"));
+    QVERIFY(boxes_.isEmpty());
+  }
+
+  // Two columns that may both be the birth place refuse the list; "Colonne..." says which is,
+  // the list is computed again, and the same header is read so from then on.
+  void columnsChosenAndRemembered() {
+    const QString path = dir_.filePath(QStringLiteral("ufficio.csv"));
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("Cognome;Nome;Data di nascita;Sesso;Comune;Luogo di nascita;Provincia;Matricola\n"
+                 "Rossi;Mario;01/01/1980;M;Milano;Roma;RM;17\n");
+    }
+    open(path);
+    QTRY_COMPARE(boxes_.size(), 1);  // the refusal, naming both columns
+    QVERIFY2(FromCp1252(boxes_[0].text).contains("Luogo di nascita"), boxes_[0].text.c_str());
+    auto* colonne = Find<QPushButton>(list_, "CmdColonne");
+    QVERIFY(colonne->isEnabled());
+    QCOMPARE(colonne->text(), QStringLiteral("C&olonne..."));
+
+    QStringList shown;
+    WhenShown<FrmColonne>(this, [&shown](FrmColonne* dialog) {
+      // Each role a combo with its label, so a screen reader names it and Alt+letter reaches it.
+      for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (auto* combo = qobject_cast<QComboBox*>(label->buddy()))
+          shown << label->text() + ' ' + combo->currentText();
+      }
+      auto* comune = Find<QComboBox>(dialog, "Cmb_comune");
+      comune->setCurrentIndex(comune->findText("Luogo di nascita"));
+      Find<QPushButton>(dialog, "ok")->click();
+    });
+    {
+      const Deadline deadline("the columns dialog and the list again");
+      QTest::mouseClick(colonne, Qt::LeftButton);
+      QTRY_VERIFY_WITH_TIMEOUT(Find<QPushButton>(list_, "CmdSalva")->isEnabled(), 20000);
+    }
+    QCOMPARE(shown, (QStringList{"&Cognome: Cognome", "&Nome: Nome",
+                                 "&Data di nascita: Data di nascita", "&Sesso: Sesso",
+                                 "Co&mune di nascita: Comune",
+                                 "&Provincia: Provincia", "Stato &estero: (nessuna)",
+                                 "Codice del &luogo: (nessuna)", "Codice &fiscale: (nessuna)"}));
+    QCOMPARE(cell("Rossi", kCode), QStringLiteral("RSSMRA80A01H501U"));
+    QCOMPARE(list_->windowTitle(), QStringLiteral("Zet - Lista"));  // no longer refused
+    QVERIFY(!Find<QLineEdit>(list_, "TxtMotivo")->isVisible());
+    QCOMPARE(Find<QLabel>(list_, "LblColonne")->text(),
+             QStringLiteral("Colonne non usate: Comune, Matricola."));
+    QCOMPARE(boxes_.size(), 1);
+
+    // Opened again: the same header is read as chosen, with no refusal.
+    list_->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete list_;
+    open(path);
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(cell("Rossi", kCode), QStringLiteral("RSSMRA80A01H501U"));
   }
 
   void asksBeforeClosingWithUnsavedSettlements() {

@@ -134,7 +134,7 @@ class TestFrmVer : public QObject {
     for (const QAction* action : menu->actions())
       if (!action->isSeparator()) words << action->text().section(QLatin1Char('\t'), 0, 0);
     QCOMPARE(words, (QStringList{"&Copia", "Seleziona &tutto", "&Verifica un codice...",
-                               "Calcola una &lista..."}));
+                               "Calcola una &lista...", "A&ggiorna i comuni..."}));
     menu->findChild<QAction*>("verify-code")->trigger();
     menu->close();
     QTRY_VERIFY(w_->findChild<FrmVer*>() != nullptr);

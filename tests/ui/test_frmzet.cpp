@@ -101,7 +101,6 @@ class TestFrmZet : public QObject {
     const std::string bytes = WriteArchive(
         {{"H501", "00100", "RM", '#', "ROMA"}, {"H502", "10000", "TO", '#', "ROMAGNANO"}});
     std::ofstream(dir_.filePath("COMUNI.ZET").toStdString(), std::ios::binary) << bytes;
-    FillCheckTable();
     InstallItalianQtTexts();  // as the program does at start-up
   }
 

@@ -11,11 +11,13 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
 
+#include "announcements.h"
 #include "deadline.h"
 #include "ui/platform/help.h"
 #include "ui/platform/qttexts.h"
@@ -105,6 +107,33 @@ class TestHelp : public QObject {
 
     QTest::keyClick(HelpWindow(), Qt::Key_Escape);
     QVERIFY(!HelpWindow()->isVisible());
+  }
+
+  // Tab reaches a link and says it; Enter takes the caret to the heading it names, which is
+  // said, so the arrow keys read on from there.
+  void linksAreSaidAndLeadToTheirHeading() {
+    const QString path = dir_.filePath("ZET.HLP");
+    writeHelp(path,
+              "<html><body><p>Indice</p><ul><li><a href=\"#uno\">Primo</a></li>"
+              "<li><a href=\"#due\">Secondo</a></li></ul><p>testo</p>"
+              "<h3><a name=\"uno\"></a>Il primo capitolo</h3><p>uno</p>"
+              "<h3><a name=\"due\"></a>Il secondo capitolo</h3><p>due</p></body></html>");
+    RegisterHelpFile(path);
+    QTest::keyClick(field_, Qt::Key_F1);
+    auto* viewer = qobject_cast<QTextBrowser*>(HelpWindow());
+    QVERIFY(viewer);
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    Announcements heard;
+    QTest::keyClick(viewer, Qt::Key_Tab);
+    QTest::keyClick(viewer, Qt::Key_Tab);
+    QCOMPARE(heard.said, (QStringList{"Collegamento: Primo", "Collegamento: Secondo"}));
+    QTest::keyClick(viewer, Qt::Key_Return);
+    QTRY_COMPARE(heard.said.value(2), QStringLiteral("Il secondo capitolo"));
+    QCOMPARE(viewer->textCursor().block().text(), QStringLiteral("Il secondo capitolo"));
+    QVERIFY(!viewer->textCursor().hasSelection());
+    QTest::keyClick(viewer, Qt::Key_Down);
+    QCOMPARE(viewer->textCursor().block().text(), QStringLiteral("due"));
+    viewer->close();
   }
 
   // Missing, then put in place: the viewer says so at F1 and reads the file at the next opening.

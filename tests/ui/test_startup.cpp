@@ -5,12 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +58,13 @@ int HoldLock(const char* path) {
   while (std::getchar() != EOF) {
   }
   return 0;
+}
+
+// Run as a child of the test: a later start that finds the lock taken and hands over a list.
+int HandOver(const char* lockPath, const char* listPath) {
+  SingleInstance instance(QString::fromLocal8Bit(lockPath));
+  if (instance.acquire()) return 3;
+  return instance.handOver(QString::fromLocal8Bit(listPath)) ? 0 : 4;
 }
 
 }  // namespace
@@ -191,6 +201,81 @@ class TestStartup : public QObject {
     QVERIFY(next.acquire());
   }
 
+  // A later start with a list hands it to the program that runs, which opens it in a list window
+  // of its own each time; the later start ends at once with status 0 and no box.
+  void listHandedToTheRunningInstance() {
+    const std::string archive = ValidArchive();
+    SingleInstance mine(lockPath_);
+    Startup started = FormLoad("", folder(&archive), mine);
+    QVERIFY(started.window);
+    const QString list = tmp_.filePath(QStringLiteral("personale \u00e8 qui.csv"));
+    WriteFile(list, "cognome;nome;data di nascita;sesso;comune\nRossi;Mario;01/01/1980;M;Roma\n");
+    const auto listWindows = [&started] {
+      QStringList paths;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "FrmLista" && w->isVisible() && w->parent() == started.window.get())
+          paths << w->property("ListPath").toString();
+      return paths;
+    };
+    for (int time = 1; time <= 2; ++time) {
+      QProcess later;
+      later.start(QCoreApplication::applicationFilePath(), {"--hand-over", lockPath_, list});
+      QVERIFY(later.waitForStarted());
+      QTRY_VERIFY_WITH_TIMEOUT(later.state() == QProcess::NotRunning, 15000);
+      QCOMPARE(later.exitCode(), 0);
+      QTRY_COMPARE(listWindows().size(), time);
+    }
+    QCOMPARE(listWindows(), QStringList({list, list}));
+    QVERIFY(boxes_.isEmpty());
+  }
+
+  // What reaches the socket is a path to a regular file or nothing opens; a later start that
+  // cannot hand its list over shows the box, as one without a list does.
+  void handOverRefusesAllButARegularFile() {
+    const std::string archive = ValidArchive();
+    SingleInstance mine(lockPath_);
+    Startup started = FormLoad("", folder(&archive), mine);
+    QVERIFY(started.window);
+    const QString fifo = tmp_.filePath(QStringLiteral("tubo.csv"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString file = tmp_.filePath(QStringLiteral("vera.csv"));
+    WriteFile(file, "cognome;nome;data di nascita;sesso;comune\n");
+    const struct {
+      const char* what;
+      QByteArray request;
+    } cases[] = {
+        {"a folder", QFile::encodeName(tmp_.path()).toPercentEncoding() + '\n'},
+        {"a missing file", QFile::encodeName(tmp_.filePath("no.csv")).toPercentEncoding() + '\n'},
+        {"a pipe", QFile::encodeName(fifo).toPercentEncoding() + '\n'},
+        {"a device", "/dev/zero\n"},
+        {"a relative path", "vera.csv\n"},
+        {"a NUL inside", QFile::encodeName(file).toPercentEncoding() + "%00x\n"},
+        {"no end of line", QFile::encodeName(file).toPercentEncoding()},
+        {"a flood", QByteArray(64 * 1024, 'a') + '\n'},
+    };
+    for (const auto& c : cases) {
+      QLocalSocket socket;
+      socket.connectToServer(mine.socketPath());
+      QVERIFY2(socket.waitForConnected(2000), c.what);
+      socket.write(c.request);
+      // Answered "0", or dropped without an answer.
+      QTRY_VERIFY2_WITH_TIMEOUT(socket.canReadLine() ||
+                                    socket.state() == QLocalSocket::UnconnectedState,
+                                c.what, 10000);
+      if (socket.canReadLine()) QCOMPARE(socket.readLine(), QByteArray("0\n"));
+    }
+    QTest::qWait(50);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      QVERIFY2(w->objectName() != "FrmLista" || !w->isVisible(), qPrintable(w->property("ListPath").toString()));
+
+    SingleInstance later(lockPath_);
+    Startup second = FormLoad("", folder(&archive), later, tmp_.path());
+    QVERIFY(!second.window);
+    QCOMPARE(second.status, 1);
+    expectOnlyBox("ZET - tentativo di chiamata multipla", MsgIcon::Exclamation,
+                  QString::fromUtf8("Il programma ZET è già in esecuzione sul vostro sistema."));
+  }
+
   void archiveFailures_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("title");
@@ -306,7 +391,8 @@ class TestStartup : public QObject {
   }
 
   // The built program itself, on a desktop of its own: the exit status of each way out, the
-  // program folder through a symbolic link, the real lock, and centring with the frame.
+  // program folder through a symbolic link, the real lock, a list handed to the program that
+  // runs, and centring with the frame.
   void realProgram() {
     const QString zet = QStringLiteral(ZET_PROGRAM_DIR "/zet");
     if (!QFileInfo::exists(zet) || !QFileInfo::exists(ZET_PROGRAM_DIR "/COMUNI.ZET"))
@@ -359,6 +445,17 @@ screen=($(xwininfo -root | awk -F: '/^ *Width/ {w=$2} /^ *Height/ {h=$2} END {pr
   e2e_fail "not centred: ${w}x${h}+${x}+${y} on ${screen[0]}x${screen[1]}"
 echo "centred"
 
+# "Apri con" while the program runs: the list opens in it, in a window of its own, and this
+# start ends at once.
+cp "$1/tests/ui/data/lista.xlsx" "$work/personale del 2026.xlsx"
+e2e_start_program -- "$work/link/zet" --lista "$work/personale del 2026.xlsx"
+expect_exit "$E2E_PID" 0 "list handed over"
+e2e_wait_window '^Zet - Lista$'
+e2e_wait_active "$E2E_WID"
+echo "list opened in the first"
+e2e_key Escape
+e2e_wait_gone '^Zet - Lista$'
+
 e2e_start_program -- "$work/link/zet"
 second=$E2E_PID
 answer_box '^ZET - tentativo di chiamata multipla$'
@@ -375,7 +472,8 @@ expect_exit "$first" 0 "closed"
     const QString out = QString::fromLocal8Bit(bash.readAll());
     QVERIFY2(bash.exitStatus() == QProcess::NormalExit && bash.exitCode() == 0, qPrintable(out));
     for (const char* line :
-         {"missing archive: 1", "about: 0", "centred", "second instance: 1", "closed: 0"}) {
+         {"missing archive: 1", "about: 0", "centred", "list handed over: 0",
+          "list opened in the first", "second instance: 1", "closed: 0"}) {
       QVERIFY2(out.contains(line), qPrintable(out));
     }
   }
@@ -383,6 +481,10 @@ expect_exit "$first" 0 "closed"
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--hold-lock") == 0) return HoldLock(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "--hand-over") == 0) {
+    QCoreApplication app(argc, argv);
+    return HandOver(argv[2], argv[3]);
+  }
   QApplication app(argc, argv);
   TestStartup test;
   return QTest::qExec(&test, argc, argv);

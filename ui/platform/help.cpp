@@ -8,8 +8,11 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "ui/accessibility.h"
 #include "ui/icon.h"
@@ -35,6 +38,13 @@ class HelpViewer : public QTextBrowser {
     setOpenExternalLinks(false);
     setOpenLinks(true);  // links inside the help only
     DescribeDocument(this);
+    // Our own links lead to a heading in the same page: the caret goes there, so the arrow keys
+    // read on from the heading, and the heading is said.
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+      if (!url.hasFragment()) return;
+      // After the browser has followed the link itself.
+      QTimer::singleShot(0, this, [this, name = url.fragment()] { CaretToAnchor(name); });
+    });
     // First opening: in the middle of the screen, within it.
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
@@ -66,7 +76,15 @@ class HelpViewer : public QTextBrowser {
 
  protected:
   bool event(QEvent* event) override {
+    const bool tab = event->type() == QEvent::KeyPress &&
+                     (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab ||
+                      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backtab);
+    const QTextCursor before = textCursor();
     const bool handled = QTextBrowser::event(event);
+    // Tab and Maiusc+Tab go from link to link by selecting it, which a screen reader does not
+    // say for these keys: the link reached is said here.
+    if (tab && textCursor().hasSelection() && textCursor() != before)
+      Announce(this, QStringLiteral("Collegamento: ") + textCursor().selectedText().simplified());
     if (event->type() == QEvent::WindowActivate && sayWayOut_) {
       sayWayOut_ = false;
       Announce(this, windowTitle() + QStringLiteral(". ") + accessibleDescription());
@@ -84,6 +102,19 @@ class HelpViewer : public QTextBrowser {
 
  private:
   bool sayWayOut_ = false;
+
+  void CaretToAnchor(const QString& name) {
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        if (!it.fragment().charFormat().anchorNames().contains(name)) continue;
+        QTextCursor cursor(block);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        Announce(this, block.text().simplified());
+        return;
+      }
+    }
+  }
 
   static QString Unavailable(const QString& path, bool exists) {
     QString html = QStringLiteral("<h3>La guida in linea non &egrave; disponibile</h3><p>");

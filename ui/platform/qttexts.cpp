@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 
@@ -48,6 +50,13 @@ class ItalianQtTexts : public QTranslator {
         {QStringLiteral("Shift"), QStringLiteral("Maiusc")},
         {QStringLiteral("Del"), QStringLiteral("Canc")},
     };
+    // The file dialogs' kind of a folder: Debian's translations still have it under the name
+    // the class had in Qt 5.
+    static const QHash<QString, QString> files = {
+        {QStringLiteral("Folder"), QStringLiteral("Cartella")},
+        {QStringLiteral("Drive"), QStringLiteral("Unit\u00e0")},
+        {QStringLiteral("Unknown"), QStringLiteral("Sconosciuto")},
+    };
     const QLatin1StringView where(context ? context : "");
     const QString source = QString::fromUtf8(sourceText ? sourceText : "");
     // An empty answer leaves Qt's own English text.
@@ -55,6 +64,7 @@ class ItalianQtTexts : public QTranslator {
       return edit.value(source);
     if (where == QLatin1StringView("QScrollBar")) return scroll.value(source);
     if (where == QLatin1StringView("QShortcut")) return keys.value(source);
+    if (where == QLatin1StringView("QAbstractFileIconProvider")) return files.value(source);
     return {};
   }
 };
@@ -66,6 +76,14 @@ void InstallItalianQtTexts() {
   if (!app) return;
   static QPointer<QTranslator> installed;
   if (installed && installed->parent() == app) return;
+  // Qt's own dialogs (file dialogs, standard buttons) from Debian's translations of Qt; the words
+  // below come first, since they are asked last-installed first.
+  auto* debian = new QTranslator(app);
+  if (debian->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
+                   QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(debian);
+  else
+    delete debian;
   auto* texts = new ItalianQtTexts(app);
   QCoreApplication::installTranslator(texts);
   installed = texts;
