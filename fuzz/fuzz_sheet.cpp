@@ -1,7 +1,8 @@
 // Fuzz target: any bytes as the sheet of an .xlsx and as the table of an .ods, read as the list
 // core reads them, given new cells past each row's last and over its first, written back and read
-// again. Nothing may crash; a sheet that is read and written reads back with the new cells as
-// put and every other cell as it was.
+// again. Bytes that begin as a zip are the whole package (.xlsx and .ods), bytes that begin as an
+// OpenDocument content the whole content.xml. Nothing may crash; a sheet that is read and written
+// reads back with the new cells as put and every other cell as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lists/memory.h"
 #include "lists/package.h"
 #include "lists/workbook.h"
 
@@ -69,7 +71,22 @@ void Exercise(const std::string& package, bool ods) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  // A few bytes may claim gigabytes of cells: refused past a budget the fuzzer can afford.
+  static const bool budget = (zet::lists::SetCellBudget(std::size_t{256} << 20), true);
+  (void)budget;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (bytes.starts_with("PK")) {
+    Exercise(std::string(bytes), false);
+    Exercise(std::string(bytes), true);
+    return 0;
+  }
+  if (bytes.starts_with("<office:document-content")) {
+    Exercise(zet::testing::ZipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                                  {"content.xml", bytes}},
+                                 true),
+             true);
+    return 0;
+  }
   Exercise(zet::testing::XlsxOf(bytes), false);
   Exercise(OdsTableOf(bytes), true);
   return 0;

@@ -58,6 +58,7 @@ bool CsvReader::ReadHeader(std::vector<std::string>& fields) {
     if (c == '"') quoted = !quoted;
     if (!quoted && (c == '\n' || c == '\r')) {
       crlf_ = c == '\r' && Peek() == '\n';
+      cr_ = c == '\r' && !crlf_;
       if (crlf_) Next();
       break;
     }

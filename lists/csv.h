@@ -58,9 +58,9 @@ class CsvReader {
   // The record just read was an empty line.
   bool emptyLine() const { return emptyLine_; }
   std::uint64_t bytesRead() const { return consumed_; }
-  // What the header line showed: a byte order mark, and its line end ("\r\n" or "\n").
+  // What the header line showed: a byte order mark, and its line end ("\r\n", "\r" or "\n").
   bool hadBom() const { return bom_; }
-  std::string_view lineEnd() const { return crlf_ ? "\r\n" : "\n"; }
+  std::string_view lineEnd() const { return crlf_ ? "\r\n" : cr_ ? "\r" : "\n"; }
 
  private:
   int Next();  // a byte, or -1 at the end
@@ -87,6 +87,7 @@ class CsvReader {
   bool emptyLine_ = false;
   bool bom_ = false;
   bool crlf_ = false;
+  bool cr_ = false;  // a bare CR, as old Mac programs end lines
 };
 
 // Writes records with the given separator and line end, quoting a field only when it

@@ -14,6 +14,7 @@
 #include "lists/memory.h"
 #include "lists/output_file.h"
 #include "lists/table.h"
+#include "lists/text.h"
 #include "lists/workbook.h"
 
 namespace zet::lists {
@@ -56,7 +57,7 @@ CsvText ReadCsv(const std::string& bytes) {
   csv.bom = reader.hadBom();
   do {
     if (csv.cp1252) {
-      for (std::string& f : fields) f = Cp1252ToUtf8(f);
+      for (std::string& f : fields) f = CsvFieldToUtf8(f);
     }
     csv.records.push_back(fields);
     csv.lines.push_back(line);

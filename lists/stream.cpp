@@ -12,10 +12,13 @@
 namespace zet::lists {
 namespace {
 
-// Rows wait while the date order or the encoding is unknown; past this many bytes the encoding
-// is taken as UTF-8, past the larger bound the order as day-first.
+// Rows wait while the date order or the encoding is unknown; past this many bytes of memory the
+// encoding is taken as UTF-8, past the larger bound the order as day-first.
 constexpr std::size_t kEncodingWait = 1 << 20;
-constexpr std::size_t kOrderWait = 64 << 20;
+constexpr std::size_t kOrderWait = 16 << 20;
+
+// What a text holds in memory beside itself: nothing while it fits inside.
+std::size_t Heap(const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; }
 
 bool Ascii(const std::vector<std::string>& fields) {
   for (const std::string& f : fields) {
@@ -109,9 +112,8 @@ class Stream {
       RowResult result = core_->Compute(row);
       Count(result);
       if (Waiting()) {
-        waitingBytes_ += 64;
-        for (const std::string& f : fields) waitingBytes_ += f.size();
         waiting_.push_back({fields, std::move(result), emptyLine});
+        waitingBytes_ += Held(waiting_.back());
         if (!encodingKnown_ && waitingBytes_ > kEncodingWait) encodingKnown_ = true;
         if (!orderKnown_ && waitingBytes_ > kOrderWait && monthFirst_ == 0) orderKnown_ = true;
         if (!Waiting()) Release();
@@ -162,6 +164,18 @@ class Stream {
   }
 
   bool Waiting() const { return !orderKnown_ || !encodingKnown_; }
+
+  // All a waiting row holds, its own strings and vectors counted.
+  static std::size_t Held(const struct Waiting& w) {
+    std::size_t bytes = sizeof w + w.fields.capacity() * sizeof(std::string) + Heap(w.result.code) +
+                        Heap(w.result.message) + Heap(w.result.verdict) +
+                        w.result.candidates.capacity() * sizeof(Candidate) +
+                        w.result.suggestions.capacity() * sizeof(std::string);
+    for (const std::string& f : w.fields) bytes += Heap(f);
+    for (const std::string& s : w.result.suggestions) bytes += Heap(s);
+    for (const Candidate& c : w.result.candidates) bytes += Heap(c.line) + Heap(c.place);
+    return bytes;
+  }
 
   StreamOutcome Finish() {
     out_.warnings = shape_.warnings;

@@ -15,6 +15,10 @@ std::string ToCp1252(std::string_view text) {
   return TypedToCp1252(IsUtf8(text) ? std::string(text) : Cp1252ToUtf8(text));
 }
 
+std::string CsvFieldToUtf8(std::string_view field) {
+  return IsUtf8(field) ? std::string(field) : Cp1252ToUtf8(field);
+}
+
 namespace {
 
 bool ShowsNothing(char32_t cp) {

@@ -11,6 +11,11 @@ namespace zet::lists {
 // spreadsheets save lists, and read the same way.
 std::string ToCp1252(std::string_view text);
 
+// A CSV field as text, the one reading of a CSV's encoding for the window and zet-cf: valid UTF-8
+// as it is, anything else as Windows-1252, as older spreadsheets save lists. Field by field: a
+// UTF-8 list with one stray Windows-1252 byte keeps its other letters.
+std::string CsvFieldToUtf8(std::string_view field);
+
 // The character of `given` (a field as the command line or the list gave it) that became the
 // Windows-1252 character `refused`, as a person reads it: itself in UTF-8, or U+XXXX for one
 // that shows nothing (a control, a space of another width).

@@ -395,12 +395,19 @@ bool StreamReader::Parse(std::initializer_list<std::string_view> pieces) {
   XML_SetEntityDeclHandler(parser, &StreamReader::Entity);
   XML_SetXmlDeclHandler(parser, &StreamReader::Declaration);
   bool ok = true;
-  // Expat copies what it is given into a buffer of its own: small pieces stay in the cache.
-  constexpr std::size_t kChunk = 1 << 18;
+  // Expat copies what it is given into a buffer of its own: small pieces stay in the cache. A
+  // token that does not end in a piece (a long comment) is scanned again from its start with the
+  // next: a piece that gave no event is followed by one twice as long, so that the scans add up
+  // to a few times the token, not its square.
+  constexpr std::size_t kChunk = 1 << 18, kLargest = std::size_t{1} << 30;
+  std::size_t chunk = kChunk;
   for (const std::string_view xml : pieces) {
-    for (std::size_t at = 0; ok && at < xml.size(); at += kChunk) {
-      const std::size_t n = std::min(kChunk, xml.size() - at);
+    for (std::size_t at = 0; ok && at < xml.size();) {
+      const std::size_t n = std::min(chunk, xml.size() - at);
+      const std::uint64_t before = events_;
       ok = XML_Parse(parser, xml.data() + at, static_cast<int>(n), 0) == XML_STATUS_OK;
+      at += n;
+      chunk = events_ != before ? kChunk : std::min(chunk * 2, kLargest);
     }
   }
   ok = ok && XML_Parse(parser, nullptr, 0, 1) == XML_STATUS_OK && !refused_;
@@ -440,10 +447,12 @@ void StreamReader::Declaration(void* self, const char*, const char* encoding, in
 }
 
 void StreamReader::Start(void* self, const char* name, const char** attributes) {
+  ++static_cast<StreamReader*>(self)->events_;
   static_cast<StreamReader*>(self)->OnStart(LocalName(name), attributes);
 }
 
 void StreamReader::End(void* self, const char* name) {
+  ++static_cast<StreamReader*>(self)->events_;
   static_cast<StreamReader*>(self)->OnEnd(LocalName(name));
 }
 

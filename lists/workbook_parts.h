@@ -132,6 +132,7 @@ class StreamReader {
   static void Text(void* self, const char* text, int length);
 
   void* parser_ = nullptr;
+  std::uint64_t events_ = 0;  // elements begun and ended
   std::string* into_ = nullptr;
   bool refused_ = false;
 };

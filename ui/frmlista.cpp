@@ -25,6 +25,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "ui/accessibility.h"
@@ -245,6 +247,7 @@ FrmLista::FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path,
 }
 
 FrmLista::~FrmLista() {
+  if (worker_ && !saving_) LetGo();
   if (worker_) {
     work_->stop = true;
     worker_->wait();
@@ -267,32 +270,40 @@ void FrmLista::Start() {
   work_->reading = reading_;
   // The worker holds its own share: it may end after the window has gone.
   worker_ = QThread::create([work = work_, archive = archive_, path = path_] {
-    ListReading& reading = work->reading;
-    // A workbook's sheet is always named: asked for when several hold a list.
-    if (reading.sheet.isEmpty()) {
-      const QStringList sheets = ListSession::SheetsWithList(path);
-      if (sheets.size() > 1) {
-        work->sheets = sheets;
+    try {
+      ListReading& reading = work->reading;
+      // A workbook's sheet is always named: asked for when several hold a list.
+      if (reading.sheet.isEmpty()) {
+        const QStringList sheets = ListSession::SheetsWithList(path);
+        if (sheets.size() > 1) {
+          work->sheets = sheets;
+          return;
+        }
+        if (!sheets.isEmpty()) reading.sheet = sheets.front();
+      }
+      QString refusal;
+      std::unique_ptr<ListSession> session =
+          ListSession::Open(*archive, path, reading, refusal, work->header);
+      // The columns the user chose before for this same header row.
+      if (reading.columns.isEmpty() && work->header.found()) {
+        reading.columns = RememberedColumns(work->header.names);
+        if (!reading.columns.isEmpty())
+          session = ListSession::Open(*archive, path, reading, refusal, work->header);
+      }
+      if (!session) {
+        work->refusal = refusal;
         return;
       }
-      if (!sheets.isEmpty()) reading.sheet = sheets.front();
+      work->total = session->Rows();
+      session->Compute(work->done, work->stop);
+      work->session = std::move(session);
+    } catch (const std::bad_alloc&) {
+      work->session.reset();
+      work->refusal = QStringLiteral("Memoria insufficiente: la lista non si pu\u00F2 leggere.");
+    } catch (const std::length_error&) {
+      work->session.reset();
+      work->refusal = QStringLiteral("Memoria insufficiente: la lista non si pu\u00F2 leggere.");
     }
-    QString refusal;
-    std::unique_ptr<ListSession> session =
-        ListSession::Open(*archive, path, reading, refusal, work->header);
-    // The columns the user chose before for this same header row.
-    if (reading.columns.isEmpty() && work->header.found()) {
-      reading.columns = RememberedColumns(work->header.names);
-      if (!reading.columns.isEmpty())
-        session = ListSession::Open(*archive, path, reading, refusal, work->header);
-    }
-    if (!session) {
-      work->refusal = refusal;
-      return;
-    }
-    work->total = session->Rows();
-    session->Compute(work->done, work->stop);
-    work->session = std::move(session);
   });
   worker_->setObjectName(QStringLiteral("zet-lista"));
   connect(worker_, &QThread::finished, this, &FrmLista::Finished);
@@ -334,8 +345,27 @@ void FrmLista::Poll() {
   if (percent > 0 && done < total) say(QStringLiteral("Calcolo: %1%").arg(percent));
 }
 
+void FrmLista::LetGo() {
+  // It holds its own share of all it uses; nothing of it reaches this window any more.
+  work_->stop = true;
+  disconnect(worker_, nullptr, this, nullptr);
+  connect(worker_, &QThread::finished, worker_, &QObject::deleteLater);
+  worker_ = nullptr;
+}
+
 void FrmLista::Stop() {
   if (!worker_) return;
+  if (work_->total < 0 && !saving_) {
+    // A file being read cannot be stopped part-way: it is let go, and the window is free.
+    LetGo();
+    poll_->stop();
+    CmdStop->setEnabled(false);
+    PrgLista->setRange(0, 1);
+    PrgLista->setValue(0);
+    LblStato->setText(QStringLiteral("Lettura interrotta."));
+    Announce(LblStato->text());
+    return;
+  }
   work_->stop = true;
   stopped_ = true;
   LblStato->setText(QStringLiteral("Interruzione..."));
@@ -659,6 +689,7 @@ void FrmLista::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  if (worker_ && !saving_) LetGo();
   if (worker_) {
     work_->stop = true;
     worker_->wait();

@@ -56,6 +56,7 @@ class FrmLista : public QWidget {
   void ChooseColumns();  // "Colonne..."
   void Poll();       // the worker's progress, a few times a second
   void Finished();   // the worker is done: the table, or the refusal
+  void LetGo();      // the reading or computing worker left to end by itself, unwaited
   void Stop();
   void Save();       // Ctrl+S
   // Starts writing the list with its codes to `path` on the worker; false when it cannot start

@@ -13,6 +13,8 @@
 #include "lists/document.h"
 #include "lists/memory.h"
 #include "lists/package.h"
+#include "lists/real_archive.h"
+#include "lists/stream.h"
 #include "lists/workbook.h"
 
 namespace {
@@ -204,6 +206,57 @@ TEST(HostileFiles, NoRegularFileNoReading) {
   std::filesystem::remove_all(dir);
   EXPECT_EQ(zet::lists::Document::Open("lista.fods").refusal,
             "lista.fods: un foglio .fods non si legge; salvarlo come .ods");
+}
+
+// What zet-cf streams, as bytes.
+std::string Streamed(const std::string& list) {
+  std::string out;
+  std::size_t at = 0;
+  const zet::lists::StreamOutcome outcome = zet::lists::StreamList(
+      zet::testing::Image(),
+      [&](char* buffer, std::size_t size) {
+        const std::size_t n = std::min(size, list.size() - at);
+        list.copy(buffer, n, at);
+        at += n;
+        return n;
+      },
+      [&](std::string_view bytes) { out.append(bytes); }, {});
+  EXPECT_EQ(outcome.refusal, "");
+  return out;
+}
+
+// One reading of a CSV's encoding: a UTF-8 list with one stray Windows-1252 byte gets the same
+// code in the window as in zet-cf, the UTF-8 letters kept.
+TEST(HostileFiles, TheWindowAndZetCfReadOneEncoding) {
+  const std::string list =
+      "cognome;nome;data;sesso;comune\n"
+      "L\xC3\x92;Mario;01/01/1980;M;Roma\n"
+      "Rossi;Nicol\xF2;01/01/1980;M;Roma\n";
+  const zet::lists::OpenOutcome opened = zet::lists::Document::FromBytes(list, "lista.csv");
+  ASSERT_TRUE(opened.document) << opened.refusal;
+  opened.document->ComputeAll(zet::testing::Image());
+  const std::string streamed = Streamed(list);
+  for (std::size_t r = 0; r < 2; ++r) {
+    const std::string& code = opened.document->result(r).code;
+    EXPECT_FALSE(code.empty()) << r;
+    EXPECT_NE(streamed.find(";" + code + ";"), std::string::npos) << code << "\n" << streamed;
+  }
+  EXPECT_EQ(opened.document->row(0).fields[0], "L\xC3\x92");
+  EXPECT_EQ(opened.document->result(0).code.substr(0, 3), "LOX");
+}
+
+// A list whose lines end in a bare CR comes back with them, from the window and from zet-cf.
+TEST(HostileFiles, ACarriageReturnListKeepsItsLineEnds) {
+  const std::string list = "cognome;nome;data;sesso;comune\rRossi;Mario;01/01/1980;M;Roma\r";
+  const std::string streamed = Streamed(list);
+  EXPECT_EQ(streamed.find('\n'), std::string::npos) << streamed;
+  EXPECT_NE(streamed.find("RSSMRA80A01H501U"), std::string::npos) << streamed;
+  const zet::lists::OpenOutcome opened = zet::lists::Document::FromBytes(list, "lista.csv");
+  ASSERT_TRUE(opened.document) << opened.refusal;
+  opened.document->ComputeAll(zet::testing::Image());
+  std::string failure;
+  const std::string saved = opened.document->Bytes(zet::lists::Kind::Csv, failure);
+  EXPECT_EQ(saved, streamed);
 }
 
 }  // namespace

@@ -527,6 +527,8 @@ class TestFrmLista : public QObject {
       file.write(text);
     }
     list_ = main_->OpenList(path);
+    // Once read: a stop while the file is still read lets the reading go, with no list shown.
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QLabel>(list_, "LblStato")->text().startsWith("Calcolo:"), 60000);
     Find<QPushButton>(list_, "CmdStop")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!list_->property("Computing").toBool(), 60000);
     QVERIFY2(Find<QLabel>(list_, "LblStato")->text().startsWith("Calcolo interrotto"),
@@ -538,6 +540,37 @@ class TestFrmLista : public QObject {
     delete list_;
     list_ = main_->OpenList(path);
     const Deadline deadline("a window closed while computing");
+    QVERIFY(list_->close());
+  }
+
+  void aLongReadingIsLetGo() {
+    // A workbook that is mostly one comment of 100 MB: seconds to read.
+    const QString path = dir_.filePath(QStringLiteral("commento.xlsx"));
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile\n"
+                                 "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                 "  z.writestr('xl/workbook.xml', '<workbook xmlns:r=\"r\"><sheets>"
+                                 "<sheet name=\"F\" r:id=\"a\"/></sheets></workbook>')\n"
+                                 "  z.writestr('xl/_rels/workbook.xml.rels', '<Relationships>"
+                                 "<Relationship Id=\"a\" Target=\"worksheets/s.xml\"/></Relationships>')\n"
+                                 "  z.writestr('xl/worksheets/s.xml', '<worksheet><sheetData/><!-- ' + "
+                                 "'x' * 100000000 + ' --></worksheet>')\n"),
+                  path});
+    QVERIFY(python.waitForFinished(60000) && python.exitCode() == 0);
+    // Interrompi while it is read: the window is free at once, the reading left to end.
+    list_ = main_->OpenList(path);
+    QVERIFY(list_);
+    Find<QPushButton>(list_, "CmdStop")->click();
+    QCOMPARE(Find<QLabel>(list_, "LblStato")->text(), QStringLiteral("Lettura interrotta."));
+    QVERIFY(!list_->property("Computing").toBool());
+    QVERIFY(boxes_.isEmpty());
+    QVERIFY(list_->close());
+    // Chiudi while it is read: closed without waiting for the reading.
+    list_ = main_->OpenList(path);
+    QVERIFY(list_);
+    QVERIFY(list_->property("Computing").toBool());
     QVERIFY(list_->close());
   }
 };
