@@ -227,21 +227,6 @@ AnprRow RowOf(const Record& record) {
   return row;
 }
 
-std::string DayBefore(std::string_view iso) {
-  std::optional<CivilDate> d = IsoDate(iso);
-  if (!d) return {};
-  if (--d->day == 0) {
-    if (--d->month == 0) {
-      d->month = 12;
-      --d->year;
-    }
-    d->day = DaysInMonth(d->month, LeapYear(d->year));
-  }
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d->year, d->month, d->day);
-  return text;
-}
-
 bool InForce(const Place& place) {
   return place.record.Status == '#' || place.record.Status == 'c';
 }
@@ -396,31 +381,40 @@ MergedArchive MergeAnpr(const ArchiveImage& current, const AnprFile& file) {
 
   std::set<std::string> covered;
   for (const Place& p : comuni.places) covered.insert(p.record.Code);
-  // A comune keeps its postal code across a new name or province.
+  // A comune keeps its postal code across a new name or province; a ceased one keeps its last,
+  // for a comune formed from it.
   std::map<std::string, std::string> capOf;
   for (const Place& p : before) {
-    if (p.record.Status != 'e' && InForce(p) && p.record.Cap != kBlankCap) {
+    if (p.record.Status == 'e' || p.record.Cap == kBlankCap) continue;
+    if (InForce(p)) {
+      capOf[p.record.Code] = p.record.Cap;
+    } else {
       capOf.emplace(p.record.Code, p.record.Cap);
     }
   }
+  // Which comuni formed which is known only where the archive records the merger: the day and
+  // the province cannot tell it, so nothing else is taken for it.
+  const std::vector<Origin> origins = ReadOrigins(current);
   for (Place& p : comuni.places) {
     if (!InForce(p)) continue;
     if (const auto it = capOf.find(p.record.Code); it != capOf.end()) {
       p.record.Cap = it->second;
       continue;
     }
-    // A new comune: the postal code its sources share (comuni of its province that ended the
-    // day before it began), and none when they differ or none is known.
+    // A new comune: the postal code its recorded sources share, and none when they differ, one
+    // is unknown, or the merger is not recorded.
     std::set<std::string> caps;
-    bool unknown = false;
-    const std::string eve = DayBefore(p.validFrom);
-    for (const Place& q : comuni.places) {
-      if (q.record.Status != 'a' || q.validTo != eve || q.record.Prov != p.record.Prov) continue;
-      const auto cap = capOf.find(q.record.Code);
-      if (cap == capOf.end()) {
-        unknown = true;
-      } else {
-        caps.insert(cap->second);
+    bool unknown = true;
+    for (const Origin& origin : origins) {
+      if (origin.code != p.record.Code) continue;
+      unknown = origin.formedFrom.empty();
+      for (const std::string& source : origin.formedFrom) {
+        const auto cap = capOf.find(source);
+        if (cap == capOf.end()) {
+          unknown = true;
+        } else {
+          caps.insert(cap->second);
+        }
       }
     }
     if (!unknown && caps.size() == 1) p.record.Cap = *caps.begin();
@@ -485,6 +479,7 @@ MergedArchive MergeAnpr(const ArchiveImage& current, const AnprFile& file) {
     }
   }
   merged.bytes = ArchiveOf(merged.places);
+  if (!origins.empty()) merged.bytes += OriginSection(origins);
   return merged;
 }
 

@@ -127,10 +127,11 @@ TEST(AnprFile, RefusesWhatIsNotItsFileNamingTheLine) {
   }
 }
 
-// The places of data/places.csv before the changes after May 2023, as an archive.
+// The places of data/places.csv before the changes after May 2023, as an archive, with the
+// merger the newer edition brings recorded, as a release records the mergers it knows.
 const std::string& ArchiveOfMay() {
-  static const std::string bytes =
-      zet::BuildComuniArchive(zet::testing::PlacesBeforeLaterChanges());
+  static const std::string bytes = zet::BuildComuniArchive(
+      zet::testing::PlacesBeforeLaterChanges(), "code,valid_from,formed_from\nM436,2024-01-22,I879 D902\n");
   return bytes;
 }
 
