@@ -168,7 +168,7 @@ done
 
 # The command line's --help and its manual page name the same options.
 options() { grep -oE '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' | sed 's/^[^-]*//' | sort -u; }
-help_options=$(for cmd in "" calcola verifica omocodici lotto; do
+help_options=$(for cmd in "" calcola verifica omocodici lotto archivio "archivio aggiorna" "archivio info" "archivio ripristina"; do
   "$root/usr/bin/zet-cf" $cmd --help; done 2>&1 | options)
 page_options=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/usr/share/man/man1/zet-cf.1.gz" | options)
 [ "$help_options" = "$page_options" ] || e2e_fail "zet-cf --help and zet-cf(1) differ:"$'\n'"$(
