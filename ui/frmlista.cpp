@@ -314,7 +314,8 @@ void FrmLista::Start() {
   }
   poll_->start();
   sinceSaid_.start();
-  sayAfterMs_ = kProgressEveryMs;
+  // A list that takes a while to read is said to be read soon, then every few seconds.
+  sayAfterMs_ = kFirstShareMs;
   worker_->start();
   // While it computes, the keys are on the one thing that works, and a screen reader says it.
   CmdStop->setFocus(Qt::OtherFocusReason);
