@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "calc/place_name.h"
 #include "engine/text1252.h"
 #include "ui/textedge.h"
 
@@ -531,8 +532,8 @@ void DescribeSelectionDialog(QListWidget* list, QLabel* heading, QLabel* instruc
 }
 
 QString SpokenPlace(const ComuneRecord& record) {
-  std::string spoken(TrimBlanks(record.Name));
-  if (!TrimBlanks(record.Prov).empty()) spoken += " (" + record.Prov + ")";
+  // As written, so that a speech synthesiser says FORLÌ rather than a backquote.
+  std::string spoken = calc::PlaceLabel(record);
   if (!TrimBlanks(record.Cap).empty()) spoken += " " + std::string(TrimBlanks(record.Cap));
   return FromCp1252(spoken);
 }

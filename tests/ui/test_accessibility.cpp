@@ -278,7 +278,9 @@ class TestAccessibility : public QObject {
         {"FRANCIA", "  ", "00000", "FRANCIA 00000"},
         {"SOVIZZO", "VI", "     ", "SOVIZZO (VI)"},
         {"SANT'ANGELO", "AV", "     ", "SANT'ANGELO (AV)"},
-        {"FORLI`", "FC", "47121", "FORLI` (FC) 47121"},
+        {"FORLI`", "FC", "47121", "FORL\xCC (FC) 47121"},
+        {"SANT'AGATA DE` GOTI", "BN", "82019", "SANT'AGATA DE' GOTI (BN) 82019"},
+        {"PERU`", "  ", "00000", "PER\xD9 00000"},
     };
     for (const auto& c : cases) {
       ComuneRecord record;
