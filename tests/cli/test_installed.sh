@@ -28,7 +28,7 @@ cmp "$prefix/out.csv" "$here/data/spreadsheet.expected.csv" || fail "lotto's lis
 status=0
 zet-cf lotto <"$here/data/spreadsheet.csv" >"$prefix/piped.csv" 2>"$prefix/err" || status=$?
 # Standard error holds the summary alone.
-summary="zet-cf: 10 righe: 5 ok, 2 errore, 1 ambiguo, 1 non_trovato, 1 vuote"
+summary="zet-cf: 10 righe: 5 ok, 2 errore, 1 ambiguo, 1 non_trovato, 1 vuote; colonne non usate: Reparto, Note"
 [ "$status" = 1 ] && [ "$(cat "$prefix/err")" = "$summary" ] ||
   fail "lotto through pipes: $status, $(cat "$prefix/err")"
 cmp "$prefix/piped.csv" "$here/data/spreadsheet.expected.csv" || fail "lotto through pipes differs"
