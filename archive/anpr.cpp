@@ -349,10 +349,10 @@ AnprComuni ComuniOf(const AnprFile& file) {
     for (const Group& g : groups) {
       const char status = g.state != 'C' ? '#' : (!inForce && &g == last ? 'a' : 'd');
       const std::string statusText(1, status);
-      const auto add = [&](const std::string& name) {
+      const auto add = [&, &placeCode = code](const std::string& name) {
         try {
           out.places.push_back(CheckedPlace(
-              g.line, {code, name, g.province, kBlankCap, statusText, g.from, g.to}));
+              g.line, {placeCode, name, g.province, kBlankCap, statusText, g.from, g.to}));
         } catch (const PlaceListError& e) {
           throw AnprError(e.line(), e.what());
         }
