@@ -162,21 +162,13 @@ bool Totals(const std::vector<Field>& record, const ColumnMap& at) {
   return numbers > 0 && labels <= 1;
 }
 
-// A date serial as a date cell reads: gg/mm/aaaa; empty when no day of the calendar.
+// A number in the date column as a date cell reads: gg/mm/aaaa; empty when no day.
 std::string SerialDate(std::string_view text, DateSystem system) {
   const std::string number(TrimBlanks(text));
   char* end = nullptr;
   const double serial = std::strtod(number.c_str(), &end);
-  if (end == number.c_str() || *end != '\0' || !(serial >= 1 && serial < 2958466)) return {};
-  const auto days = static_cast<long long>(std::floor(serial));
-  const long long unix = system == DateSystem::From1904 ? days - 24107
-                         : days < 60                    ? days - 25568
-                                                        : days - 25569;
-  int y = 0, m = 0, d = 0;
-  parts::CivilFromDays(unix, y, m, d);
-  char out[16];
-  std::snprintf(out, sizeof out, "%02d/%02d/%04d", d, m, y);
-  return out;
+  if (end == number.c_str() || *end != '\0') return {};
+  return parts::SerialDayText(serial, system == DateSystem::From1904);
 }
 
 std::string_view DateOf(const Cell& c, DateSystem system, std::string& serial) {

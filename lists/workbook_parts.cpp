@@ -325,6 +325,19 @@ std::string DayText(int y, int m, int d) {
   return buffer;
 }
 
+std::string SerialDayText(double serial, bool from1904) {
+  constexpr double kLast1900 = 2958465, kLast1904 = kLast1900 - 1462;
+  if (!std::isfinite(serial) || serial < (from1904 ? 0 : 1) ||
+      serial >= (from1904 ? kLast1904 : kLast1900) + 1 || (!from1904 && std::floor(serial) == 60)) {
+    return {};
+  }
+  const auto days = static_cast<long long>(std::floor(serial));
+  const long long unix = from1904 ? days - 24107 : (days < 60 ? days - 25568 : days - 25569);
+  int y = 0, m = 0, d = 0;
+  CivilFromDays(unix, y, m, d);
+  return DayText(y, m, d);
+}
+
 std::string NumberText(std::string_view raw) {
   char* end = nullptr;
   const std::string s(raw);

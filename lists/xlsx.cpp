@@ -256,18 +256,9 @@ class Xlsx : public Workbook {
       if (hasValue) cell = {CellType::Other, value == "1" || value == "true" ? "VERO" : "FALSO"};
     } else if (hasValue) {
       if (style < dateStyle_.size() && dateStyle_[style]) {
-        const double serial = std::strtod(value.c_str(), nullptr);
-        // Up to 31/12/9999. In the 1900 system serial 1 is 1900-01-01, 0 the 0th of January and
-        // 60 the 29th of February 1900, days that never were: numbers, not dates.
-        constexpr double kLast1900 = 2958465, kLast1904 = kLast1900 - 1462;
-        if (std::isfinite(serial) && serial >= (date1904_ ? 0 : 1) &&
-            serial < (date1904_ ? kLast1904 : kLast1900) + 1 &&
-            (date1904_ || std::floor(serial) != 60)) {
-          const auto days = static_cast<long long>(std::floor(serial));
-          const long long unix = date1904_ ? days - 24107 : (days < 60 ? days - 25568 : days - 25569);
-          int y, m, d;
-          CivilFromDays(unix, y, m, d);
-          cell = {CellType::Date, DayText(y, m, d)};
+        std::string day = SerialDayText(std::strtod(value.c_str(), nullptr), date1904_);
+        if (!day.empty()) {
+          cell = {CellType::Date, std::move(day)};
         } else {
           cell = {CellType::Number, NumberText(value)};
         }

@@ -2,8 +2,6 @@
 // ANPR edition used at once by the other commands, refusals that leave the archive as it was,
 // the installed archive back.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,21 +9,13 @@
 #include "archive/anpr.h"
 #include "archive/anpr_editions.h"
 #include "archive/fixture.h"
+#include "run_shell.h"
 
 namespace {
 
+using zet::testing::Quote;
+using zet::testing::Ran;
 using zet::testing::TempDir;
-
-struct Ran {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Quote(const std::string& arg) {
-  std::string q = "'";
-  for (const char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 class Archivio : public ::testing::Test {
  protected:
@@ -33,13 +23,7 @@ class Archivio : public ::testing::Test {
   Ran Run(const std::vector<std::string>& args, const std::string& before = "") {
     std::string command = before + "XDG_DATA_HOME=" + Quote(data_.path()) + " " + Quote(ZET_CF);
     for (const std::string& a : args) command += " " + Quote(a);
-    command += " </dev/null >" + Quote(io_ / "out") + " 2>" + Quote(io_ / "err");
-    Ran r;
-    const int raw = std::system(("sh -c " + Quote(command)).c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = zet::testing::ReadText(io_ / "out");
-    r.err = zet::testing::ReadText(io_ / "err");
-    return r;
+    return zet::testing::RunShell("sh -c " + Quote(command + " </dev/null"), io_.path());
   }
   std::string File(const std::string& name, const std::string& bytes) {
     zet::testing::WriteFile(io_ / name, bytes);

@@ -12,42 +12,22 @@
 #include <vector>
 
 #include "archive/fixture.h"
+#include "run_shell.h"
 #include "window_core.h"
 
 namespace {
 
+using zet::testing::Quote;
+using zet::testing::ReadFile;
+using zet::testing::Ran;
 using zet::testing::TempDir;
-
-struct Ran {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Quote(const std::string& arg) {
-  std::string q = "'";
-  for (const char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 Ran ZetCf(const std::vector<std::string>& args, const std::string& input = "") {
   static const TempDir dir;
   zet::testing::WriteFile(dir / "in", input);
   std::string command = Quote(ZET_CF);
   for (const std::string& a : args) command += " " + Quote(a);
-  command += " <" + Quote(dir / "in") + " >" + Quote(dir / "out") + " 2>" + Quote(dir / "err");
-  Ran r;
-  const int raw = std::system(command.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = ReadFile(dir / "out");
-  r.err = ReadFile(dir / "err");
-  return r;
+  return zet::testing::RunShell(command + " <" + Quote(dir / "in"), dir.path());
 }
 
 struct Case {

@@ -85,6 +85,56 @@ e2e_poll() {
   done
 }
 
+# A print scheduler of the test's own, everything under `dir` (socket included), so neither the
+# system's configuration nor a scheduler already running is touched; CUPS_SERVER points at it.
+# Needs root (the scheduler runs its backends as lp). Echoes nothing; fails with cupsd's words.
+e2e_start_cups() {
+  local dir=$1
+  chmod 755 "$dir"  # filters run as the user lp and must reach the spool
+  mkdir -p "$dir/etc/ppd" "$dir/spool/tmp" "$dir/cache" "$dir/state" "$dir/log"
+  cat >"$dir/etc/cups-files.conf" <<CONF
+ServerRoot $dir/etc
+RequestRoot $dir/spool
+TempDir $dir/spool/tmp
+CacheDir $dir/cache
+StateDir $dir/state
+AccessLog $dir/log/access_log
+ErrorLog $dir/log/error_log
+PageLog $dir/log/page_log
+Printcap $dir/printcap
+SystemGroup root
+FileDevice Yes
+CONF
+  cat >"$dir/etc/cupsd.conf" <<CONF
+Listen $dir/cups.sock
+Browsing No
+WebInterface No
+LogLevel info
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow localhost
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+  export CUPS_SERVER=$dir/cups.sock
+  unset PRINTER LPDEST  # they would override the default queue
+  /usr/sbin/cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" \
+    >"$dir/log/cupsd.out" 2>&1 &
+  _e2e_remember $!
+  # lpstat -r succeeds whether or not the scheduler answers: its words tell.
+  _scheduler_up() { [ "$(lpstat -r 2>&1)" = "scheduler is running" ]; }
+  e2e_poll "$E2E_TIMEOUT" _scheduler_up || {
+    cat "$dir/log/cupsd.out" >&2
+    sed 's/^/[e2e]   /' "$dir/log/error_log" >&2 2>/dev/null
+    e2e_fail "cupsd did not start: $(lpstat -r 2>&1)"
+  }
+}
+
 _e2e_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 e2e_start_desktop() {

@@ -34,7 +34,6 @@ speechd_pid=
 bus_pid=
 orca_pid=
 
-cupsd_pid=
 cups_dir=
 
 # Before the harness's own cleanup: Orca, then the speech server, then what the session bus
@@ -49,14 +48,13 @@ _descendants() {
 orca_cleanup() {
   set +e
   local pid
-  for pid in $orca_pid $speechd_pid $( [ -n "$bus_pid" ] && _descendants "$bus_pid") $bus_pid \
-    $cupsd_pid; do
+  for pid in $orca_pid $speechd_pid $( [ -n "$bus_pid" ] && _descendants "$bus_pid") $bus_pid; do
     kill "$pid" 2>/dev/null || continue
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -9 "$pid" 2>/dev/null
   done
-  [ -n "$cups_dir" ] && rm -rf "$cups_dir"
-  e2e_cleanup
+  e2e_cleanup  # the scheduler too
+  if [ -n "$cups_dir" ]; then rm -rf "$cups_dir"; fi
 }
 trap orca_cleanup EXIT
 
@@ -145,44 +143,8 @@ e2e_poll "$E2E_TIMEOUT" _a11y_bus || e2e_fail "the accessibility bus (org.a11y.B
 printer=
 if [ "$(id -u)" -eq 0 ] && [ -x /usr/sbin/cupsd ]; then
   cups_dir=$(mktemp -d "${TMPDIR:-/tmp}/zet-orca-cups.XXXXXX")
-  chmod 755 "$cups_dir"
-  mkdir -p "$cups_dir/etc/ppd" "$cups_dir/spool/tmp" "$cups_dir/cache" "$cups_dir/state" "$cups_dir/log"
-  cat >"$cups_dir/etc/cups-files.conf" <<CONF
-ServerRoot $cups_dir/etc
-RequestRoot $cups_dir/spool
-TempDir $cups_dir/spool/tmp
-CacheDir $cups_dir/cache
-StateDir $cups_dir/state
-AccessLog $cups_dir/log/access_log
-ErrorLog $cups_dir/log/error_log
-PageLog $cups_dir/log/page_log
-Printcap $cups_dir/printcap
-SystemGroup root
-FileDevice Yes
-CONF
-  cat >"$cups_dir/etc/cupsd.conf" <<CONF
-Listen $cups_dir/cups.sock
-Browsing No
-WebInterface No
-DefaultAuthType None
-<Location />
-  Order allow,deny
-  Allow localhost
-</Location>
-<Policy default>
-  <Limit All>
-    Order deny,allow
-  </Limit>
-</Policy>
-CONF
-  export CUPS_SERVER=$cups_dir/cups.sock
-  unset PRINTER LPDEST
-  /usr/sbin/cupsd -f -c "$cups_dir/etc/cupsd.conf" -s "$cups_dir/etc/cups-files.conf" \
-    >"$cups_dir/log/cupsd.out" 2>&1 &
-  cupsd_pid=$!
-  _scheduler_up() { [ "$(lpstat -r 2>&1)" = "scheduler is running" ]; }
+  e2e_start_cups "$cups_dir"
   _add_queue() { lpadmin -p ZetOrca -v file:///dev/null -m raw -E 2>"$cups_dir/lpadmin.err"; }
-  e2e_poll "$E2E_TIMEOUT" _scheduler_up || e2e_fail "cupsd did not start: $(lpstat -r 2>&1)"
   e2e_poll "$E2E_TIMEOUT" _add_queue ||
     e2e_fail "lpadmin could not add the queue: $(cat "$cups_dir/lpadmin.err")"
   lpadmin -d ZetOrca 2>"$cups_dir/lpadmin.err" || e2e_fail "no default queue: $(cat "$cups_dir/lpadmin.err")"

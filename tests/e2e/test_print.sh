@@ -33,55 +33,13 @@ cm_pt=28.3465
 # --- The scheduler: everything under a folder of its own, socket included, so neither the
 # system's configuration nor a scheduler already running is touched.
 cups=$(mktemp -d "${TMPDIR:-/tmp}/zet-cups.XXXXXX")
-chmod 755 "$cups"  # filters run as the user lp and must reach the spool
-trap 'e2e_cleanup; rm -rf "$cups"' EXIT
-mkdir -p "$cups/etc/ppd" "$cups/spool/tmp" "$cups/cache" "$cups/state" "$cups/log"
-cat >"$cups/etc/cups-files.conf" <<EOF
-ServerRoot $cups/etc
-RequestRoot $cups/spool
-TempDir $cups/spool/tmp
-CacheDir $cups/cache
-StateDir $cups/state
-AccessLog $cups/log/access_log
-ErrorLog $cups/log/error_log
-PageLog $cups/log/page_log
-Printcap $cups/printcap
-SystemGroup root
-EOF
-cat >"$cups/etc/cupsd.conf" <<EOF
-Listen $cups/cups.sock
-Browsing No
-WebInterface No
-LogLevel info
-DefaultAuthType None
-<Location />
-  Order allow,deny
-  Allow localhost
-</Location>
-<Policy default>
-  <Limit All>
-    Order deny,allow
-  </Limit>
-</Policy>
-EOF
-export CUPS_SERVER=$cups/cups.sock
-unset PRINTER LPDEST  # they would override the default queue
-
 cups_fail() {
   e2e_log "scheduler log:"
   sed 's/^/[e2e]   /' "$cups/log/error_log" >&2 2>/dev/null || true
   e2e_fail "$@"
 }
 
-/usr/sbin/cupsd -f -c "$cups/etc/cupsd.conf" -s "$cups/etc/cups-files.conf" \
-  >"$cups/log/cupsd.out" 2>&1 &
-_e2e_remember $!
-# lpstat -r succeeds whether or not the scheduler answers: its words tell.
-_scheduler_up() { [ "$(lpstat -r 2>&1)" = "scheduler is running" ]; }
-e2e_poll "$E2E_TIMEOUT" _scheduler_up || {
-  cat "$cups/log/cupsd.out" >&2
-  cups_fail "cupsd did not start: $(lpstat -r 2>&1)"
-}
+e2e_start_cups "$cups"
 
 sed "s|^\*ImageableArea A4/A4: .*|*ImageableArea A4/A4: \"$ppd_area\"|" "$base_ppd" >"$cups/zet-pdf.ppd"
 grep -q "^\*ImageableArea A4/A4: \"$ppd_area\"" "$cups/zet-pdf.ppd" || e2e_fail "could not set the A4 area"
