@@ -16,7 +16,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QGuiApplication>
@@ -53,8 +52,17 @@ constexpr const char* kTableHint =
 
 QString Number(int n) { return QLocale(QLocale::Italian).toString(n); }
 
+// A sentence of a clause: its first letter upper case, one full stop at its end (a column
+// named "Matr." brings its own).
+QString Sentence(QString text) {
+  if (text.isEmpty()) return text;
+  text[0] = text[0].toUpper();
+  if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+  return text;
+}
+
 // The comune of a row: its text, and the places the list core suggests, to pick or to type over.
-// A suggestion "NAME (PR)" fills the province too.
+// A suggestion picked fills the province too (a state leaves it as it is).
 class PlaceDelegate : public QStyledItemDelegate {
  public:
   PlaceDelegate(ListModel* model, const std::unique_ptr<ListSession>* session, QObject* parent)
@@ -64,13 +72,15 @@ class PlaceDelegate : public QStyledItemDelegate {
                         const QModelIndex& index) const override {
     if (index.column() != kComuneColumn || !*session_)
       return QStyledItemDelegate::createEditor(parent, option, index);
-    const QStringList suggestions = (*session_)->Suggestions(model_->SessionRow(index.row()));
+    const QList<PlaceSuggestion> suggestions = SuggestionsAt(index);
     if (suggestions.isEmpty()) return QStyledItemDelegate::createEditor(parent, option, index);
+    QStringList labels;
+    for (const PlaceSuggestion& s : suggestions) labels << s.label;
     auto* box = new QComboBox(parent);
     box->setObjectName(QStringLiteral("CmbComune"));
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
-    box->setAccessibleName(QStringLiteral("Comune, proposte: %1").arg(suggestions.join(", ")));
+    box->setAccessibleName(QStringLiteral("Comune, proposte: %1").arg(labels.join(", ")));
     return box;
   }
 
@@ -79,7 +89,7 @@ class PlaceDelegate : public QStyledItemDelegate {
       const QString text = index.data(Qt::EditRole).toString();
       box->clear();
       box->addItem(text);
-      box->addItems((*session_)->Suggestions(model_->SessionRow(index.row())));
+      for (const PlaceSuggestion& s : SuggestionsAt(index)) box->addItem(s.label);
       box->setCurrentIndex(box->count() > 1 ? 1 : 0);  // the first suggestion, ready for Enter
       return;
     }
@@ -90,18 +100,24 @@ class PlaceDelegate : public QStyledItemDelegate {
                     const QModelIndex& index) const override {
     auto* box = qobject_cast<QComboBox*>(editor);
     if (!box) return QStyledItemDelegate::setModelData(editor, model, index);
-    const QString text = box->currentText().trimmed();
-    // "NAME (PR)": the place and its province together.
-    static const QRegularExpression withProvince(QStringLiteral("^(.*\\S)\\s*\\(([A-Za-z]{2})\\)$"));
-    const QRegularExpressionMatch m = withProvince.match(text);
-    if (m.hasMatch()) {
-      model_->Edit(index.row(), {{Column::Comune, m.captured(1)}, {Column::Province, m.captured(2)}});
-    } else {
-      model->setData(index, text, Qt::EditRole);
+    // A suggestion as it stands in the list, or whatever was typed over it.
+    const int at = box->currentIndex() - 1;
+    const QList<PlaceSuggestion> suggestions = SuggestionsAt(index);
+    if (at >= 0 && at < suggestions.size() && box->currentText() == box->itemText(at + 1)) {
+      const PlaceSuggestion& s = suggestions[at];
+      std::vector<ListSession::Change> changes = {{Column::Comune, s.name}};
+      if (!s.province.isEmpty()) changes.push_back({Column::Province, s.province});
+      model_->Edit(index.row(), changes);
+      return;
     }
+    model->setData(index, box->currentText().trimmed(), Qt::EditRole);
   }
 
  private:
+  QList<PlaceSuggestion> SuggestionsAt(const QModelIndex& index) const {
+    return (*session_)->Suggestions(model_->SessionRow(index.row()));
+  }
+
   ListModel* model_;
   const std::unique_ptr<ListSession>* session_;
 };
@@ -398,8 +414,8 @@ void FrmLista::ShowHeader() {
   LblColonne->setText(!header_.found() ? QString()
                       : header_.unused.isEmpty()
                           ? QStringLiteral("Tutte le colonne dell'intestazione sono lette.")
-                          : QStringLiteral("Colonne non usate: %1.")
-                                .arg(header_.unused.join(QStringLiteral(", "))));
+                          : Sentence(QStringLiteral("Colonne non usate: %1")
+                                         .arg(header_.unused.join(QStringLiteral(", ")))));
   CmdColonne->setEnabled(header_.found());
 }
 
@@ -470,7 +486,7 @@ void FrmLista::Finished() {
   QString state = stopped_ ? QStringLiteral("Calcolo interrotto: %1 di %2 righe calcolate.")
                                  .arg(Number(work_->done), Number(session_->Rows()))
                            : QStringLiteral("Calcolo finito: %1 righe.").arg(Number(session_->Rows()));
-  if (!session_->Notice().isEmpty()) state += QLatin1Char(' ') + session_->Notice();
+  for (const QString& notice : session_->Notices()) state += QLatin1Char(' ') + Sentence(notice);
   LblStato->setText(state);
   TblLista->setEnabled(true);
   ChkDaSistemare->setEnabled(true);
@@ -496,6 +512,7 @@ void FrmLista::ShowCounts() {
   } parts[] = {{c.settled, "sistemata", "sistemate"},     {c.error, "errore", "errore"},
                {c.ambiguous, "ambiguo", "ambiguo"},       {c.notFound, "non trovato", "non trovato"},
                {c.warning, "avviso", "avviso"},           {c.blank, "vuota", "vuote"},
+               {c.totals, "di totale", "di totale"},
                {c.notComputed, "non calcolata", "non calcolate"}};
   for (const auto& p : parts) {
     if (p.count > 0)
@@ -549,8 +566,7 @@ void FrmLista::EnterOnRow() {
   const QModelIndex current = TblLista->currentIndex();
   if (!session_ || worker_ || !current.isValid()) return;
   const int row = model_->SessionRow(current.row());
-  const Outcome outcome = session_->RowOutcome(row);
-  if (outcome == Outcome::Ambiguous) return ChooseRow(current.row());
+  if (session_->RowOutcome(row) == lists::Outcome::Ambiguo) return ChooseRow(current.row());
   QModelIndex cell = current;
   if (!(model_->flags(cell) & Qt::ItemIsEditable)) cell = model_->index(current.row(), kComuneColumn);
   if (model_->flags(cell) & Qt::ItemIsEditable) {

@@ -31,10 +31,10 @@ class CoreSession : public ListSession {
     return static_cast<int>(document_->row(static_cast<std::size_t>(row)).line);
   }
 
-  QString Notice() const override {
+  QStringList Notices() const override {
     QStringList lines;
     for (const std::string& warning : document_->warnings()) lines << Utf8(warning);
-    return lines.join(QLatin1Char(' '));
+    return lines;
   }
 
   void Compute(std::atomic<int>& done, const std::atomic<bool>& stop) override {
@@ -42,20 +42,8 @@ class CoreSession : public ListSession {
         image_, [&done](std::size_t rows, std::size_t) { done = static_cast<int>(rows); }, &stop);
   }
 
-  Outcome RowOutcome(int row) const override {
-    const auto r = static_cast<std::size_t>(row);
-    if (document_->row(r).blank) return Outcome::Blank;
-    switch (document_->result(r).outcome) {
-      case lists::Outcome::Pending: return Outcome::NotComputed;
-      case lists::Outcome::Ok: return Outcome::Ok;
-      case lists::Outcome::Errore: return Outcome::Error;
-      case lists::Outcome::Ambiguo: return Outcome::Ambiguous;
-      case lists::Outcome::NonTrovato: return Outcome::NotFound;
-      case lists::Outcome::Avviso: return Outcome::Warning;
-      case lists::Outcome::Vuota:
-      case lists::Outcome::NonPersona: return Outcome::Blank;
-    }
-    return Outcome::Error;
+  lists::Outcome RowOutcome(int row) const override {
+    return document_->result(static_cast<std::size_t>(row)).outcome;
   }
 
   QString Text(int row, Column column) const override {
@@ -68,10 +56,10 @@ class CoreSession : public ListSession {
     }
   }
 
-  QStringList Suggestions(int row) const override {
-    QStringList list;
-    for (const std::string& s : document_->result(static_cast<std::size_t>(row)).suggestions)
-      list << Utf8(s);
+  QList<PlaceSuggestion> Suggestions(int row) const override {
+    QList<PlaceSuggestion> list;
+    for (const lists::Suggestion& s : document_->result(static_cast<std::size_t>(row)).suggestions)
+      list.append({Utf8(s.name), Utf8(s.province), Utf8(s.code), Utf8(s.label)});
     return list;
   }
 
