@@ -171,8 +171,7 @@ int Workbook(const Args& args, const ArchiveImage& archive) {
   });
   if (args.output.empty()) {
     // No file named: the list as CSV on standard output.
-    std::string failure;
-    const std::string csv = list.Bytes(lists::Kind::Csv, failure);
+    const std::string csv = list.Bytes(lists::Kind::Csv).bytes;
     if (const int code = WriteOut(csv); code != 0) {
       Say(lists::Describe({lists::FileError::Step::Write, "uscita standard", code}));
       return Exit::kInput;

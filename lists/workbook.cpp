@@ -1,10 +1,61 @@
 #include "lists/workbook.h"
 
+#include <algorithm>
 #include <pugixml.hpp>
+
+#include "lists/memory.h"
 
 #include "lists/workbook_parts.h"
 
 namespace zet::lists {
+
+void CellPuts::Add(std::size_t row, std::size_t column, std::string_view text, std::size_t rows) {
+  // A list puts a few cells on each row.
+  if (puts_.empty()) {
+    ReserveLarge(puts_, rows * 4 + 16);
+    ReserveLarge(texts_, rows * 64);
+  }
+  puts_.push_back({row, column, texts_.size(), text.size()});
+  texts_.append(text);
+  sorted_ = false;
+}
+
+const std::vector<CellPuts::Pending>& CellPuts::Sorted() const {
+  if (sorted_) return puts_;
+  const auto before = [](const Pending& a, const Pending& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  };
+  // A list puts its cells row by row, left to right: then there is nothing to sort or drop.
+  if (std::adjacent_find(puts_.begin(), puts_.end(), [&](const Pending& a, const Pending& b) {
+        return !before(a, b);
+      }) == puts_.end()) {
+    sorted_ = true;
+    return puts_;
+  }
+  std::stable_sort(puts_.begin(), puts_.end(), before);
+  std::vector<Pending> kept;
+  kept.reserve(puts_.size());
+  for (std::size_t i = 0; i < puts_.size(); ++i) {
+    if (i + 1 < puts_.size() && puts_[i + 1].row == puts_[i].row &&
+        puts_[i + 1].column == puts_[i].column) {
+      continue;
+    }
+    kept.push_back(puts_[i]);
+  }
+  puts_ = std::move(kept);
+  sorted_ = true;
+  return puts_;
+}
+
+void CellPuts::Append(const CellPuts& other) {
+  puts_.reserve(puts_.size() + other.puts_.size());
+  for (const Pending& put : other.puts_) {
+    puts_.push_back({put.row, put.column, texts_.size() + put.at, put.size});
+  }
+  texts_ += other.texts_;
+  sorted_ = false;
+}
+
 
 WorkbookOpen OpenXlsx(std::string bytes, const std::string& sheet, unsigned cores);
 WorkbookOpen OpenOds(std::string bytes, const std::string& sheet, unsigned cores);

@@ -243,62 +243,95 @@ std::unique_ptr<Deflated> Deflate(std::string_view content) {
   return out;
 }
 
+
+// A package opened from a copy of its bytes to have an entry replaced: libzip writes the new
+// package over the copy, which is read back once the archive is closed. What it holds is freed
+// on every way out.
+class ZipEdit {
+ public:
+  ZipEdit() = default;
+  ZipEdit(const ZipEdit&) = delete;
+  ZipEdit& operator=(const ZipEdit&) = delete;
+  ~ZipEdit() {
+    if (zip_) zip_discard(zip_);
+    if (source_) zip_source_free(source_);
+  }
+
+  // Why the copy cannot be opened; empty when it is.
+  std::string Open(const std::string& original) {
+    // The source frees the buffer it was given as it does: its own copy, not the workbook's.
+    void* copy = std::malloc(original.size());
+    if (!copy) return "memoria insufficiente";
+    AdviseHuge(copy, original.size());
+    std::memcpy(copy, original.data(), original.size());
+    zip_error_t error;
+    zip_error_init(&error);
+    source_ = zip_source_buffer_create(copy, original.size(), 1, &error);
+    if (!source_) std::free(copy);
+    if (source_) {
+      zip_ = zip_open_from_source(source_, 0, &error);
+      // Kept past the archive: it holds the package written.
+      if (zip_) zip_source_keep(source_);
+    }
+    std::string failure = zip_ ? "" : Unwritable(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    if (!zip_ && source_) {
+      // Not taken by an archive: still the only owner of the copy.
+      zip_source_free(source_);
+      source_ = nullptr;
+    }
+    return failure;
+  }
+
+  // Why the entry cannot be replaced with content, deflated beforehand; empty when it is.
+  std::string Replace(const std::string& entry, std::unique_ptr<Deflated> content) {
+    const zip_int64_t index = zip_name_locate(zip_, entry.c_str(), 0);
+    zip_source_t* replacement =
+        index >= 0 ? zip_source_function(zip_, &Deflated::Source, content.get()) : nullptr;
+    if (!replacement) return Unwritable(zip_strerror(zip_));
+    content.release();  // the source frees it
+    if (zip_file_replace(zip_, static_cast<zip_uint64_t>(index), replacement, 0) != 0) {
+      zip_source_free(replacement);
+      return Unwritable(zip_strerror(zip_));
+    }
+    return {};
+  }
+
+  // The package written.
+  Written Close() {
+    if (zip_close(zip_) != 0) return {{}, Unwritable(zip_strerror(zip_))};
+    zip_ = nullptr;
+    Written out;
+    zip_stat_t st;
+    if (zip_source_stat(source_, &st) == 0 && zip_source_open(source_) == 0) {
+      out.bytes = LargeString(static_cast<std::size_t>(st.size));
+      const zip_int64_t got = zip_source_read(source_, out.bytes.data(), out.bytes.size());
+      zip_source_close(source_);
+      if (got < 0 || static_cast<std::size_t>(got) != out.bytes.size()) out.bytes.clear();
+    }
+    if (out.bytes.empty()) out.failure = "cartella di lavoro non riscrivibile";
+    return out;
+  }
+
+ private:
+  static std::string Unwritable(const char* why) {
+    return "cartella di lavoro non riscrivibile: " + std::string(why);
+  }
+
+  zip_source_t* source_ = nullptr;  // the copy, written over by zip_close
+  zip_t* zip_ = nullptr;
+};
+
 }  // namespace
 
-std::string Replace(const std::string& original, const std::string& entry,
-                    const std::string& content, std::string& failure) {
-  std::string out;
+Written Replace(const std::string& original, const std::string& entry, std::string_view content) {
   std::unique_ptr<Deflated> deflated = Deflate(content);
-  // The source is written to by zip_close and frees the buffer it was given as it does: its
-  // own copy, not the workbook's bytes.
-  void* copy = deflated ? std::malloc(original.size()) : nullptr;
-  if (!copy) {
-    failure = "memoria insufficiente";
-    return out;
-  }
-  AdviseHuge(copy, original.size());
-  std::memcpy(copy, original.data(), original.size());
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(copy, original.size(), 1, &error);
-  if (!source) std::free(copy);
-  zip_t* zip = source ? zip_open_from_source(source, 0, &error) : nullptr;
-  if (!zip) {
-    if (source) zip_source_free(source);
-    failure = "cartella di lavoro non riscrivibile: " + std::string(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return out;
-  }
-  zip_error_fini(&error);
-  zip_source_keep(source);
-  const zip_int64_t index = zip_name_locate(zip, entry.c_str(), 0);
-  zip_source_t* replacement =
-      index >= 0 ? zip_source_function(zip, &Deflated::Source, deflated.get()) : nullptr;
-  if (replacement) deflated.release();  // the source frees it
-  if (!replacement ||
-      zip_file_replace(zip, static_cast<zip_uint64_t>(index), replacement, 0) != 0) {
-    if (replacement) zip_source_free(replacement);
-    failure = "cartella di lavoro non riscrivibile: " + std::string(zip_strerror(zip));
-    zip_discard(zip);
-    zip_source_free(source);
-    return out;
-  }
-  if (zip_close(zip) != 0) {
-    failure = "cartella di lavoro non riscrivibile: " + std::string(zip_strerror(zip));
-    zip_discard(zip);
-    zip_source_free(source);
-    return out;
-  }
-  zip_stat_t st;
-  if (zip_source_stat(source, &st) == 0 && zip_source_open(source) == 0) {
-    out = LargeString(static_cast<std::size_t>(st.size));
-    const zip_int64_t got = zip_source_read(source, out.data(), out.size());
-    zip_source_close(source);
-    if (got < 0 || static_cast<std::size_t>(got) != out.size()) out.clear();
-  }
-  zip_source_free(source);
-  if (out.empty()) failure = "cartella di lavoro non riscrivibile";
-  return out;
+  if (!deflated) return {{}, "memoria insufficiente"};
+  ZipEdit edit;
+  if (std::string failure = edit.Open(original); !failure.empty()) return {{}, failure};
+  if (std::string failure = edit.Replace(entry, std::move(deflated)); !failure.empty())
+    return {{}, failure};
+  return edit.Close();
 }
 
 void CivilFromDays(long long z, int& y, int& m, int& d) {
@@ -364,12 +397,6 @@ std::string SheetList(const std::vector<std::string>& names) {
   return text + ")";
 }
 
-void AppendNumber(std::string& out, std::size_t n) {
-  char digits[24];
-  const std::to_chars_result r = std::to_chars(std::begin(digits), std::end(digits), n);
-  out.append(std::begin(digits), r.ptr);
-}
-
 std::string_view LocalName(const char* name) {
   const std::string_view n(name);
   const std::size_t colon = n.rfind(':');
@@ -381,22 +408,6 @@ const char* Attribute(const char** attributes, std::string_view wanted) {
     if (LocalName(a[0]) == wanted) return a[1];
   }
   return nullptr;
-}
-
-void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\r': out += "&#13;"; break;
-      case '\t': out += attribute ? "&#9;" : "\t"; break;
-      case '\n': out += attribute ? "&#10;" : "\n"; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20) out += c;
-    }
-  }
 }
 
 bool StreamReader::Parse(std::initializer_list<std::string_view> pieces) {
@@ -472,44 +483,6 @@ void StreamReader::End(void* self, const char* name) {
 void StreamReader::Text(void* self, const char* text, int length) {
   auto* reader = static_cast<StreamReader*>(self);
   if (reader->into_) reader->into_->append(text, static_cast<std::size_t>(length));
-}
-
-void Puts::Add(std::size_t row, std::size_t column, std::string_view text, std::size_t rows) {
-  // A list puts a few cells on each row.
-  if (puts_.empty()) {
-    ReserveLarge(puts_, rows * 4 + 16);
-    ReserveLarge(texts_, rows * 64);
-  }
-  puts_.push_back({row, column, texts_.size(), text.size()});
-  texts_.append(text);
-  sorted_ = false;
-}
-
-const std::vector<Puts::Pending>& Puts::Sorted() const {
-  if (sorted_) return puts_;
-  const auto before = [](const Pending& a, const Pending& b) {
-    return a.row != b.row ? a.row < b.row : a.column < b.column;
-  };
-  // A list puts its cells row by row, left to right: then there is nothing to sort or drop.
-  if (std::adjacent_find(puts_.begin(), puts_.end(), [&](const Pending& a, const Pending& b) {
-        return !before(a, b);
-      }) == puts_.end()) {
-    sorted_ = true;
-    return puts_;
-  }
-  std::stable_sort(puts_.begin(), puts_.end(), before);
-  std::vector<Pending> kept;
-  kept.reserve(puts_.size());
-  for (std::size_t i = 0; i < puts_.size(); ++i) {
-    if (i + 1 < puts_.size() && puts_[i + 1].row == puts_[i].row &&
-        puts_[i + 1].column == puts_[i].column) {
-      continue;
-    }
-    kept.push_back(puts_[i]);
-  }
-  puts_ = std::move(kept);
-  sorted_ = true;
-  return puts_;
 }
 
 void Splice::CopyTo(std::size_t pos) {

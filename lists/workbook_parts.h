@@ -76,10 +76,8 @@ class Zip {
 };
 
 // The original package with one entry's content replaced; every other entry copied as it was
-// (order and compression kept: an OpenDocument's mimetype stays first and stored). Empty, with
-// failure set, when it cannot be written.
-std::string Replace(const std::string& original, const std::string& entry,
-                    const std::string& content, std::string& failure);
+// (order and compression kept: an OpenDocument's mimetype stays first and stored).
+Written Replace(const std::string& original, const std::string& entry, std::string_view content);
 
 // The share of a large content that goes first when it is deflated in two pieces at once: zlib
 // deflates it, at half the speed at which libdeflate deflates the rest.
@@ -95,11 +93,6 @@ std::string DayText(int y, int m, int d);
 std::string SerialDayText(double serial, bool from1904);
 // A number as a person would type it: 42, 3.5.
 std::string NumberText(std::string_view raw);
-
-void AppendNumber(std::string& out, std::size_t n);
-// Text for XML: escaped, and without the control characters XML cannot hold. In an attribute,
-// tabs and line ends too, which a reader would otherwise take as blanks.
-void AppendEscaped(std::string& out, std::string_view text, bool attribute = false);
 
 // A name without its namespace prefix: "x:row" is a row.
 std::string_view LocalName(const char* name);
@@ -171,27 +164,7 @@ std::pair<bool, bool> AtOnce(First first, Second second) {
   return {firstRead, secondRead};
 }
 
-// The cells to put, with their texts side by side in one string: no allocation per cell.
-class Puts {
- public:
-  struct Pending {
-    std::size_t row, column;
-    std::size_t at, size;  // the text in texts_
-  };
-  // rows: about how many rows will have cells put, so that room is made once.
-  void Add(std::size_t row, std::size_t column, std::string_view text, std::size_t rows);
-  // In sheet order, the last of each cell only.
-  const std::vector<Pending>& Sorted() const;
-  std::string_view Text(const Pending& put) const {
-    return std::string_view(texts_).substr(put.at, put.size);
-  }
-  std::size_t TextSize() const { return texts_.size(); }
-
- private:
-  mutable std::vector<Pending> puts_;
-  std::string texts_;
-  mutable bool sorted_ = true;
-};
+using Puts = CellPuts;
 
 // A part's bytes copied out with the new text between them, in one pass from the front.
 class Splice {

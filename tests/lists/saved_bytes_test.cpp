@@ -49,12 +49,11 @@ TEST(SavedBytes, AsWrittenBefore) {
     ASSERT_TRUE(opened.document) << name << ": " << opened.refusal;
     opened.document->ComputeAll(zet::testing::Image());
     const zet::lists::Kind kind = *zet::lists::KindOf(name);
-    std::string failure;
-    const std::string written = opened.document->Bytes(kind, failure);
-    ASSERT_TRUE(failure.empty()) << name << ": " << failure;
+    const zet::lists::Written written = opened.document->Bytes(kind);
+    ASSERT_TRUE(written.failure.empty()) << name << ": " << written.failure;
     const std::string before = Slurp(ZET_LISTS_DATA "/saved/" + name);
     ASSERT_FALSE(before.empty()) << name;
-    EXPECT_TRUE(WithoutTimes(written) == WithoutTimes(before)) << name;
+    EXPECT_TRUE(WithoutTimes(written.bytes) == WithoutTimes(before)) << name;
   }
 }
 

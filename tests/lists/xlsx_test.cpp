@@ -102,8 +102,9 @@ TEST(Xlsx, ALargeSheetReadByTwoCoresIsReadAsByOne) {
     for (zet::lists::WorkbookOpen* opened : {&one, &two}) {
       for (std::size_t r = 0; r < 30010; r += 997) opened->book->Put(r, 2 + r % 5, "nuova");
     }
-    std::string failureOne, failureTwo;
-    const std::string savedOne = one.book->Save(failureOne), savedTwo = two.book->Save(failureTwo);
+    const zet::lists::Written writtenOne = one.book->Save(), writtenTwo = two.book->Save();
+    const std::string &savedOne = writtenOne.bytes, &savedTwo = writtenTwo.bytes;
+    const std::string &failureOne = writtenOne.failure, &failureTwo = writtenTwo.failure;
     EXPECT_EQ(failureOne, failureTwo);
     // The sheets compared, not the packages: each entry carries the time it was written.
     constexpr const char* kSheet = "xl/worksheets/sheet1.xml";
