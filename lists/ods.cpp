@@ -760,12 +760,16 @@ WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet, unsigned cor
   auto book = std::unique_ptr<Ods>(new Ods());
   book->bytes_ = std::move(bytes);
   Zip zip;
-  if (!zip.Open(book->bytes_, out.failure)) return out;
-  std::optional<std::string> content = zip.Read("content.xml");
-  if (!content && !zip.Damage().empty()) {
-    out.failure = zip.Damage();
+  if (Failure failure = zip.Open(book->bytes_)) {
+    out.failure = std::move(*failure);
     return out;
   }
+  ZipEntry contentEntry = zip.Read("content.xml");
+  if (!contentEntry.failure.empty()) {
+    out.failure = contentEntry.failure;
+    return out;
+  }
+  std::optional<std::string>& content = contentEntry.bytes;
   if (!content) {
     out.failure = "non \xC3\xA8 un foglio di calcolo .ods (manca content.xml)";
     return out;

@@ -116,10 +116,9 @@ std::string Unescaped(std::string_view text) {
 std::vector<std::string> SheetNames(const std::string& bytes, bool ods) {
   std::vector<std::string> names;
   parts::Zip zip;
-  std::string failure;
-  if (!zip.Open(bytes, failure)) return names;
+  if (zip.Open(bytes)) return names;
   if (!ods) {
-    const std::optional<std::string> workbook = zip.Read("xl/workbook.xml");
+    const std::optional<std::string> workbook = zip.Read("xl/workbook.xml").bytes;
     pugi::xml_document doc;
     if (!workbook || !doc.load_buffer(workbook->data(), workbook->size())) return names;
     for (const pugi::xml_node& s : doc.document_element().child("sheets").children("sheet")) {
@@ -128,7 +127,7 @@ std::vector<std::string> SheetNames(const std::string& bytes, bool ods) {
     return names;
   }
   // The tables' tags only: a content of millions of cells is not parsed for their names.
-  const std::optional<std::string> content = zip.Read("content.xml");
+  const std::optional<std::string> content = zip.Read("content.xml").bytes;
   if (!content) return names;
   const std::string_view xml(*content);
   constexpr std::string_view kTag = "<table:table", kName = "table:name=";

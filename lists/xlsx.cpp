@@ -105,13 +105,18 @@ class Xlsx : public Workbook {
     auto book = std::unique_ptr<Xlsx>(new Xlsx());
     book->bytes_ = std::move(bytes);
     Zip zip;
-    if (!zip.Open(book->bytes_, out.failure)) return out;
-    const std::optional<std::string> workbook = zip.Read("xl/workbook.xml");
-    const std::optional<std::string> rels = zip.Read("xl/_rels/workbook.xml.rels");
-    if (!zip.Damage().empty()) {
-      out.failure = zip.Damage();
+    if (Failure failure = zip.Open(book->bytes_)) {
+      out.failure = std::move(*failure);
       return out;
     }
+    const ZipEntry workbookEntry = zip.Read("xl/workbook.xml");
+    const ZipEntry relsEntry = zip.Read("xl/_rels/workbook.xml.rels");
+    if (!workbookEntry.failure.empty() || !relsEntry.failure.empty()) {
+      out.failure = !relsEntry.failure.empty() ? relsEntry.failure : workbookEntry.failure;
+      return out;
+    }
+    const std::optional<std::string>& workbook = workbookEntry.bytes;
+    const std::optional<std::string>& rels = relsEntry.bytes;
     if (!workbook || !rels) {
       out.failure = "non \xC3\xA8 una cartella di lavoro .xlsx (manca xl/workbook.xml)";
       return out;
@@ -142,16 +147,16 @@ class Xlsx : public Workbook {
       if (id == r.attribute("Id").value()) target = r.attribute("Target").value();
     }
     book->entry_ = target.starts_with("/") ? target.substr(1) : "xl/" + target;
-    if (const std::optional<std::string> shared = zip.Read("xl/sharedStrings.xml")) {
-      if (!SharedStringsReader(book->shared_).Parse(*shared)) {
+    if (const ZipEntry shared = zip.Read("xl/sharedStrings.xml"); shared.bytes) {
+      if (!SharedStringsReader(book->shared_).Parse(*shared.bytes)) {
         out.failure = "xl/sharedStrings.xml non \xC3\xA8 leggibile";
         return out;
       }
-    } else if (!zip.Damage().empty()) {
-      out.failure = zip.Damage();
+    } else if (!shared.failure.empty()) {
+      out.failure = shared.failure;
       return out;
     }
-    if (const std::optional<std::string> styles = zip.Read("xl/styles.xml")) {
+    if (const std::optional<std::string> styles = zip.Read("xl/styles.xml").bytes) {
       pugi::xml_document doc;
       if (doc.load_buffer(styles->data(), styles->size())) {
         std::map<int, std::string> codes;
@@ -164,11 +169,12 @@ class Xlsx : public Workbook {
         }
       }
     }
-    std::optional<std::string> sheetXml = zip.Read(book->entry_);
-    if (!sheetXml && !zip.Damage().empty()) {
-      out.failure = zip.Damage();
+    ZipEntry sheetEntry = zip.Read(book->entry_);
+    if (!sheetEntry.failure.empty()) {
+      out.failure = sheetEntry.failure;
       return out;
     }
+    std::optional<std::string>& sheetXml = sheetEntry.bytes;
     // Byte positions are spliced into: only a sheet in UTF-8, as every writer makes them.
     if (!sheetXml || sheetXml->starts_with("\xFE\xFF") || sheetXml->starts_with("\xFF\xFE") ||
         !book->Load(std::move(*sheetXml), cores)) {

@@ -18,18 +18,19 @@ Zip::~Zip() {
   if (zip_) zip_discard(zip_);
 }
 
-bool Zip::Open(const std::string& bytes, std::string& failure) {
+Failure Zip::Open(const std::string& bytes) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
   if (source) zip_ = zip_open_from_source(source, ZIP_RDONLY, &error);
+  Failure failure;
   if (!zip_) {
     if (source) zip_source_free(source);
     failure = "non \xC3\xA8 una cartella di lavoro leggibile (" +
               std::string(zip_error_strerror(&error)) + ")";
   }
   zip_error_fini(&error);
-  if (!zip_) return false;
+  if (failure) return failure;
   size_ = bytes.size();
   const zip_int64_t count = zip_get_num_entries(zip_, 0);
   std::vector<std::string_view> names;
@@ -42,24 +43,26 @@ bool Zip::Open(const std::string& bytes, std::string& failure) {
   std::sort(names.begin(), names.end());
   const auto twice = std::adjacent_find(names.begin(), names.end());
   if (twice != names.end()) {
-    failure = "non \xC3\xA8 una cartella di lavoro leggibile (la parte " + std::string(*twice) +
-              " compare due volte)";
-    return false;
+    return "non \xC3\xA8 una cartella di lavoro leggibile (la parte " + std::string(*twice) +
+           " compare due volte)";
   }
-  return true;
-}
-
-std::optional<std::string> Zip::Damaged(const std::string& name, const char* why) const {
-  damage_ = "la parte " + name + " \xC3\xA8 danneggiata (" + why + ")";
   return std::nullopt;
 }
+
+namespace {
+
+ZipEntry Damaged(const std::string& name, const char* why) {
+  return {std::nullopt, "la parte " + name + " \xC3\xA8 danneggiata (" + why + ")"};
+}
+
+}  // namespace
 
 // Deflated entries are inflated by libdeflate from their raw bytes: a large sheet's XML is read
 // several times faster so. Every size is checked against what the package can hold before
 // anything is made room for.
-std::optional<std::string> Zip::Read(const std::string& name) const {
+ZipEntry Zip::Read(const std::string& name) const {
   const zip_int64_t index = zip_name_locate(zip_, name.c_str(), 0);
-  if (index < 0) return std::nullopt;
+  if (index < 0) return {};
   const auto at = static_cast<zip_uint64_t>(index);
   zip_stat_t st;
   if (zip_stat_index(zip_, at, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0 ||
@@ -89,7 +92,7 @@ std::optional<std::string> Zip::Read(const std::string& name) const {
   if (raw) {
     plain = LargeString(static_cast<std::size_t>(st.size));
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
-    if (!inflater) throw std::bad_alloc();
+    if (!inflater) return {std::nullopt, "memoria insufficiente per la parte " + name};
     const libdeflate_result result = libdeflate_deflate_decompress(
         inflater, data.data(), data.size(), plain.data(), plain.size(), nullptr);
     libdeflate_free_decompressor(inflater);
@@ -101,7 +104,7 @@ std::optional<std::string> Zip::Read(const std::string& name) const {
   if (libdeflate_crc32(0, plain.data(), plain.size()) != st.crc) {
     return Damaged(name, "il controllo CRC non torna");
   }
-  return plain;
+  return {std::move(plain), {}};
 }
 
 namespace {
@@ -162,8 +165,8 @@ class ZipEdit {
     if (source_) zip_source_free(source_);
   }
 
-  // Why the copy cannot be opened; empty when it is.
-  std::string Open(const std::string& original) {
+  // A copy of the package opened to be written over.
+  [[nodiscard]] Failure Open(const std::string& original) {
     // The source frees the buffer it was given as it does: its own copy, not the workbook's.
     void* copy = std::malloc(original.size());
     if (!copy) return "memoria insufficiente";
@@ -178,7 +181,8 @@ class ZipEdit {
       // Kept past the archive: it holds the package written.
       if (zip_) zip_source_keep(source_);
     }
-    std::string failure = zip_ ? "" : Unwritable(zip_error_strerror(&error));
+    Failure failure;
+    if (!zip_) failure = Unwritable(zip_error_strerror(&error));
     zip_error_fini(&error);
     if (!zip_ && source_) {
       // Not taken by an archive: still the only owner of the copy.
@@ -188,8 +192,8 @@ class ZipEdit {
     return failure;
   }
 
-  // Why the entry cannot be replaced with content, deflated beforehand; empty when it is.
-  std::string Replace(const std::string& entry, std::unique_ptr<Deflated> content) {
+  // The entry replaced with content, deflated beforehand.
+  [[nodiscard]] Failure Replace(const std::string& entry, std::unique_ptr<Deflated> content) {
     const zip_int64_t index = zip_name_locate(zip_, entry.c_str(), 0);
     auto source = std::make_unique<DeflatedSource>();
     source->content = std::move(content);
@@ -201,7 +205,7 @@ class ZipEdit {
       zip_source_free(replacement);
       return Unwritable(zip_strerror(zip_));
     }
-    return {};
+    return std::nullopt;
   }
 
   // The package written.
@@ -235,9 +239,8 @@ Written Replace(const std::string& original, const std::string& entry, std::stri
   std::unique_ptr<Deflated> deflated = Deflate(content);
   if (!deflated) return {{}, "memoria insufficiente"};
   ZipEdit edit;
-  if (std::string failure = edit.Open(original); !failure.empty()) return {{}, failure};
-  if (std::string failure = edit.Replace(entry, std::move(deflated)); !failure.empty())
-    return {{}, failure};
+  if (Failure failure = edit.Open(original)) return {{}, std::move(*failure)};
+  if (Failure failure = edit.Replace(entry, std::move(deflated))) return {{}, std::move(*failure)};
   return edit.Close();
 }
 

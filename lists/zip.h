@@ -16,6 +16,16 @@ namespace zet::lists::parts {
 // therefore fit 32 bits.
 constexpr zip_uint64_t kLargestEntry = zip_uint64_t{1} << 31;
 
+// Why a step failed, UTF-8, one line; nothing when it was done.
+using Failure = std::optional<std::string>;
+
+// An entry read: its bytes, whole and checked; none when the package has no such entry, or when
+// it cannot be read, and then failure says why, naming it.
+struct [[nodiscard]] ZipEntry {
+  std::optional<std::string> bytes;
+  std::string failure;
+};
+
 // The zip held in memory, its entries read.
 class Zip {
  public:
@@ -24,19 +34,14 @@ class Zip {
   Zip& operator=(const Zip&) = delete;
   ~Zip();
   // A package that names one entry twice is refused: readers differ on which of the two counts.
-  bool Open(const std::string& bytes, std::string& failure);
-  // An entry's bytes, whole and checked against its CRC, stored or deflated; nullopt when it is
-  // missing or cannot be read, and then Damage() says which.
-  std::optional<std::string> Read(const std::string& name) const;
-  // Why the last entry that was there could not be read, naming it; empty when none failed.
-  const std::string& Damage() const { return damage_; }
+  [[nodiscard]] Failure Open(const std::string& bytes);
+  // An entry checked against its CRC, stored or deflated.
+  ZipEntry Read(const std::string& name) const;
 
  private:
-  std::optional<std::string> Damaged(const std::string& name, const char* why) const;
 
   zip_t* zip_ = nullptr;
   std::size_t size_ = 0;  // the package's bytes: no entry holds more than they can
-  mutable std::string damage_;
 };
 
 // The original package with one entry's content replaced; every other entry copied as it was
