@@ -84,30 +84,32 @@ class Sink {
   explicit Sink(const std::string& path) {
     if (!path.empty()) file_.emplace(path);
   }
-  bool Open() { return !file_ || file_->Open(); }
+  bool Open() { return !file_ || Took(file_->Open()); }
   void Write(std::string_view bytes) {
-    if (failed_) return;
+    if (error_) return;
     if (file_) {
-      failed_ = !file_->Write(bytes);
+      (void)Took(file_->Write(bytes));
     } else if (const int code = WriteOut(bytes); code != 0) {
-      failed_ = true;
       error_ = lists::FileError{lists::FileError::Step::Write, "uscita standard", code};
     }
   }
   bool Commit() {
-    if (failed_) return false;
-    if (file_) return file_->Commit();
-    return true;
+    if (error_) return false;
+    return !file_ || Took(file_->Commit());
   }
   std::string Failure() const {
-    if (file_ && file_->error()) return lists::Describe(*file_->error());
     return error_ ? lists::Describe(*error_) : std::string("scrittura non riuscita");
   }
 
  private:
+  // Whether the step was done; the first failure is kept.
+  bool Took(const lists::FileStep& step) {
+    if (!error_) error_ = step.error;
+    return static_cast<bool>(step);
+  }
+
   std::optional<lists::OutputFile> file_;
   std::optional<lists::FileError> error_;
-  bool failed_ = false;
 };
 
 int Refused(const std::string& why, bool monthFirst, bool columnsUnclear = false) {

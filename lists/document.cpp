@@ -582,8 +582,11 @@ SaveOutcome Document::Save(const std::string& path, std::optional<Kind> as) cons
     return outcome;
   }
   OutputFile out(path);
-  if (!out.Open() || !out.Write(written.bytes) || !out.Commit()) {
-    outcome.failure = Describe(*out.error());
+  FileStep step = out.Open();
+  if (step) step = out.Write(written.bytes);
+  if (step) step = out.Commit();
+  if (!step) {
+    outcome.failure = Describe(*step.error);
     return outcome;
   }
   outcome.saved = true;
