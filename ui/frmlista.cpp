@@ -131,11 +131,22 @@ FrmLista::FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path,
   setWindowTitle(QStringLiteral("Zet - Lista"));
   setWindowIcon(ZetIcon());
   setObjectName(QStringLiteral("FrmLista"));
+  BuildStateLines();
+  BuildTable();
+  BuildButtons();
+  LayOut();
+  NameAndOrder();
+  Connect();
+  FitScreen(parent);
+  Start();
+}
 
+// The file, the state, the reason of a refusal, the progress and the counts, over the table.
+void FrmLista::BuildStateLines() {
   LblFile = new QLabel(this);
   LblFile->setTextFormat(Qt::PlainText);
-  LblFile->setText(QStringLiteral("Lista: %1").arg(QFileInfo(path).fileName()));
-  LblFile->setToolTip(QFileInfo(path).absoluteFilePath());
+  LblFile->setText(QStringLiteral("Lista: %1").arg(QFileInfo(path_).fileName()));
+  LblFile->setToolTip(QFileInfo(path_).absoluteFilePath());
   LblStato = new QLabel(QStringLiteral("Lettura della lista..."), this);
   // Why a list was refused, on a line that takes the focus and can be read again.
   TxtMotivo = new QLineEdit(this);
@@ -152,7 +163,10 @@ FrmLista::FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path,
   LblConti->setFocusPolicy(Qt::TabFocus);  // the counts can be reached and read again
   ChkDaSistemare = new QCheckBox(QStringLiteral("Solo le righe &da sistemare"), this);
   ChkDaSistemare->setEnabled(false);
+}
 
+// The table of rows over the model, its comune cells edited through the core's suggestions.
+void FrmLista::BuildTable() {
   model_ = new ListModel(this);
   TblLista = new QTableView(this);
   TblLista->setModel(model_);
@@ -178,7 +192,10 @@ FrmLista::FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path,
   TblLista->installEventFilter(this);
   SayCurrentItemOnFocus(TblLista);
   TblLista->setEnabled(false);
+}
 
+// The help line, the columns read and the buttons under the table.
+void FrmLista::BuildButtons() {
   LblAiuto = new QLabel(
       QStringLiteral("INVIO su una riga ambigua: scelta del comune. F2, INVIO o doppio click: "
                      "modifica di un campo, poi la riga si ricalcola. Ctrl+S salva."),
@@ -192,7 +209,9 @@ FrmLista::FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path,
   LblColonne->setWordWrap(true);
   CmdColonne = new QPushButton(QStringLiteral("C&olonne..."), this);
   CmdColonne->setEnabled(false);
+}
 
+void FrmLista::LayOut() {
   auto* top = new QHBoxLayout;
   top->addWidget(PrgLista, 1);
   top->addWidget(CmdStop);
@@ -215,7 +234,10 @@ FrmLista::FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path,
   layout->addLayout(columns);
   layout->addWidget(TblLista, 1);
   layout->addLayout(bottom);
+}
 
+// Each control's name; the order Tab goes in.
+void FrmLista::NameAndOrder() {
   const std::pair<QWidget*, const char*> names[] = {
       {LblFile, "LblFile"},       {LblStato, "LblStato"},   {TxtMotivo, "TxtMotivo"},   {PrgLista, "PrgLista"},
       {CmdStop, "CmdStop"},       {LblConti, "LblConti"},   {ChkDaSistemare, "ChkDaSistemare"},
@@ -229,7 +251,9 @@ FrmLista::FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path,
   setTabOrder(CmdSalva, CmdChiudi);
   setTabOrder(CmdChiudi, CmdStop);
   setTabOrder(CmdStop, CmdColonne);
+}
 
+void FrmLista::Connect() {
   connect(CmdStop, &QPushButton::clicked, this, &FrmLista::Stop);
   connect(CmdSalva, &QPushButton::clicked, this, &FrmLista::Save);
   connect(CmdChiudi, &QPushButton::clicked, this, &QWidget::close);
@@ -253,13 +277,14 @@ FrmLista::FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path,
   auto* closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   closeKey->setContext(Qt::WindowShortcut);
   connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+}
 
+void FrmLista::FitScreen(QWidget* parent) {
   // Wide enough for the message beside the code, within the screen.
   QSize size(Twips(19500), Twips(9000));
   if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
     size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
   resize(size);
-  Start();
 }
 
 FrmLista::~FrmLista() {
