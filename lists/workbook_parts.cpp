@@ -215,7 +215,7 @@ struct Piece {
 std::unique_ptr<Deflated> Deflate(std::string_view content) {
   auto out = std::make_unique<Deflated>();
   out->plain = content.size();
-  if (TwoCoresFor(content.size(), 2)) {
+  if (TwoCoresFor(content.size())) {
     const auto head =
         static_cast<std::size_t>(static_cast<double>(content.size()) * kHeadShare);
     Piece first, rest;
@@ -414,8 +414,14 @@ bool StreamReader::Parse(std::initializer_list<std::string_view> pieces) {
   // to a few times the token, not its square.
   constexpr std::size_t kChunk = 1 << 18, kLargest = std::size_t{1} << 30;
   std::size_t chunk = kChunk;
+  stopped_ = false;
   for (const std::string_view xml : pieces) {
     for (std::size_t at = 0; ok && at < xml.size();) {
+      if (StopAsked(stop_)) {
+        stopped_ = true;
+        ok = false;
+        break;
+      }
       const std::size_t n = std::min(chunk, xml.size() - at);
       const std::uint64_t before = events_;
       ok = XML_Parse(parser, xml.data() + at, static_cast<int>(n), 0) == XML_STATUS_OK;

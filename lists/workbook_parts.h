@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "lists/memory.h"
+#include "lists/parallel.h"
 #include "lists/workbook.h"
 
 namespace zet::lists::parts {
@@ -114,6 +114,10 @@ class StreamReader {
   bool Parse(std::string_view xml) { return Parse({xml}); }
   // The pieces read one after the other as one document.
   bool Parse(std::initializer_list<std::string_view> pieces);
+  // The reading ends, not read, once stop is set: it is looked at every few hundred kilobytes.
+  void StopWhen(StopFlag stop) { stop_ = stop; }
+  // The last Parse ended because stop was set.
+  bool stopped() const { return stopped_; }
 
  protected:
   virtual void OnStart(std::string_view name, const char** attributes) = 0;
@@ -139,37 +143,9 @@ class StreamReader {
   std::uint64_t events_ = 0;  // elements begun and ended
   std::string* into_ = nullptr;
   bool refused_ = false;
+  StopFlag stop_ = nullptr;
+  bool stopped_ = false;
 };
-
-// Whether a sheet of this size is read by two cores, at most cores being asked for. A small one
-// is read on one: a second would cost more to start than it saves.
-inline bool TwoCoresFor(std::size_t size, unsigned cores) {
-  return size >= (std::size_t{4} << 20) && cores >= 2 && std::thread::hardware_concurrency() >= 2;
-}
-
-// first here and second on a thread of its own, at once; whether each read its part. A failure
-// thrown by second counts as not read (the sheet is then read again on one core, where it is met
-// as it comes); one thrown by first is thrown on once second has ended.
-template <class First, class Second>
-std::pair<bool, bool> AtOnce(First first, Second second) {
-  bool secondRead = false;
-  std::thread helper([&] {
-    try {
-      secondRead = second();
-    } catch (...) {
-      secondRead = false;
-    }
-  });
-  bool firstRead = false;
-  try {
-    firstRead = first();
-  } catch (...) {
-    helper.join();
-    throw;
-  }
-  helper.join();
-  return {firstRead, secondRead};
-}
 
 // The cells to put, with their texts side by side in one string: no allocation per cell.
 class Puts {

@@ -91,8 +91,8 @@ TEST(Xlsx, ALargeSheetReadByTwoCoresIsReadAsByOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string package = zet::testing::XlsxOf(c.sheet);
-    zet::lists::WorkbookOpen one = zet::lists::OpenWorkbook(package, false, "", 1);
-    zet::lists::WorkbookOpen two = zet::lists::OpenWorkbook(package, false, "", 2);
+    zet::lists::WorkbookOpen one = zet::testing::OpenOn(1, package, false, "");
+    zet::lists::WorkbookOpen two = zet::testing::OpenOn(2, package, false, "");
     ASSERT_EQ(one.book == nullptr, two.book == nullptr) << one.failure << " / " << two.failure;
     EXPECT_EQ(one.failure, two.failure);
     if (!one.book) continue;
