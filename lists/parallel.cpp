@@ -1,5 +1,6 @@
 #include "lists/parallel.h"
 
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -12,10 +13,18 @@ namespace {
 std::atomic<unsigned> coresSet{0};
 }  // namespace
 
+// The cores this process may run on (taskset, a container's share), not the machine's count.
+unsigned Allowed() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
+
 unsigned Cores() {
   if (const unsigned set = coresSet.load()) return std::min(set, 2u);
-  static const unsigned machine = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
-  return machine;
+  static const unsigned allowed = std::clamp(Allowed(), 1u, 2u);
+  return allowed;
 }
 
 void SetCores(unsigned cores) { coresSet = cores; }

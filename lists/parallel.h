@@ -11,7 +11,8 @@
 
 namespace zet::lists {
 
-// How many cores the list core works on: 1 or 2. The machine's, at most two, unless set.
+// How many cores the list core works on: 1 or 2. Those the process may run on, at most two,
+// unless set.
 unsigned Cores();
 // From now on (a script sharing a machine, a test): 1 runs everything on the caller's thread,
 // 2 or more on two; 0 gives the machine's again.
