@@ -133,8 +133,9 @@ std::vector<std::string> SheetsWithList(const std::string& bytes, bool ods,
   std::vector<std::string> found;
   for (const std::string& sheet : SheetNames(bytes, ods)) {
     if (StopAsked(stop)) return {};
-    WorkbookOpen opened = OpenWorkbook(bytes, ods, sheet, stop);
-    if (opened.book && Locate(opened.book->TakeRows(), choices).row) found.push_back(sheet);
+    if (Locate(FirstRows(bytes, ods, sheet, kHeaderSearchRows, stop), choices).row) {
+      found.push_back(sheet);
+    }
   }
   return found;
 }
@@ -422,6 +423,13 @@ OpenOutcome Document::FromBytes(std::string bytes, std::string_view name,
       std::vector<std::vector<Cell>> first = std::move(table);
       bool found = false;
       for (std::size_t k = 1; k < sheets.size() && !found; ++k) {
+        // Each sheet's first rows looked at, and only the one with a list read whole.
+        if (!Locate(FirstRows(again, ods, sheets[k], kHeaderSearchRows, options.stop),
+                    options.columns)
+                 .row) {
+          if (StopAsked(options.stop)) return Stopped();
+          continue;
+        }
         WorkbookOpen other = OpenWorkbook(again, ods, sheets[k], options.stop);
         if (other.stopped) return Stopped();
         if (!other.book) continue;

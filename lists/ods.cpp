@@ -145,7 +145,8 @@ class ContentReader;
 
 class Ods : public Workbook {
  public:
-  static WorkbookOpen Open(std::string bytes, const std::string& sheet, StopFlag stop);
+  static WorkbookOpen Open(std::string bytes, const std::string& sheet, StopFlag stop,
+                           std::size_t rows);
 
   const std::vector<std::vector<Cell>>& Rows() const override { return table_.rows; }
   std::vector<std::vector<Cell>> TakeRows() override { return std::move(table_.rows); }
@@ -470,9 +471,10 @@ class Ods : public Workbook {
 // of one content share nothing but the budget.
 class ContentReader : public StreamReader {
  public:
+  // rows: the reading ends at the table's rows-th row holding anything; 0, at its end.
   ContentReader(const Ods& book, Budget& budget, Ods::TablePart& part, const std::string& sheet,
-                StopFlag stop)
-      : book_(book), budget_(budget), part_(part), sheet_(sheet) {
+                StopFlag stop, std::size_t rows = 0)
+      : book_(book), budget_(budget), part_(part), sheet_(sheet), wanted_(rows) {
     StopWhen(stop);
   }
 
@@ -716,7 +718,13 @@ class ContentReader : public StreamReader {
       if (rows.size() < index_) rows.resize(index_);
       for (std::uint64_t k = 0; k + 1 < kept; ++k) rows.push_back(cells_);
       const std::size_t width = cells_.size();
+      const bool filled = std::any_of(cells_.begin(), cells_.end(),
+                                      [](const Cell& c) { return !c.text.empty(); });
       rows.push_back(std::move(cells_));
+      if (filled && wanted_ > 0) {
+        filled_ += kept;
+        if (filled_ >= wanted_) Enough();
+      }
       // Rows of a list are alike: room for the next as wide as this one.
       cells_ = {};
       cells_.reserve(width);
@@ -750,6 +758,7 @@ class ContentReader : public StreamReader {
   Budget& budget_;
   Ods::TablePart& part_;
   const std::string& sheet_;
+  std::uint64_t wanted_ = 0, filled_ = 0;  // rows holding anything: wanted (0: all), read
   std::size_t split_ = SIZE_MAX, rejoin_ = 0;
   int depth_ = 0;
   bool body_ = false, spreadsheet_ = false, inTable_ = false;
@@ -767,7 +776,8 @@ class ContentReader : public StreamReader {
   int paragraphs_ = 0;
 };
 
-WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet, StopFlag stop) {
+WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet, StopFlag stop,
+                       std::size_t rows) {
   WorkbookOpen out;
   auto book = std::unique_ptr<Ods>(new Ods());
   book->bytes_ = std::move(bytes);
@@ -788,7 +798,7 @@ WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet, StopFlag sto
     out.failure = "content.xml non leggibile";
     return out;
   }
-  if (TwoCoresFor(book->content_.size()) && book->ReadInTwo(sheet, stop)) {
+  if (rows == 0 && TwoCoresFor(book->content_.size()) && book->ReadInTwo(sheet, stop)) {
     book->KeepMarks();
     out.book = std::move(book);
     return out;
@@ -796,9 +806,11 @@ WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet, StopFlag sto
   // From the start on one core: this reading decides on a content the two parts could not read.
   book->Reset();
   // Room ahead for the positions, by the size of the usual cell and row: reserved, not touched.
-  ReserveLarge(book->table_.cells, book->content_.size() / 64);
-  book->table_.rowsAt.reserve(book->content_.size() / 512);
-  ContentReader reader(*book, book->budget_, book->table_, sheet, stop);
+  if (rows == 0) {
+    ReserveLarge(book->table_.cells, book->content_.size() / 64);
+    book->table_.rowsAt.reserve(book->content_.size() / 512);
+  }
+  ContentReader reader(*book, book->budget_, book->table_, sheet, stop, rows);
   if (StopAsked(stop) || !reader.Read(book->content_)) {
     out.stopped = StopAsked(stop) || reader.halted;
     out.failure = out.stopped ? "lettura interrotta"
@@ -901,8 +913,9 @@ bool Ods::ReadInTwo(const std::string& sheet, StopFlag stop) {
 
 }  // namespace
 
-WorkbookOpen OpenOds(std::string bytes, const std::string& sheet, StopFlag stop) {
-  return Ods::Open(std::move(bytes), sheet, stop);
+WorkbookOpen OpenOds(std::string bytes, const std::string& sheet, StopFlag stop,
+                     std::size_t rows) {
+  return Ods::Open(std::move(bytes), sheet, stop, rows);
 }
 
 }  // namespace zet::lists

@@ -57,6 +57,12 @@ struct WorkbookOpen {
 WorkbookOpen OpenWorkbook(std::string bytes, bool ods, const std::string& sheet,
                           StopFlag stop = nullptr);
 
+// A sheet's rows up to its rows-th that holds anything, the rest not read: enough to find a
+// list's header without reading a sheet of a million rows. Empty when it cannot be read.
+std::vector<std::vector<Cell>> FirstRows(const std::string& bytes, bool ods,
+                                         const std::string& sheet, std::size_t rows,
+                                         StopFlag stop = nullptr);
+
 // The names of the workbook's sheets, in order; empty when it cannot be read.
 std::vector<std::string> SheetNames(const std::string& bytes, bool ods);
 

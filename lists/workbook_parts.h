@@ -126,6 +126,8 @@ class StreamReader {
   // Text is taken only where a reader asks for it: elsewhere expat does not hand it over.
   void Into(std::string* target);
   void Refuse();
+  // The reading ends here, read: the rest is not wanted.
+  void Enough();
   // Where the current event's bytes begin, and how many they are (0 for the end of an element
   // written <x/>, which is no event of its own).
   std::size_t Here() const;
@@ -143,6 +145,7 @@ class StreamReader {
   std::uint64_t events_ = 0;  // elements begun and ended
   std::string* into_ = nullptr;
   bool refused_ = false;
+  bool enough_ = false;
   StopFlag stop_ = nullptr;
   bool stopped_ = false;
 };

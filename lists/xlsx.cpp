@@ -96,7 +96,8 @@ class SharedStringsReader : public StreamReader {
 
 class Xlsx : public Workbook {
  public:
-  static WorkbookOpen Open(std::string bytes, const std::string& sheet, StopFlag stop) {
+  static WorkbookOpen Open(std::string bytes, const std::string& sheet, StopFlag stop,
+                           std::size_t rows) {
     WorkbookOpen out;
     auto book = std::unique_ptr<Xlsx>(new Xlsx());
     book->bytes_ = std::move(bytes);
@@ -167,7 +168,7 @@ class Xlsx : public Workbook {
     }
     // Byte positions are spliced into: only a sheet in UTF-8, as every writer makes them.
     if (!sheetXml || sheetXml->starts_with("\xFE\xFF") || sheetXml->starts_with("\xFF\xFE") ||
-        !book->Load(std::move(*sheetXml), stop)) {
+        !book->Load(std::move(*sheetXml), stop, rows)) {
       out.stopped = book->sheet_.stopped;
       out.failure = book->sheet_.stopped    ? "lettura interrotta"
                     : book->sheet_.tooLarge ? book->budget_.Refusal(book->entry_)
@@ -283,7 +284,8 @@ class Xlsx : public Workbook {
     return cell;
   }
 
-  bool Load(std::string xml, StopFlag stop);
+  // rows: the reading ends at the sheet's rows-th row holding anything; 0, at its end.
+  bool Load(std::string xml, StopFlag stop, std::size_t rows);
   // A large sheet read by two cores: the rows from the first one past the middle by a reader of
   // their own, the rest by this one. False when the parts do not make a sheet: it is then read
   // again whole.
@@ -422,8 +424,9 @@ class Xlsx : public Workbook {
 // readings of one sheet share nothing but the budget.
 class SheetReader : public StreamReader {
  public:
-  SheetReader(const Xlsx& book, Budget& budget, Xlsx::SheetPart& part, StopFlag stop)
-      : book_(book), budget_(budget), part_(part) {
+  SheetReader(const Xlsx& book, Budget& budget, Xlsx::SheetPart& part, StopFlag stop,
+              std::size_t rows = 0)
+      : book_(book), budget_(budget), part_(part), wanted_(rows) {
     StopWhen(stop);
   }
 
@@ -506,6 +509,7 @@ class SheetReader : public StreamReader {
     nextRow_ = index + 1;
     row_ = index;
     column_ = 0;
+    rowFilled_ = false;
     // Rows stand in order, as the format asks: a sheet whose do not is not spliced into.
     if (!part_.rowsAt.empty() && index <= part_.rowsAt.back().index) Refuse();
     Xlsx::RowAt at;
@@ -596,6 +600,7 @@ class SheetReader : public StreamReader {
     at.cells = static_cast<std::uint32_t>(part_.cells.size() - at.firstCell);
     if (!part_.rows[row_].empty()) width_ = part_.rows[row_].size();
     row_ = SIZE_MAX;
+    if (rowFilled_ && ++filled_ == wanted_) Enough();
   }
 
   void EndCell() {
@@ -617,10 +622,12 @@ class SheetReader : public StreamReader {
         cell.type = CellType::Text;
         const std::size_t n = book_.shared_[shared].size();
         cost = sizeof(Cell) + (n > 15 ? n + 1 : 0);
+        rowFilled_ = rowFilled_ || n > 0;
       }
     } else {
       cell = book_.CellOf(type_, style_, hasValue_, value_, inline_);
       cost = Budget::Of(cell);
+      rowFilled_ = rowFilled_ || !cell.text.empty();
     }
     cell.formula = formula_;
     std::vector<Cell>& cells = part_.rows[row_];
@@ -677,11 +684,13 @@ class SheetReader : public StreamReader {
   std::uint32_t style_ = kNoStyle;
   bool hasValue_ = false, formula_ = false;
   std::size_t cellBegin_ = 0, cellTagEnd_ = 0;
+  std::size_t wanted_ = 0, filled_ = 0;  // rows holding anything: wanted (0: all), read
+  bool rowFilled_ = false;
 };
 
-bool Xlsx::Load(std::string xml, StopFlag stop) {
+bool Xlsx::Load(std::string xml, StopFlag stop, std::size_t rows) {
   xml_ = std::move(xml);
-  if (!TwoCoresFor(xml_.size()) || !ReadInTwo(stop)) {
+  if (rows > 0 || !TwoCoresFor(xml_.size()) || !ReadInTwo(stop)) {
     if (StopAsked(stop)) {
       sheet_.stopped = true;
       return false;
@@ -690,9 +699,11 @@ bool Xlsx::Load(std::string xml, StopFlag stop) {
     sheet_ = {};
     budget_.Reset();
     // Room ahead for the positions, by the size of the usual cell and row: reserved, not touched.
-    ReserveLarge(sheet_.cells, xml_.size() / 32);
-    sheet_.rowsAt.reserve(xml_.size() / 256);
-    if (!SheetReader(*this, budget_, sheet_, stop).Read(xml_)) return false;
+    if (rows == 0) {
+      ReserveLarge(sheet_.cells, xml_.size() / 32);
+      sheet_.rowsAt.reserve(xml_.size() / 256);
+    }
+    if (!SheetReader(*this, budget_, sheet_, stop, rows).Read(xml_)) return false;
   }
   dimension_.begin = sheet_.dimension.begin;
   dimension_.end = sheet_.dimension.end;
@@ -759,8 +770,9 @@ bool Xlsx::ReadInTwo(StopFlag stop) {
 
 }  // namespace
 
-WorkbookOpen OpenXlsx(std::string bytes, const std::string& sheet, StopFlag stop) {
-  return Xlsx::Open(std::move(bytes), sheet, stop);
+WorkbookOpen OpenXlsx(std::string bytes, const std::string& sheet, StopFlag stop,
+                      std::size_t rows) {
+  return Xlsx::Open(std::move(bytes), sheet, stop, rows);
 }
 
 }  // namespace zet::lists
