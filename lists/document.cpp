@@ -228,23 +228,16 @@ struct Document::Impl {
     ReadColumns(shape, body, bodyLines, header.names, {options.monthFirst, options.verify});
     if (!shape.refusal.empty()) return shape.refusal;
     ReserveLarge(rows, body.size());
-    {
-      const PagesAhead ahead(rows.data(), rows.capacity() * sizeof(Row));
-      for (std::size_t i = 0; i < body.size(); ++i) {
-        Row row = RowOf(body[i], shape, bodyLines[i]);
-        const std::size_t at = h + 1 + i;
-        if (!row.blank && !row.notPerson && row.fault.empty() && at < faults.size() &&
-            !faults[at].empty()) {
-          row.fault = faults[at];
-        }
-        rows.push_back(std::move(row));
+    for (std::size_t i = 0; i < body.size(); ++i) {
+      Row row = RowOf(body[i], shape, bodyLines[i]);
+      const std::size_t at = h + 1 + i;
+      if (!row.blank && !row.notPerson && row.fault.empty() && at < faults.size() &&
+          !faults[at].empty()) {
+        row.fault = faults[at];
       }
+      rows.push_back(std::move(row));
     }
-    ReserveLarge(results, rows.size());
-    {
-      const PagesAhead ahead(results.data(), results.capacity() * sizeof(RowResult));
-      results.resize(rows.size());
-    }
+    results.resize(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].blank) results[i].outcome = Outcome::Vuota;
       if (rows[i].notPerson) results[i].outcome = Outcome::NonPersona;

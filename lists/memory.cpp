@@ -29,17 +29,8 @@ std::size_t CellBudget() {
 
 void SetCellBudget(std::size_t bytes) { budgetSet = bytes; }
 
-void ReserveLarge(std::string& s, std::size_t n) {
-  s.reserve(n);
-  AdviseHuge(s.data(), s.capacity());
-}
+void ReserveLarge(std::string& s, std::size_t n) { s.reserve(n); }
 
-std::string LargeString(std::size_t size) {
-  std::string s;
-  ReserveLarge(s, size);
-  const PagesAhead ahead(s.data(), s.capacity());
-  s.resize(size);
-  return s;
-}
+std::string LargeString(std::size_t size) { return std::string(size, '\0'); }
 
 }  // namespace zet::lists

@@ -1,11 +1,10 @@
 // Large blocks of a list held in memory: a sheet of a hundred thousand rows is tens of megabytes,
-// and faulting them in 4 KB at a time costs more than reading them.
+// made once at their size rather than grown.
 #pragma once
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "lists/parallel.h"
 
 namespace zet::lists {
 
@@ -16,18 +15,16 @@ std::size_t CellBudget();
 // The budget from now on, for a test (0: as above again).
 void SetCellBudget(std::size_t bytes);
 
-// A string of the given size whose bytes are yet to be written, advised for huge pages, its pages
-// made ready ahead of the writing (lists/parallel.h).
+// A string of the given size whose bytes are yet to be written.
 std::string LargeString(std::size_t size);
 
-// Room for n bytes, advised for huge pages, none of them written yet.
+// Room for n bytes made once, none of them written yet.
 void ReserveLarge(std::string& s, std::size_t n);
 
-// Room for n elements, advised as above, before any is made.
+// Room for n elements made once, before any is made.
 template <typename T>
 void ReserveLarge(std::vector<T>& v, std::size_t n) {
   v.reserve(n);
-  AdviseHuge(v.data(), v.capacity() * sizeof(T));
 }
 
 }  // namespace zet::lists

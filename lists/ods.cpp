@@ -176,12 +176,7 @@ class Ods : public Workbook {
  private:
   friend class ContentReader;
   Ods() = default;
-  void Reset();
-  // A large content read by two cores: the rows from the first one past the middle to the end of
-  // their table by a reader of their own, the rest by this one. False when the parts do not make
-  // the chosen table: it is then read again whole.
-  bool ReadInTwo(const std::string& sheet, StopFlag stop);
-  // The table's own marks, from the part that read them.
+  // The table's own marks, as the reading met them.
   void KeepMarks();
 
   // Where a row or a cell stands in the content: positions fit 32 bits, as no larger entry is
@@ -204,9 +199,7 @@ class Ods : public Workbook {
     std::vector<CellAt> cells;  // each row's, in order
     std::size_t widest = 0;
     std::size_t mergedTo = 0;     // one past the last column a merged cell reaches
-    std::uint64_t counted = 0;    // rows, run lengths added up
-    std::uint64_t lastFilled = 0; // where the last row with something in it begins, plus one
-    // The table's own marks, met by the reading that reads its start and end.
+    // The table's own marks around its rows.
     std::uint64_t defined = 0;      // columns the table defines
     std::uint32_t columnsEnd = 0;   // just past its last column definition; 0 without one
     std::string columnStyle;        // that definition's style
@@ -398,7 +391,6 @@ class Ods : public Workbook {
     const std::vector<Pending>& puts = puts_.Sorted();
     std::string out;
     ReserveLarge(out, content_.size() + puts_.TextSize() + puts.size() * 160);
-    const PagesAhead ahead(out.data(), out.capacity());
     Splice splice(content_, out);
     Writer writer(*this, out);
     // Column definitions for the new columns, so that the sheet declares every column it uses.
@@ -467,8 +459,7 @@ class Ods : public Workbook {
 };
 
 // The expat callbacks that take the chosen table's rows and where they stand. The book is only
-// looked at (its content's bytes): what a reading finds goes into its part, so that two readings
-// of one content share nothing but the budget.
+// looked at (its content's bytes): what the reading finds goes into its part.
 class ContentReader : public StreamReader {
  public:
   // rows: the reading ends at the table's rows-th row holding anything; 0, at its end.
@@ -480,25 +471,6 @@ class ContentReader : public StreamReader {
 
   // The whole content.
   bool Read(std::string_view xml) { return Done(Parse(xml)); }
-  // The content without the rows from split to rejoin, where the chosen table must end: another
-  // reader takes them.
-  bool ReadAround(std::string_view xml, std::size_t split, std::size_t rejoin) {
-    split_ = split;
-    rejoin_ = rejoin;
-    return Done(Parse({xml.substr(0, split), xml.substr(rejoin)})) && found &&
-           part_.tableClose == rejoin;
-  }
-  // Only the rows from split to rejoin, read as the rows of the first table of a content of
-  // their own, numbered from 0 (the reader is made for the first table).
-  bool ReadRows(std::string_view xml, std::size_t split, std::size_t rejoin) {
-    constexpr std::string_view kOpen =
-        "<office:document-content><office:body><office:spreadsheet><table:table>";
-    constexpr std::string_view kClose =
-        "</table:table></office:spreadsheet></office:body></office:document-content>";
-    split_ = 0;
-    rejoin_ = split - kOpen.size();
-    return Done(Parse({kOpen, xml.substr(split, rejoin - split), kClose})) && found;
-  }
 
   std::vector<std::string> names;  // every table's
   bool found = false;
@@ -728,7 +700,6 @@ class ContentReader : public StreamReader {
       // Rows of a list are alike: room for the next as wide as this one.
       cells_ = {};
       cells_.reserve(width);
-      part_.lastFilled = index_ + 1;
     }
     index_ = std::min(kFar, index_ + at.repeat);
   }
@@ -743,23 +714,18 @@ class ContentReader : public StreamReader {
   }
 
   bool Done(bool parsed) {
-    part_.counted = index_;
     halted = stopped();
     return parsed && !halted;
   }
 
   // Where the current event stands in the content.
-  std::size_t At() const {
-    const std::size_t here = Here();
-    return here < split_ ? here : here - split_ + rejoin_;
-  }
+  std::size_t At() const { return Here(); }
 
   const Ods& book_;
   Budget& budget_;
   Ods::TablePart& part_;
   const std::string& sheet_;
   std::uint64_t wanted_ = 0, filled_ = 0;  // rows holding anything: wanted (0: all), read
-  std::size_t split_ = SIZE_MAX, rejoin_ = 0;
   int depth_ = 0;
   bool body_ = false, spreadsheet_ = false, inTable_ = false;
   std::vector<char> chain_;  // for each element open in the table: whether rows stand in it
@@ -798,13 +764,6 @@ WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet, StopFlag sto
     out.failure = "content.xml non leggibile";
     return out;
   }
-  if (rows == 0 && TwoCoresFor(book->content_.size()) && book->ReadInTwo(sheet, stop)) {
-    book->KeepMarks();
-    out.book = std::move(book);
-    return out;
-  }
-  // From the start on one core: this reading decides on a content the two parts could not read.
-  book->Reset();
   // Room ahead for the positions, by the size of the usual cell and row: reserved, not touched.
   if (rows == 0) {
     ReserveLarge(book->table_.cells, book->content_.size() / 64);
@@ -837,78 +796,6 @@ void Ods::KeepMarks() {
   tableAlone_ = table_.tableAlone;
   tableName_ = table_.tableName;
   calcext_ = table_.calcext;
-}
-
-void Ods::Reset() {
-  table_ = {};
-  defined_ = 0;
-  columnsEnd_ = tableClose_ = 0;
-  columnStyle_.clear();
-  tableName_.clear();
-  tableAlone_ = calcext_ = false;
-  budget_.Reset();
-}
-
-bool Ods::ReadInTwo(const std::string& sheet, StopFlag stop) {
-  // The parts are found by their bytes: a content whose bytes may say what its markup does not (a
-  // comment, a CDATA section, a processing instruction, an end tag with blanks in it) past the
-  // start of its body is read by one reader.
-  const std::size_t body = content_.find("<office:body");
-  if (body == std::string::npos) return false;
-  const std::string_view rest = std::string_view(content_).substr(body);
-  if (rest.find("<!") != std::string_view::npos || rest.find("<?") != std::string_view::npos) {
-    return false;
-  }
-  constexpr std::string_view kEnd = "</table:table";
-  for (std::size_t at = rest.find(kEnd); at != std::string_view::npos;
-       at = rest.find(kEnd, at + 1)) {
-    const std::string_view next = rest.substr(at + kEnd.size(), 1);
-    if (next != ">" && next != "-") return false;
-  }
-  // The first row element past the middle, and the end of the table it stands in.
-  constexpr std::string_view kRow = "<table:table-row";
-  std::size_t split = content_.find(kRow, content_.size() / 2);
-  while (split != std::string::npos && split + kRow.size() < content_.size() &&
-         std::string_view(" \t\r\n/>").find(content_[split + kRow.size()]) == std::string_view::npos) {
-    split = content_.find(kRow, split + 1);
-  }
-  if (split == std::string::npos) return false;
-  const std::size_t rejoin = content_.find("</table:table>", split);
-  if (rejoin == std::string::npos) return false;
-  TablePart second;
-  ReserveLarge(table_.cells, content_.size() / 64);
-  ReserveLarge(second.cells, (rejoin - split) / 64);
-  table_.rowsAt.reserve(content_.size() / 512);
-  second.rowsAt.reserve((rejoin - split) / 512);
-  const std::string first;  // the rows alone stand in their content's first table
-  const auto [firstRead, secondRead] = AtOnce(
-      [&] {
-        return ContentReader(*this, budget_, table_, sheet, stop).ReadAround(content_, split, rejoin);
-      },
-      [&] {
-        return ContentReader(*this, budget_, second, first, stop).ReadRows(content_, split, rejoin);
-      });
-  if (!firstRead || !secondRead) return false;
-  // The second part's rows are numbered on from the first's: where a row holding something
-  // would stand past the sheet's last, or the cells would be too many, one reading decides.
-  const std::uint64_t offset = table_.counted;
-  if (second.lastFilled > 0 && offset + second.lastFilled - 1 > kRows) return false;
-  const auto cellsBefore = static_cast<std::uint32_t>(table_.cells.size());
-  for (RowAt at : second.rowsAt) {
-    at.first = std::min(kFar, at.first + offset);
-    at.firstCell += cellsBefore;
-    table_.rowsAt.push_back(at);
-  }
-  table_.cells.insert(table_.cells.end(), second.cells.begin(), second.cells.end());
-  if (!second.rows.empty()) {
-    table_.rows.resize(offset);
-    table_.rows.insert(table_.rows.end(), std::make_move_iterator(second.rows.begin()),
-                       std::make_move_iterator(second.rows.end()));
-  }
-  table_.widest = std::max(table_.widest, second.widest);
-  table_.mergedTo = std::max(table_.mergedTo, second.mergedTo);
-  table_.counted = std::min(kFar, offset + second.counted);
-  return true;
 }
 
 }  // namespace

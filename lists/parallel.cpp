@@ -1,11 +1,8 @@
 #include "lists/parallel.h"
 
 #include <sched.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 
 namespace zet::lists {
 
@@ -28,35 +25,5 @@ unsigned Cores() {
 }
 
 void SetCores(unsigned cores) { coresSet = cores; }
-
-void AdviseHuge(void* data, std::size_t size) {
-  constexpr std::size_t kLarge = std::size_t{4} << 20;
-  if (size < kLarge) return;
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-PagesAhead::PagesAhead(void* data, std::size_t size) {
-  constexpr std::size_t kLarge = std::size_t{16} << 20, kStep = std::size_t{2} << 20;
-  if (size < kLarge || Cores() < 2) return;
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + kStep - 1) & ~(kStep - 1);
-  const std::uintptr_t last = (begin + size) & ~(kStep - 1);
-  // From the front, as the writing goes: pages it reaches first cost a look, no more.
-  thread_ = std::thread([this, first, last] {
-    for (std::uintptr_t at = first; at < last; at += kStep) {
-      if (done_.load(std::memory_order_relaxed)) return;
-      // A refusal (an older system) ends it.
-      if (::madvise(reinterpret_cast<void*>(at), kStep, MADV_POPULATE_WRITE) != 0) return;
-    }
-  });
-}
-
-PagesAhead::~PagesAhead() {
-  done_ = true;
-  if (thread_.joinable()) thread_.join();
-}
 
 }  // namespace zet::lists

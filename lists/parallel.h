@@ -57,24 +57,4 @@ std::pair<bool, bool> AtOnce(First first, Second second) {
   return {firstDone, secondDone};
 }
 
-// Asks that a block not yet touched be backed by huge pages where the system allows it. Only
-// whole pages inside a block of at least a few megabytes are advised; a refusal changes nothing.
-void AdviseHuge(void* data, std::size_t size);
-
-// While one core writes a large block from the front, the other makes its pages ready ahead of
-// it, until the writing ends (this object's end); on one core, nothing. A fresh page can cost
-// more than the writing into it. Only pages are asked for, their contents never touched: should
-// the block move meanwhile (a string outgrowing its room), nothing else changes.
-class PagesAhead {
- public:
-  PagesAhead(void* data, std::size_t size);
-  ~PagesAhead();
-  PagesAhead(const PagesAhead&) = delete;
-  PagesAhead& operator=(const PagesAhead&) = delete;
-
- private:
-  std::atomic<bool> done_{false};
-  std::thread thread_;
-};
-
 }  // namespace zet::lists

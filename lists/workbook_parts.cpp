@@ -203,7 +203,6 @@ struct Piece {
     if (room == 0) return false;
     bytes.reset(new (std::nothrow) char[room]);
     if (!bytes) return false;
-    AdviseHuge(bytes.get(), room);
     return last ? DeflateTail(text, bytes.get(), room, size)
                 : DeflateHead(text, bytes.get(), room, size);
   }
@@ -256,7 +255,6 @@ std::string Replace(const std::string& original, const std::string& entry,
     failure = "memoria insufficiente";
     return out;
   }
-  AdviseHuge(copy, original.size());
   std::memcpy(copy, original.data(), original.size());
   zip_error_t error;
   zip_error_init(&error);

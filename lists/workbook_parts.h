@@ -23,8 +23,7 @@ namespace zet::lists::parts {
 constexpr std::uint64_t kSheetRows = 1'048'576;
 constexpr std::uint64_t kSheetColumns = 16384;
 
-// What the cells of one sheet take, counted as they are read, against CellBudget(): shared by the
-// two cores that read a large sheet.
+// What the cells of one sheet take, counted as they are read, against CellBudget().
 class Budget {
  public:
   // What a cell costs: itself, and its text where the text does not fit inside it.

@@ -237,7 +237,7 @@ class Xlsx : public Workbook {
     std::vector<RowAt> rowsAt;  // in sheet order
     std::vector<CellAt> cells;  // each row's in column order
     std::size_t widest = 0, tallest = 0;
-    // The sheet's own marks, met by the reading that reads its start and end.
+    // The sheet's own marks around its rows.
     struct {
       std::size_t begin = 0, end = 0;
     } dimension;
@@ -286,10 +286,6 @@ class Xlsx : public Workbook {
 
   // rows: the reading ends at the sheet's rows-th row holding anything; 0, at its end.
   bool Load(std::string xml, StopFlag stop, std::size_t rows);
-  // A large sheet read by two cores: the rows from the first one past the middle by a reader of
-  // their own, the rest by this one. False when the parts do not make a sheet: it is then read
-  // again whole.
-  bool ReadInTwo(StopFlag stop);
 
   // The cell's XML for a text, with the style it should wear.
   static void CellXml(std::string& out, std::size_t row, std::size_t column, std::uint32_t style,
@@ -360,7 +356,6 @@ class Xlsx : public Workbook {
     const std::size_t extra = puts_.TextSize() + puts.size() * 64;
     std::string out;
     ReserveLarge(out, xml_.size() + extra);
-    const PagesAhead ahead(out.data(), out.capacity());
     Splice splice(xml_, out);
     if (dimension_.end > dimension_.begin) {
       splice.CopyTo(dimension_.begin);
@@ -420,8 +415,7 @@ class Xlsx : public Workbook {
 };
 
 // The expat callbacks that take a sheet's rows and where they stand. The book is only looked
-// at (its shared strings and styles): what a reading finds goes into its part, so that two
-// readings of one sheet share nothing but the budget.
+// at (its shared strings and styles): what the reading finds goes into its part.
 class SheetReader : public StreamReader {
  public:
   SheetReader(const Xlsx& book, Budget& budget, Xlsx::SheetPart& part, StopFlag stop,
@@ -432,22 +426,6 @@ class SheetReader : public StreamReader {
 
   // The whole sheet.
   bool Read(std::string_view xml) { return Done(Parse(xml)) && part_.hasData; }
-  // The sheet without its rows from split to rejoin (where </sheetData> begins): another
-  // reader takes them.
-  bool ReadAround(std::string_view xml, std::size_t split, std::size_t rejoin) {
-    split_ = split;
-    rejoin_ = rejoin;
-    return Done(Parse({xml.substr(0, split), xml.substr(rejoin)})) && part_.hasData;
-  }
-  // Only the rows from split to rejoin, read as the rows of a sheet of their own.
-  bool ReadRows(std::string_view xml, std::size_t split, std::size_t rejoin) {
-    constexpr std::string_view kOpen = "<worksheet><sheetData>",
-                               kClose = "</sheetData></worksheet>";
-    // Positions in the pieces read are positions in the sheet.
-    split_ = 0;
-    rejoin_ = split - kOpen.size();
-    return Done(Parse({kOpen, xml.substr(split, rejoin - split), kClose})) && firstNumbered_;
-  }
 
  private:
   void OnStart(std::string_view name, const char** attributes) override {
@@ -488,8 +466,6 @@ class SheetReader : public StreamReader {
   }
 
   void StartRow(const char* r) {
-    // Rows read on their own know their number only from it.
-    if (part_.rowsAt.empty() && !r) firstNumbered_ = false;
     std::size_t index = nextRow_;
     if (r) {
       const std::string_view number(r);
@@ -667,16 +643,11 @@ class SheetReader : public StreamReader {
   }
 
   // Where the current event stands in the sheet.
-  std::size_t At() const {
-    const std::size_t here = Here();
-    return here < split_ ? here : here - split_ + rejoin_;
-  }
+  std::size_t At() const { return Here(); }
 
   const Xlsx& book_;
   Budget& budget_;
   Xlsx::SheetPart& part_;
-  std::size_t split_ = SIZE_MAX, rejoin_ = 0;
-  bool firstNumbered_ = true;  // the first row says its number
   int depth_ = 0;
   bool inData_ = false, inInline_ = false, inRun_ = false;
   std::size_t nextRow_ = 0, row_ = SIZE_MAX, column_ = 0, width_ = 0;
@@ -690,21 +661,12 @@ class SheetReader : public StreamReader {
 
 bool Xlsx::Load(std::string xml, StopFlag stop, std::size_t rows) {
   xml_ = std::move(xml);
-  if (rows > 0 || !TwoCoresFor(xml_.size()) || !ReadInTwo(stop)) {
-    if (StopAsked(stop)) {
-      sheet_.stopped = true;
-      return false;
-    }
-    // From the start on one core: this reading decides on a sheet the two parts could not read.
-    sheet_ = {};
-    budget_.Reset();
-    // Room ahead for the positions, by the size of the usual cell and row: reserved, not touched.
-    if (rows == 0) {
-      ReserveLarge(sheet_.cells, xml_.size() / 32);
-      sheet_.rowsAt.reserve(xml_.size() / 256);
-    }
-    if (!SheetReader(*this, budget_, sheet_, stop, rows).Read(xml_)) return false;
+  // Room ahead for the positions, by the size of the usual cell and row: reserved, not touched.
+  if (rows == 0) {
+    ReserveLarge(sheet_.cells, xml_.size() / 32);
+    sheet_.rowsAt.reserve(xml_.size() / 256);
   }
+  if (!SheetReader(*this, budget_, sheet_, stop, rows).Read(xml_)) return false;
   dimension_.begin = sheet_.dimension.begin;
   dimension_.end = sheet_.dimension.end;
   dataEnd_ = sheet_.dataEnd;
@@ -717,54 +679,6 @@ bool Xlsx::Load(std::string xml, StopFlag stop, std::size_t rows) {
   }
   while (!sheet_.rows.empty() && sheet_.rows.back().empty()) sheet_.rows.pop_back();
   while (headerRow_ < sheet_.rows.size() && sheet_.rows[headerRow_].empty()) ++headerRow_;
-  return true;
-}
-
-bool Xlsx::ReadInTwo(StopFlag stop) {
-  // The parts are found by their bytes: a sheet whose bytes may say what its markup does not (a
-  // comment, a CDATA section, a processing instruction, an end tag with blanks in it) past the
-  // start of its rows is read by one reader.
-  const std::size_t data = xml_.find("<sheetData");
-  if (data == std::string::npos) return false;
-  const std::string_view rest = std::string_view(xml_).substr(data);
-  if (rest.find("<!") != std::string_view::npos || rest.find("<?") != std::string_view::npos) {
-    return false;
-  }
-  for (std::size_t at = rest.find("</sheetData"); at != std::string_view::npos;
-       at = rest.find("</sheetData", at + 1)) {
-    if (rest.substr(at + 11, 1) != ">") return false;
-  }
-  const std::size_t rejoin = xml_.rfind("</sheetData>");
-  const std::size_t split = xml_.find("<row ", xml_.size() / 2);
-  if (rejoin == std::string::npos || split == std::string::npos || split >= rejoin) return false;
-  SheetPart second;
-  ReserveLarge(sheet_.cells, xml_.size() / 32);
-  ReserveLarge(second.cells, (rejoin - split) / 32);
-  sheet_.rowsAt.reserve(xml_.size() / 256);
-  second.rowsAt.reserve((rejoin - split) / 256);
-  const auto [firstRead, secondRead] = AtOnce(
-      [&] { return SheetReader(*this, budget_, sheet_, stop).ReadAround(xml_, split, rejoin); },
-      [&] { return SheetReader(*this, budget_, second, stop).ReadRows(xml_, split, rejoin); });
-  // Rows stand in order across the parts too.
-  if (!firstRead || !secondRead ||
-      (!sheet_.rowsAt.empty() && !second.rowsAt.empty() &&
-       second.rowsAt.front().index <= sheet_.rowsAt.back().index)) {
-    return false;
-  }
-  const auto offset = static_cast<std::uint32_t>(sheet_.cells.size());
-  for (RowAt at : second.rowsAt) {
-    at.firstCell += offset;
-    sheet_.rowsAt.push_back(at);
-  }
-  sheet_.cells.insert(sheet_.cells.end(), second.cells.begin(), second.cells.end());
-  if (!second.rowsAt.empty()) {
-    if (sheet_.rows.size() < second.rows.size()) sheet_.rows.resize(second.rows.size());
-    for (std::size_t i = second.rowsAt.front().index; i < second.rows.size(); ++i) {
-      sheet_.rows[i] = std::move(second.rows[i]);
-    }
-  }
-  sheet_.widest = std::max(sheet_.widest, second.widest);
-  sheet_.tallest = std::max(sheet_.tallest, second.tallest);
   return true;
 }
 

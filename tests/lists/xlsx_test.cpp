@@ -1,6 +1,6 @@
-// A large .xlsx sheet is read by two cores, in two parts split at a row past the middle: what it
-// reads and what it writes back are what one core reads and writes, whatever stands at the
-// split; a sheet the parts cannot read is read whole, and refused as one core refuses it.
+// A large .xlsx sheet, with what could mislead a reader that cut it by its bytes past its middle:
+// what it reads and writes back on two cores are what one core reads and writes, and a sheet
+// refused is refused alike.
 #include <gtest/gtest.h>
 
 #include <string>
