@@ -100,8 +100,6 @@ MUTANTS = [
      "a list's byte-order mark dropped"),
     ("lists/stream.cpp", "      writer_->Field(IsUtf8(text) ? Utf8ToCp1252(text) : std::string(text));",
      "      writer_->Field(text);", "messages written as UTF-8 into a Windows-1252 list"),
-    ("lists/stream.cpp", "if (shape_.at[kCode] >= 0 && !options_.verify) shape_.fillInPlace = true;",
-     "if (shape_.at[kCode] >= 0) shape_.fillInPlace = true;", "checking codes writes over the list's own"),
     # --- lists/ods.cpp
     ("lists/ods.cpp", "Count(Qualified(attributes, \"text:c\"))", "1", "a run of blanks read as one"),
     ("lists/ods.cpp", "column_ = std::min(kFar, column_ + cell_.repeat);", "column_ = std::min(kFar, column_ + 1);",
@@ -175,6 +173,71 @@ MUTANTS = [
      "", "a merged comune named by its first name rather than the one it bore until the merger"),
 ]
 
+# Faults the tests once missed, each now held by a test: --known runs them, and every one must be
+# killed.
+KNOWN = [
+    ("lists/header.cpp", [("    if (columns[c].size() > 1) {", "    if (false) {"),
+                          ("static_cast<int>(columns[c].front());", "static_cast<int>(columns[c].back());")],
+     None, "a later column for a role replacing the first"),
+    ("calc/calculation.cpp", "      case Existed::Unknown: return std::nullopt;\n", "      case Existed::Unknown: break;\n",
+     "a place that may have existed on the birth date taken as not existing, in the choice"),
+    ("lists/row.cpp", "notAtBirth = calc::ExistedAtBirth(c, valid.query.born) == Existed::No;",
+     "notAtBirth = calc::ExistedAtBirth(c, valid.query.born) != Existed::Yes;",
+     "a place that may have existed marked as not existing"),
+    ("lists/workbook_parts.cpp", "from1904 ? days - 24107 :", "from1904 ? days - 24106 :",
+     "the 1904 date system a day off"),
+    ("lists/row.cpp", "    const calc::Validation valid = calc::Validate(typed);\n    if (valid.fault) return Error(Fault(*valid.fault, row.fields, options.order));\n    calc::Candidate chosen;",
+     "    const calc::Validation valid = calc::Validate(typed);\n    calc::Candidate chosen;",
+     "a place given by its code skipping the other fields' checks"),
+    ("lists/row.cpp", "    if (!TrimBlanks(row.placeCode).empty()) {\n      return Error(",
+     "    if (false) {\n      return Error(", "a place code that is no code ignored"),
+    ("lists/row.cpp", "        pick = i;\n        break;\n", "        break;\n",
+     "a code's first record taken, not the one in force"),
+    ("lists/document.cpp", "return ok + blank + notPerson == rows && differing == 0 ? 0 : 1;",
+     "return ok + blank + notPerson == rows ? 0 : 1;", "the status blind to codes that differ"),
+    ("lists/table.cpp", "codes = codes || !TrimBlanks(code->text).empty();", "codes = !TrimBlanks(code->text).empty();",
+     "only the last row's code looked at"),
+    ("lists/stream.cpp", "if (shape_.at[kCode] >= 0 && !options_.verify) shape_.fillInPlace = true;",
+     "if (shape_.at[kCode] >= 0) shape_.fillInPlace = true;", "checking codes writes over the list's own"),
+    ("lists/table.cpp", "  if (shape.at[kCode] >= 0 && !options.verify) {", "  if (shape.at[kCode] > 0 && !options.verify) {",
+     "a code column in column A not looked at"),
+    ("lists/ods.cpp", "      for (std::uint64_t k = 0; k + 1 < kept; ++k) rows.push_back(cells_);\n", "",
+     "repeated rows read as one"),
+    ("lists/ods.cpp", "if (putCell && written_.ends_with(kCovered)) {", "if (false) {",
+     "a covered cell that gets a text left covered"),
+    ("lists/ods.cpp", "if (columnsEnd_ > 0 && defined_ < table_.widest) {", "if (columnsEnd_ > 0 && defined_ <= table_.widest) {",
+     "a column definition with a repeat of 0"),
+    ("lists/xlsx.cpp", "cells.back().text.empty() && !cells.back().formula) cells.pop_back();",
+     "cells.back().text.empty()) cells.pop_back();", "trailing formulas with an empty value not counted as used"),
+    ("lists/xlsx.cpp", "    puts_.Add(row, column, text, sheet_.rowsAt.size());\n    sheet_.widest = std::max(sheet_.widest, column + 1);\n",
+     "    puts_.Add(row, column, text, sheet_.rowsAt.size());\n", "the dimension not widened for new columns"),
+    ("lists/xlsx.cpp", "if (!part_.rowsAt.empty() && index <= part_.rowsAt.back().index) Refuse();",
+     "if (!part_.rowsAt.empty() && index < part_.rowsAt.back().index) Refuse();", "a row number met twice accepted"),
+    ("lists/stream.cpp", "    for (std::size_t i = width; i < fields.size(); ++i) writer_->Field(fields[i]);\n", "",
+     "fields past the header dropped when streamed"),
+    ("lists/document.cpp", "        for (std::size_t c = shape.width; c < r.size(); ++c) put(r[c].text);\n", "",
+     "fields past the header dropped when saved"),
+    ("lists/document.cpp", "          row.fault = faults[at];", "          row.fault = faults[at - 1];",
+     "an unclosed quote told on the row before"),
+    ("lists/document.cpp", "  std::uint64_t line = 1;", "  std::uint64_t line = 0;", "row line numbers one short"),
+    ("engine/date_forms.cpp", "    date.day = order == DateOrder::DayFirst ? a : b;\n    date.month = order == DateOrder::DayFirst ? b : a;\n    date.year = Number(t.substr(6, 2));",
+     "    date.day = a;\n    date.month = b;\n    date.year = Number(t.substr(6, 2));", "month-first ignored in the eight-character form"),
+    ("engine/date_forms.cpp", "if (i == gap && !separated) return false;", "if (i == gap && separated) return false;",
+     "the separator check negated"),
+    ("lists/table.cpp", "  if (dayFirst > 0 && monthFirst > 0) {", "  if (false) {", "a column of both orders read (document)"),
+    ("lists/stream.cpp", "    if (dayFirst_ && monthFirst_ > 0) {", "    if (false) {", "a column of both orders read (stream)"),
+    ("calc/calculation.cpp", "  if (around.otherNameExisted) return std::nullopt;\n", "",
+     "a place only renamed since noted as not existing"),
+    ("calc/calculation.cpp", "      d.month = 12;\n      --d.year;\n", "      d.month = 12;\n",
+     "the day before a 1 January in the same year"),
+    ("calc/calculation.cpp", "  return std::all_of(born.begin(), born.end(),", "  return std::any_of(born.begin(), born.end(),",
+     "born before a place began on one of the dates a birth date may mean"),
+    ("engine/fiscal_code.h", "return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;", "return year % 4 == 0;",
+     "every century year a leap year"),
+    ("lists/row.cpp", "        if (count == static_cast<int>(fit->size())) {", "        if (true) {",
+     "the first candidates kept judged as if they were all"),
+]
+
 TARGETS = {
     "engine": ["engine_tests", "calc_tests", "lists_tests", "cli_tests"],
     "calc": ["calc_tests", "lists_tests", "cli_tests"],
@@ -187,6 +250,17 @@ BINARIES = {
     "cli_tests": "tests/cli/cli_tests",
 }
 TEST_TIMEOUT = 600
+
+
+def apply(original, before, after):
+    """The source with the fault in, or None when a text to change does not stand there once.
+    A fault of several changes gives before as a list of (text, replacement) and after None."""
+    pairs = before if after is None else [(before, after)]
+    for old, new in pairs:
+        if original.count(old) != 1:
+            return None
+        original = original.replace(old, new)
+    return original
 
 
 def build(build_dir, targets, log):
@@ -226,29 +300,31 @@ def main():
     parser.add_argument("--list", action="store_true", help="list the mutants and stop")
     parser.add_argument("--check", action="store_true", help="only check that each text stands once")
     parser.add_argument("--log", default="/dev/null", help="build and test output")
+    parser.add_argument("--known", action="store_true", help="the faults of KNOWN instead")
     args = parser.parse_args()
+    mutants = KNOWN if args.known else MUTANTS
     tree = os.path.abspath(args.tree)
     build_dir = os.path.abspath(args.build or os.path.join(tree, "build"))
-    chosen = range(1, len(MUTANTS) + 1)
+    chosen = range(1, len(mutants) + 1)
     if args.only:
         chosen = [int(n) for n in args.only.split(",")]
     if args.list:
         for n in chosen:
-            print(f"{n:3} {MUTANTS[n - 1][0]}: {MUTANTS[n - 1][3]}")
+            print(f"{n:3} {mutants[n - 1][0]}: {mutants[n - 1][3]}")
         return 0
 
     results = {}  # file -> [killed, survived, stillborn]
     survivors = []
     with open(args.log, "a") as log:
         for n in chosen:
-            path, before, after, what = MUTANTS[n - 1]
+            path, before, after, what = mutants[n - 1]
             source = os.path.join(tree, path)
             with open(source) as f:
                 original = f.read()
-            count = original.count(before)
+            mutated = apply(original, before, after)
             tally = results.setdefault(path, [0, 0, 0, 0])
-            if count != 1:
-                print(f"[{n}] {path}: {what}: text stands {count} times, not tried", flush=True)
+            if mutated is None:
+                print(f"[{n}] {path}: {what}: the text is not in the file once, not tried", flush=True)
                 tally[3] += 1
                 continue
             if args.check:
@@ -258,7 +334,7 @@ def main():
             log.write(f"\n===== mutant {n}: {path}: {what}\n")
             try:
                 with open(source, "w") as f:
-                    f.write(original.replace(before, after))
+                    f.write(mutated)
                 if not build(build_dir, targets, log):
                     verdict, tally[2] = "stillborn (does not compile)", tally[2] + 1
                 else:
