@@ -13,6 +13,7 @@ not compile is counted apart (stillborn), as is one whose text is no longer in t
 import argparse
 import os
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -292,6 +293,10 @@ def run_tests(build_dir, targets, log):
 
 
 def main():
+    # A shell's background job ignores SIGINT and SIGQUIT, and the tests' children would inherit
+    # that: the tests that stop a writer with a signal would wait for ever.
+    for number in (signal.SIGINT, signal.SIGQUIT, signal.SIGHUP, signal.SIGTERM):
+        signal.signal(number, signal.SIG_DFL)
     here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--tree", default=here)
@@ -349,6 +354,7 @@ def main():
                     f.write(original)
                 # The mtime moved: the next build compiles the file back (ccache gives it at once).
             print(f"[{n}] {path}: {what}: {verdict} ({time.time() - start:.0f} s)", flush=True)
+            log.flush()
         if not args.check and chosen:
             build(build_dir, sorted({t for p in results for t in TARGETS[p.split('/')[0]]}), log)
 
