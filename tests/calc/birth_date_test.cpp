@@ -256,6 +256,41 @@ TEST_F(BirthDate, FormedOnAFirstOfJanuaryFromARenamedComune) {
             "PRIMO (CO) e SECONDO (CO)");
 }
 
+// A place is said to have been set up only when it was, under its first name: a code that bore
+// another name before a gap, or one whose first name's start is unknown, gives the period of the
+// name found instead.
+TEST_F(BirthDate, SetUpOnlyWhenTheCodesFirstNameBegan) {
+  const std::vector<Row> rows = {
+      {Rec("ALFA", "CO", "A950", "     ", 'd'), "1900-01-01", "1950-12-31"},
+      {Rec("ALFA NUOVA", "CO", "A950", "22000"), "2000-01-01", ""},
+      {Rec("BETA", "CO", "B950", "     ", 'd'), "", "1950-12-31"},
+      {Rec("BETA NUOVA", "CO", "B950", "22000"), "2000-01-01", ""},
+      {Rec("GAMMA", "CO", "C950", "22000"), "2000-01-01", ""},
+  };
+  std::vector<ComuneRecord> records;
+  std::vector<Period> periods;
+  for (const Row& row : rows) {
+    records.push_back(row.record);
+    periods.push_back({IsoDate(row.from), IsoDate(row.to)});
+  }
+  const Fixture fx(WriteArchive(records) + PeriodSection(periods));
+  const struct {
+    const char* comune;
+    const char* note;
+  } cases[] = {
+      {"ALFA NUOVA", "ALFA NUOVA (CO) non esisteva alla data di nascita: comune dal 01/01/2000"},
+      {"BETA NUOVA", "BETA NUOVA (CO) non esisteva alla data di nascita: comune dal 01/01/2000"},
+      {"GAMMA", "GAMMA (CO) non esisteva alla data di nascita: istituito il 01/01/2000"},
+  };
+  for (const auto& c : cases) {
+    const Query q = QueryOf(c.comune, "", "01/01/80", 1980);
+    const Search s = SearchPlace(fx.archive(), q);
+    ASSERT_EQ(s.found, Found::One) << c.comune;
+    const auto note = NoteFor(fx.archive(), s.candidates[0], q);
+    EXPECT_EQ(note ? NoteText(*note) : "", c.note) << c.comune;
+  }
+}
+
 // An archive from before the periods: the same places, codes and lines, and no judgement.
 TEST_F(BirthDate, AnArchiveWithoutPeriodsJudgesNothing) {
   const Fixture with(Archive(true));

@@ -56,6 +56,7 @@ TEST(ReadDate, FormsPeopleAndSpreadsheetsWrite) {
       {"21/04/80/1", DateOrder::DayFirst, std::nullopt},
       {"21/04/1980 ore 12", DateOrder::DayFirst, std::nullopt},
       {"21/04/1980 25", DateOrder::DayFirst, std::nullopt},
+      {"21/04/1980 13:5", DateOrder::DayFirst, std::nullopt},
       {"21 aprilee 1980", DateOrder::DayFirst, std::nullopt},
       {"21-april-80", DateOrder::DayFirst, std::nullopt},
       // Parts run together are no date.

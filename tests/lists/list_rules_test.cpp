@@ -11,6 +11,7 @@
 #include "lists/document.h"
 #include "lists/real_archive.h"
 #include "lists/stream.h"
+#include "lists/table.h"
 
 namespace {
 
@@ -108,10 +109,10 @@ TEST(ListRules, CodesAlreadyInTheList) {
     EXPECT_FALSE(b.opened.document) << list;
     EXPECT_EQ(b.opened.refusal, refused) << list;
   }
-  // Empty, in column A: the codes go into it.
+  // Empty, or blanks only, in column A: the codes go into it.
   const Both filled = Through(
       "codice fiscale,cognome,nome,data,sesso,comune\n"
-      ",Rossi,Mario,01/01/1980,M,Roma\n");
+      " ,Rossi,Mario,01/01/1980,M,Roma\n");
   const std::string expected =
       "codice fiscale,cognome,nome,data,sesso,comune,esito,messaggio\n"
       "RSSMRA80A01H501U,Rossi,Mario,01/01/1980,M,Roma,ok,ROMA (RM)\n";
@@ -133,16 +134,20 @@ TEST(ListRules, CheckingCodesKeepsThemAndCountsEachThatDiffers) {
   EXPECT_EQ(same.stream.summary.Status(), 0);
   EXPECT_EQ(same.summary.Status(), 0);
 
-  const Both differs = Through(header +
-                               "RSSMRA80A01H501U,Rossi,Mario,01/01/1980,M,Roma\n"
-                               "RSSMRA80A02H501Z,Rossi,Mario,01/01/1980,M,Roma\n",
-                           true);
+  const Both differs = Through(
+      "codice fiscale,cognome,nome,data,sesso,comune,ore\n"
+      "RSSMRA80A01H501U,Rossi,Mario,01/01/1980,M,Roma,8\n"
+      "RSSMRA80A02H501Z,Rossi,Mario,01/01/1980,M,Roma,8\n"
+      ",Totale,,,,,16\n",
+      true);
   ASSERT_TRUE(differs.opened.document) << differs.opened.refusal;
   EXPECT_EQ(differs.opened.document->result(1).outcome, Outcome::Ok);
   EXPECT_TRUE(differs.opened.document->result(1).verdict.starts_with("diverso"))
       << differs.opened.document->result(1).verdict;
   EXPECT_NE(differs.written.find("\nRSSMRA80A02H501Z,Rossi,"), std::string::npos) << differs.written;
   EXPECT_EQ(differs.streamed, differs.written);
+  // A totals row is no person: no code to check, nothing said of it.
+  EXPECT_TRUE(differs.written.ends_with("\n,Totale,,,,,16,,,,\n")) << differs.written;
   EXPECT_EQ(differs.stream.summary.differing, 1u);
   EXPECT_EQ(differs.stream.summary.Status(), 1);
   EXPECT_EQ(differs.summary.Status(), 1);
@@ -208,12 +213,43 @@ TEST(ListRules, PlacesPastTheFirstFewAreJudgedToo) {
   row.fields = {"Rossi", "Mario", "01/01/1980", "M", "Paese", "PV"};
   const zet::lists::RowResult r = core.Compute(row);
   EXPECT_EQ(r.outcome, Outcome::Ambiguo) << r.message;
-  EXPECT_NE(r.message.find("e altri 45"), std::string::npos) << r.message;
+  // Ten named, the rest counted.
+  EXPECT_NE(r.message.find("P010 (comune dal 17/03/1861, soppresso dal 02/01/1900) e altri 45; "),
+            std::string::npos)
+      << r.message;
+  EXPECT_EQ(r.message.find("P011"), std::string::npos) << r.message;
   // Twenty-six fit, all kept: the only one in being then is taken.
   row.fields[zet::lists::kComune] = "Paese A";
   const zet::lists::RowResult fewer = core.Compute(row);
   EXPECT_EQ(fewer.outcome, Outcome::Ok) << fewer.message;
   EXPECT_EQ(fewer.code.substr(11, 4), "P001");
+}
+
+// One date that can only be month-first, among dates that read either way, is enough to know the
+// column's order: refused until the user says so.
+TEST(ListRules, OneMonthFirstDateTellsTheOrder) {
+  const std::string list =
+      "cognome,nome,data,sesso,comune\n"
+      "Rossi,Mario,04/25/1980,M,Roma\n"
+      "Bianchi,Anna,05/04/1980,F,Roma\n";
+  const Both b = Through(list);
+  const std::string said = "la colonna data ha le date nell'ordine mese/giorno/anno";
+  EXPECT_TRUE(b.stream.refusal.starts_with(said)) << b.stream.refusal;
+  EXPECT_TRUE(b.stream.monthFirstFound);
+  EXPECT_TRUE(b.opened.refusal.starts_with(said)) << b.opened.refusal;
+  EXPECT_TRUE(b.opened.monthFirstFound);
+}
+
+// A field as long as the longest a row may hold is read; one character more is the row's fault.
+TEST(ListRules, FieldsUpToTheLongestAreRead) {
+  const zet::lists::Shape shape =
+      zet::lists::ShapeOf({"cognome", "nome", "data", "sesso", "comune", "note"}, false);
+  for (const std::size_t length : {zet::lists::kLongestField, zet::lists::kLongestField + 1}) {
+    zet::lists::Row row;
+    zet::lists::RowOf({"Rossi", "Mario", "01/01/1980", "M", "Roma", std::string(length, 'x')},
+                      shape, 2, row);
+    EXPECT_EQ(row.fault.empty(), length == zet::lists::kLongestField) << length << ": " << row.fault;
+  }
 }
 
 }  // namespace

@@ -167,6 +167,7 @@ TEST(RowCore, APlaceCodeStillChecksTheOtherFields) {
       {"", "H501", "X", "01/01/1980", Outcome::Errore, "", "Sesso"},
       {"", "H501", "M", "31/02/1980", Outcome::Errore, "", "31/02/1980"},
       {"Roma", "H50X", "M", "01/01/1980", Outcome::Errore, "", "codice luogo non valido"},
+      {"Roma", "H5011", "M", "01/01/1980", Outcome::Errore, "", "codice luogo non valido"},
       // A code of several records: the one in force, not the first.
       {"", "A001", "M", "01/01/1980", Outcome::Ok, "RSSMRA80A01A001", "ABANO TERME (PD)"},
       {"a001", "", "M", "01/01/1980", Outcome::Ok, "RSSMRA80A01A001", "ABANO TERME (PD)"},
@@ -182,6 +183,11 @@ TEST(RowCore, APlaceCodeStillChecksTheOtherFields) {
     EXPECT_TRUE(r.code.starts_with(c.code)) << c.comune << c.placeCode << ": " << r.code;
     EXPECT_NE(r.message.find(c.said), std::string::npos) << c.comune << c.placeCode << ": " << r.message;
   }
+  // Born abroad by the state column: a code in the comune column beside it is not the place.
+  zet::lists::Row abroad;
+  abroad.fields = {"Rossi", "Mario", "01/01/1980", "M", "H501", ""};
+  abroad.state = "Francia";
+  EXPECT_EQ(core.Compute(abroad).code, "RSSMRA80A01Z110B");
 }
 
 TEST(RowCore, DatesAsListsWriteThem) {

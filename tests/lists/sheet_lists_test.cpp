@@ -10,6 +10,7 @@
 #include "lists/package.h"
 #include "lists/real_archive.h"
 #include "lists/workbook.h"
+#include "lists/workbook_parts.h"
 
 namespace {
 
@@ -150,9 +151,16 @@ TEST(SheetLists, NewColumnsGoPastAnEmptyFormula) {
       "<c r=\"C2\" t=\"inlineStr\"><is><t>01/01/1980</t></is></c>"
       "<c r=\"D2\" t=\"inlineStr\"><is><t>M</t></is></c>"
       "<c r=\"E2\" t=\"inlineStr\"><is><t>Roma</t></is></c>"
-      "<c r=\"F2\" t=\"str\"><f>IF(A2=\"\",\"x\",\"\")</f><v></v></c></row></sheetData></worksheet>";
-  const auto rows = Texts(Saved(XlsxOf(xlsx), "lista.xlsx"), false);
-  ASSERT_EQ(rows.size(), 2u);
+      "<c r=\"F2\" t=\"str\"><f>IF(A2=\"\",\"x\",\"\")</f><v></v></c></row>"
+      // Below the list, a row of such formulas only: no row of the list.
+      "<row r=\"3\"><c r=\"F3\" t=\"str\"><f>IF(A3=\"\",\"\",\"x\")</f><v></v></c></row>"
+      "</sheetData></worksheet>";
+  std::unique_ptr<Document> list;
+  const auto rows = Texts(Saved(XlsxOf(xlsx), "lista.xlsx", &list), false);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->size(), 1u);
+  EXPECT_EQ(list->summary().Status(), 0);
+  ASSERT_GE(rows.size(), 2u);
   ASSERT_EQ(rows[0].size(), 9u);
   EXPECT_EQ(rows[0][6], "codice_fiscale");
   EXPECT_EQ(rows[1][6], "RSSMRA80A01H501U");
@@ -203,6 +211,56 @@ TEST(SheetLists, ARowNumberTwiceIsRefused) {
   const zet::lists::WorkbookOpen opened = zet::lists::OpenWorkbook(XlsxOf(sheet), false, "");
   EXPECT_FALSE(opened.book);
   EXPECT_NE(opened.failure.find("xl/worksheets/sheet1.xml"), std::string::npos) << opened.failure;
+}
+
+// A title merged across more columns than the header has: the new columns go past its reach,
+// not under it, where no one would see them.
+TEST(SheetLists, NewOdsColumnsGoPastAMergedTitle) {
+  const std::string table =
+      "<table:table table:name=\"F\"><table:table-row>" +
+      OdsCell("Elenco", " table:number-columns-spanned=\"8\"") +
+      "<table:covered-table-cell table:number-columns-repeated=\"7\"/></table:table-row>" +
+      OdsRow(kHeader) + OdsRow(kRossi) + "</table:table>";
+  const auto rows = Texts(Saved(OdsOf(table), "lista.ods"), true);
+  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows[1].size(), 11u);
+  EXPECT_EQ(rows[1][8], "codice_fiscale");
+  EXPECT_EQ(rows[2][8], "RSSMRA80A01H501U");
+}
+
+// Cells stand in order within their row: a sheet whose do not is not written into.
+TEST(SheetLists, CellsOutOfOrderAreRefused) {
+  const std::string sheet =
+      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+      "<row r=\"1\"><c r=\"C1\" t=\"inlineStr\"><is><t>c</t></is></c>"
+      "<c r=\"B1\" t=\"inlineStr\"><is><t>b</t></is></c></row></sheetData></worksheet>";
+  EXPECT_FALSE(zet::lists::OpenWorkbook(XlsxOf(sheet), false, "").book);
+}
+
+// A workbook's day numbers as its date system counts them: from 1900, with the 29th of February
+// 1900 that never was (day 60, no day), or from 1904.
+TEST(SheetLists, SerialDaysInEitherSystem) {
+  const struct {
+    double serial;
+    bool from1904;
+    const char* day;
+  } cases[] = {
+      {1, false, "01/01/1900"},     {59, false, "28/02/1900"}, {60, false, ""},
+      {61, false, "01/03/1900"},    {0, false, ""},            {29281, false, "01/03/1980"},
+      {29281.75, false, "01/03/1980"}, {0, true, "01/01/1904"}, {27819, true, "01/03/1980"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(zet::lists::parts::SerialDayText(c.serial, c.from1904), c.day)
+        << c.serial << (c.from1904 ? " from 1904" : "");
+  }
+}
+
+// A number cell read as the sheet holds it, every digit kept.
+TEST(SheetLists, NumbersKeepTheirDigits) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"45000", "45000"}, {"1234567.89", "1234567.89"}, {"0.1", "0.1"}, {"-2.5", "-2.5"},
+      {"1E3", "1000"}};
+  for (const auto& [raw, text] : cases) EXPECT_EQ(zet::lists::parts::NumberText(raw), text) << raw;
 }
 
 }  // namespace
