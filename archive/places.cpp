@@ -8,6 +8,7 @@
 #include "archive/periods.h"
 #include "archive/record.h"
 #include "archive/writer.h"
+#include "archive/written_name.h"
 #include "engine/fiscal_code.h"
 #include "engine/text1252.h"
 
@@ -24,11 +25,6 @@ std::string IsoOf(const std::optional<CivilDate>& date) {
   char text[16];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", date->year, date->month, date->day);
   return text;
-}
-
-std::string Trimmed(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1));
 }
 
 }  // namespace
@@ -146,7 +142,7 @@ std::optional<std::vector<Place>> PlacesOf(const ArchiveImage& image) {
     Place place;
     place.line = numbers[k];
     place.record = *record;
-    place.name = Cp1252ToUtf8(Trimmed(record->Name));
+    place.name = Cp1252ToUtf8(WrittenName(record->Name));
     if (periods.present) {
       place.validFrom = IsoOf(periods.periods[k].from);
       place.validTo = IsoOf(periods.periods[k].to);

@@ -46,7 +46,8 @@ Place CheckedPlace(int line, const PlaceFields& fields);
 // Throws PlaceListError past the records a 16-bit letter index can address.
 std::string ArchiveOf(std::vector<Place> places);
 
-// Every record of an archive in memory, with its period, in record order (names in UTF-8).
+// Every record of an archive in memory, with its period, in record order (names in UTF-8, as
+// written: AGLIÈ, not the stored AGLIE`).
 // nullopt when the periods section was cut.
 std::optional<std::vector<Place>> PlacesOf(const ArchiveImage& image);
 

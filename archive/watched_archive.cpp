@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "archive/record.h"
+#include "archive/user_archive.h"
 
 namespace zet {
 
@@ -27,6 +28,7 @@ bool Same(const struct stat& a, const struct stat& b) {
 
 WatchedArchive::Got WatchedArchive::Current() {
   const std::lock_guard lock(mutex_);
+  if (!installed_.empty()) ChooseAgainIfUserChanged();
   Got got;
   struct stat now {};
   if (::stat(path_.c_str(), &now) != 0) {
@@ -51,6 +53,24 @@ WatchedArchive::Got WatchedArchive::Current() {
 std::string WatchedArchive::Path() const {
   const std::lock_guard lock(mutex_);
   return path_;
+}
+
+void WatchedArchive::FollowUserArchive(std::string installedPath) {
+  const std::lock_guard lock(mutex_);
+  installed_ = std::move(installedPath);
+  const std::string user = UserArchivePath();
+  userThere_ = !user.empty() && ::stat(user.c_str(), &userSeen_) == 0;
+}
+
+void WatchedArchive::ChooseAgainIfUserChanged() {
+  const std::string user = UserArchivePath();
+  struct stat now {};
+  const bool there = !user.empty() && ::stat(user.c_str(), &now) == 0;
+  if (there == userThere_ && (!there || Same(userSeen_, now))) return;
+  userThere_ = there;
+  userSeen_ = now;
+  path_ = ChooseArchive(installed_).path;
+  loaded_.reset();
 }
 
 void WatchedArchive::SwitchTo(std::string archivePath) {

@@ -36,13 +36,21 @@ class WatchedArchive {
   std::string Path() const;
   // Another file from now on (an update wrote a new archive): read at the next Current().
   void SwitchTo(std::string archivePath);
+  // From now on the archive in use is chosen again whenever the user's updated archive appears,
+  // changes or goes (written by zet-cf or another window): the window follows an update made
+  // elsewhere as it follows a replaced file.
+  void FollowUserArchive(std::string installedPath);
 
  private:
   struct Loaded;
+  void ChooseAgainIfUserChanged();
   mutable std::mutex mutex_;
   std::string path_;
   struct stat seen_ {};
   std::shared_ptr<const Loaded> loaded_;
+  std::string installed_;  // set when following the user's archive
+  struct stat userSeen_ {};
+  bool userThere_ = false;
 };
 
 }  // namespace zet

@@ -5,14 +5,11 @@
 #include <string_view>
 
 #include "archive/archive.h"
+#include "archive/written_name.h"
 
 namespace zet::calc {
 
-// The stored name with its accents and apostrophes back: the archive writes an accented vowel
-// as the vowel and a mark ("FORLI`"), and an apostrophe after a vowel the same way ("DE` GOTI").
-// A mark after DE, NE, CA or VO standing alone is the apostrophe of an elided word; after any
-// other vowel it is a grave accent (the stored form cannot tell É from È). Blanks trimmed.
-std::string WrittenName(std::string_view stored);
+using ::zet::WrittenName;
 
 // "FORLÌ (FC)"; a state has no province to show.
 std::string PlaceLabel(const ComuneRecord& record);

@@ -99,7 +99,8 @@ int Aggiorna(const Args& args, Program& program, Output& out) {
     return Exit::kInput;
   }
   out.Write(ReportText(merged.report));
-  if (args.trial) return Exit::kOk;
+  // Nothing to change: the archive in use stays the one in use, installed or not.
+  if (args.trial || merged.report.Empty()) return Exit::kOk;
   if (merged.report.NeedsConfirmation() && !args.force) {
     out.Flush();
     Fail("archivio non aggiornato: il file \xC3\xA8 pi\xC3\xB9 vecchio dell'archivio in uso o "

@@ -47,6 +47,11 @@ std::string MixedDatesLine(std::string_view column, std::uint64_t dayLine,
          std::string(monthText) + "): non si sa in che ordine leggere le altre";
 }
 
+namespace {
+template <typename Field>
+bool Totals(const std::vector<Field>& record, const ColumnMap& at);
+}  // namespace
+
 void ReadColumns(Shape& shape, const std::vector<std::vector<Cell>>& rows,
                  const std::vector<std::uint64_t>& lines, const std::vector<std::string>& header,
                  const TableOptions& options) {
@@ -61,6 +66,8 @@ void ReadColumns(Shape& shape, const std::vector<std::vector<Cell>>& rows,
   bool codes = false, formulas = false;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::vector<Cell>& r = rows[i];
+    // A totals row's count under the code column is no code and no formula of the column.
+    if (Totals(r, shape.at)) continue;
     if (const Cell* date = at(r, shape.at[kBirthDate]); date && date->type == CellType::Text) {
       switch (HintOf(date->text)) {
         case OrderHint::DayFirstOnly:

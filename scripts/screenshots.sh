@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Remakes the README's pictures of the program: docs/main-window.png (a computed code),
 # docs/verify-dialog.png (a code checked against the person in the window) and
-# docs/selection-dialog.png (the list of fitting places), and docs/list-window.png (a list with
-# its rows to settle, one settled), on a virtual desktop.
+# docs/selection-dialog.png (the list of fitting places), docs/update-dialog.png (what ANPR's
+# file of comuni would change) and docs/list-window.png (a list with its rows to settle, one
+# settled), on a virtual desktop.
 # Builds the program into build/ first (ZET_BUILD_DIR names another build folder).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,6 +47,24 @@ e2e_screenshot "$dialog" "$root/docs/selection-dialog.png" --frame
 e2e_key Return
 e2e_wait_gone '^ Zet - Comuni selezionati'
 
+# F4: ANPR's file of May 2023 against the shipped archive, which knows later changes.
+e2e_key F4
+e2e_wait_window '^Zet - Aggiorna i comuni$'
+update=$E2E_WID
+e2e_wait_active "$update"
+e2e_key space
+e2e_wait_window '^Zet - Archivio dei comuni di ANPR$'
+e2e_wait_active "$E2E_WID"
+e2e_type "$root/data/anpr/ANPR_archivio_comuni.csv"
+e2e_key Return
+e2e_wait_gone '^Zet - Archivio dei comuni di ANPR$'
+e2e_wait_active "$update"
+sleep 1
+e2e_screenshot "$update" "$root/docs/update-dialog.png" --frame
+e2e_key Escape
+e2e_wait_gone '^Zet - Aggiorna i comuni$'
+e2e_wait_active "$main"
+
 e2e_key alt+F4
 e2e_wait_exit "$E2E_PID"
 # The list window, as its end-to-end test leaves it after settling the ambiguous row.
@@ -53,4 +72,4 @@ bash "$root/tests/e2e/test_lista.sh" "$build/bin/zet" "$root/tests/ui/data/lista
   "$root/docs/list-window.png"
 
 echo "Written: docs/main-window.png docs/verify-dialog.png docs/selection-dialog.png" \
-  "docs/list-window.png"
+  "docs/update-dialog.png docs/list-window.png"

@@ -192,7 +192,9 @@ bool FrmComuni::Load(const QString& path) {
   const QString text = QString::fromUtf8(ReportText(report));
   report_->setPlainText(text);
   report_->setFocus(Qt::OtherFocusReason);
-  if (report.NeedsConfirmation()) {
+  if (report.Empty()) {
+    // Nothing to write: "Aggiorna" stays off, the report says the archive is up to date.
+  } else if (report.NeedsConfirmation()) {
     confirm_->setText(report.older ? QStringLiteral("Aggiorna &comunque con un file pi\u00F9 vecchio")
                                    : QStringLiteral("Aggiorna &comunque (i comuni mancanti restano)"));
     confirm_->setVisible(true);

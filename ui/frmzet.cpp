@@ -102,6 +102,7 @@ FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* par
       archive_(std::make_shared<WatchedArchive>(archive.ArchivePath)),
       installedArchive_(archive.folder + std::string(kArchiveName)),
       printTarget_(printTarget) {
+  archive_->FollowUserArchive(installedArchive_);
   InstallAccessibleInterfaces();  // before the fields exist: Qt keeps the first interface it makes
   InstallFontSubstitutes();
   setWindowTitle(QStringLiteral("ZET - Codice Fiscale per le persone fisiche"));

@@ -188,6 +188,18 @@ TEST(AnprMerge, ANewerEditionGivesExactlyItsChanges) {
   EXPECT_EQ(Records(*zet::PlacesOf(after), changed), Records(*zet::PlacesOf(before), changed));
 }
 
+// Names are said as written, whatever form the archive stores them in.
+TEST(AnprMerge, TheReportWritesNamesWithTheirAccents) {
+  const zet::MergedArchive merged = zet::MergeAnpr(
+      ImageOf(ArchiveOfMay()),
+      zet::ReadAnpr(zet::testing::Edition(zet::testing::MayEdition(), {{"A074", "", "2023-11-30"}},
+                                          {{"A074", "AGLI\xC3\x88 CANAVESE", "TO", "2023-12-01", ""}})));
+  const std::string text = zet::ReportText(merged.report);
+  EXPECT_NE(text.find("  AGLI\xC3\x88 \xE2\x86\x92 AGLI\xC3\x88 CANAVESE (TO) A074, dal 01/12/2023\n"),
+            std::string::npos)
+      << text;
+}
+
 // The places the shipped archive holds for every comune of the May 2023 file, made again from
 // the file and the later changes: the same records, postal codes and periods.
 TEST(AnprMerge, RebuildsThePlacesListFromTheFileAndTheLaterChanges) {

@@ -2,6 +2,7 @@
 // ANPR edition used at once by the other commands, refusals that leave the archive as it was,
 // the installed archive back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ class Archivio : public ::testing::Test {
 
   TempDir data_, io_;
 };
+
+long long ModifiedNs(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
 
 std::string Installed() { return std::string(ZET_PROGRAM_DIR) + "/COMUNI.ZET"; }
 
@@ -80,6 +87,16 @@ TEST_F(Archivio, ANewerEditionIsUsedAtOnceAndTheInstalledOneComesBack) {
   r = Run({"calcola", "Rossi", "Mario", "01/02/2024", "M", "SOVIZZO"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "RSSMRA24B01M436C\n");
+
+  // The same file again changes nothing, and writes nothing.
+  const std::string written = UserBytes();
+  const long long mtime = ModifiedNs(UserArchive());
+  r = Run({"archivio", "aggiorna", newer});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Nessun cambiamento"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Archivio aggiornato:"), std::string::npos) << r.out;
+  EXPECT_EQ(ModifiedNs(UserArchive()), mtime);
+  EXPECT_EQ(UserBytes(), written);
   r = Run({"calcola", "Rossi", "Mario", "01/02/2024", "M", "POPOLI TERME"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("G878"), std::string::npos);

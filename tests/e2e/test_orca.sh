@@ -6,7 +6,7 @@
 # root, on a print queue of the test's own), the code check's verdict after a paste, Enter on a
 # focused button, the help's way out, its lines under the arrow keys, its links followed and its
 # picture; a list: its first row to settle, the filter's state, its counts, a row settled; a
-# refused list's reason after its box; a long list's progress.
+# refused list's reason after its box; a long list's progress; the comuni's update from ANPR.
 # Usage: test_orca.sh PATH/TO/zet [TRANSCRIPT]   (TRANSCRIPT receives all that Orca said)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -439,7 +439,8 @@ e2e_wait_active "$main"
 
 # A long list: the stop button at hand while it computes, and the progress said on the way:
 # "Lettura della lista..." while it is read, then "Calcolo: 40%". Which of them comes depends on
-# how long each part takes here and how far behind Orca is; one must.
+# how long each part takes here and how far behind Orca is; on an idle machine the list may be
+# done before Orca has said the button, and then the end is what is said.
 awk 'BEGIN { print "cognome;nome;data di nascita;sesso;comune;provincia"
              for (i = 0; i < 1000000; i++) print "Rossi;Mario;01/01/1980;M;Roma;RM" }' \
   >"$E2E_SCRATCH/lunga.csv"
@@ -452,9 +453,36 @@ mark
 e2e_key Return
 e2e_wait_window '^Zet - Lista$'
 expect_said "Interrompi push button"
-expect_said_like "notification (Lettura della lista\.\.\.|Calcolo: [1-9][0-9]?%)"
+expect_said_like "notification (Lettura della lista\.\.\.|Calcolo: [1-9][0-9]?%|Calcolo finito: 1\.000\.000 righe)"
 e2e_key Escape
 e2e_wait_gone '^Zet - Lista'
+e2e_wait_active "$main"
+
+# The comuni updated from ANPR's file (F4): the dialog and its first button, the file chosen, then
+# the counts said at once and the report read where the focus lands; the older file's question.
+e2e_key F4
+e2e_wait_window '^Zet - Aggiorna i comuni$'
+update=$E2E_WID
+e2e_wait_active "$update"
+expect_said "Zet - Aggiorna i comuni" "Scegli il file"
+orca_settle
+mark
+e2e_key space
+e2e_wait_window '^Zet - Archivio dei comuni di ANPR$'
+e2e_wait_active "$E2E_WID"
+e2e_type "$here/../../data/anpr/ANPR_archivio_comuni.csv"
+orca_settle
+mark
+e2e_key Return
+e2e_wait_gone '^Zet - Archivio dei comuni di ANPR$'
+expect_said_like "Nuovi comuni: [0-9]+; rinominati: [0-9]+; cessati: [0-9]+"
+expect_said "Cambiamenti"
+mark
+e2e_key Tab
+expect_said "Aggiorna comunque con un file più vecchio check box not checked"
+mark
+e2e_key Escape
+e2e_wait_gone '^Zet - Aggiorna i comuni$'
 e2e_wait_active "$main"
 
 e2e_key alt+F4

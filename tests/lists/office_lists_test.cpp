@@ -14,6 +14,7 @@
 #include "lists/stream.h"
 #include "lists/table.h"
 #include "lists/workbook_files.h"
+#include "package.h"
 
 namespace {
 
@@ -286,6 +287,37 @@ TEST(OfficeLists, TotalsAndEmptyLinesChangeNothing) {
   EXPECT_EQ(opened.document->Bytes(zet::lists::Kind::Csv, failure), expected);
   EXPECT_EQ(opened.document->summary().Status(), 0);
   EXPECT_EQ(opened.document->result(2).outcome, Outcome::NonPersona);
+}
+
+// A count under an empty code column is the totals row's, not the column's: the codes still go
+// into that column, and the count stays.
+TEST(OfficeLists, AFormulaInTheTotalsRowLeavesTheCodeColumnToTheCodes) {
+  const auto cell = [](const char* at, const char* text) {
+    return std::string("<c r=\"") + at + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+  };
+  const std::string sheet =
+      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+      "<row r=\"1\">" + cell("A1", "Cognome") + cell("B1", "Nome") + cell("C1", "Data di nascita") +
+      cell("D1", "Sesso") + cell("E1", "Comune") + cell("F1", "Codice fiscale") + "</row>"
+      "<row r=\"2\">" + cell("A2", "Rossi") + cell("B2", "Mario") + cell("C2", "01/01/1980") +
+      cell("D2", "M") + cell("E2", "Roma") + "</row>"
+      "<row r=\"3\">" + cell("A3", "Totale") + "<c r=\"F3\"><f>COUNTA(F2:F2)</f><v>0</v></c></row>"
+      "</sheetData></worksheet>";
+  zet::lists::OpenOutcome opened = Document::FromBytes(zet::testing::XlsxOf(sheet), "lista.xlsx");
+  ASSERT_TRUE(opened.document) << opened.refusal;
+  Document& list = *opened.document;
+  ASSERT_TRUE(list.ComputeAll(Image()));
+  for (const std::string& w : list.warnings()) EXPECT_EQ(w.find("formule"), std::string::npos) << w;
+  EXPECT_EQ(list.result(1).outcome, Outcome::NonPersona);
+  const TempDir dir;
+  ASSERT_TRUE(list.Save(dir / "lista.xlsx").saved);
+  // Read again by the list core: this handmade package has no parts a spreadsheet program needs.
+  const zet::lists::OpenOutcome back = Document::Open(dir / "lista.xlsx", {.sheet = "", .monthFirst = false, .verify = true});
+  ASSERT_TRUE(back.document) << back.refusal;
+  EXPECT_EQ(back.document->row(0).code, "RSSMRA80A01H501U");
+  const std::string written = zet::testing::EntryOf(Slurp(dir / "lista.xlsx"), "xl/worksheets/sheet1.xml");
+  EXPECT_NE(written.find("<f>COUNTA(F2:F2)</f>"), std::string::npos) << written;
+  EXPECT_NE(written.find("<c r=\"F2\""), std::string::npos) << written;
 }
 
 TEST(OfficeLists, OnlyATotalsRowIsSetApart) {

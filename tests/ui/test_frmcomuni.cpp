@@ -13,7 +13,9 @@
 
 #include "../archive/anpr_editions.h"
 #include "../archive/fixture.h"
+#include "archive/anpr.h"
 #include "archive/archive.h"
+#include "archive/user_archive.h"
 #include "controls.h"
 #include "engine/text1252.h"
 #include "ui/textedge.h"
@@ -67,7 +69,11 @@ class TestFrmComuni : public QObject {
                                                      {"TxtComu", comune}, {"TxtProv", ""}};
     for (const auto& [name, text] : texts) w_->findChild<ZetField*>(name)->setFieldText(text);
     Find<QLineEdit>(w_.get(), "TxtZet")->clear();  // a place not found leaves the last code
-    Find<QPushButton>(w_.get(), "ComCalc")->click();
+    // As a click or Alt+C does: the focus on the button first, or leaving the edited comune field
+    // would empty the result the calculation shows.
+    auto* calculate = Find<QPushButton>(w_.get(), "ComCalc");
+    calculate->setFocus(Qt::MouseFocusReason);
+    calculate->click();
     return Find<QLineEdit>(w_.get(), "TxtZet")->text();
   }
 
@@ -168,6 +174,24 @@ class TestFrmComuni : public QObject {
     QCOMPARE(ArchivePath().toStdString(), UserArchive());
     QVERIFY(CodeBornIn("POPOLI TERME").contains("G878"));
     QVERIFY(!QFile::exists(QString::fromStdString(UserArchive()) + ".part"));
+  }
+
+  // zet-cf's "archivio aggiorna" and "ripristina" while the window is open, as another program.
+  void anUpdateMadeElsewhereIsTakenAtTheNextCalculation() {
+    QCOMPARE(RemoveUserArchive().kind, WriteOutcome::Kind::Done);
+    QCOMPARE(CodeBornIn("POPOLI TERME"), QString());
+
+    const LoadResult installed = LoadArchive(Installed());
+    QVERIFY(installed.image);
+    const MergedArchive merged = MergeAnpr(*installed.image, ReadAnpr(zet::testing::NewerEdition()));
+    QCOMPARE(ReplaceUserArchive(merged.bytes, IdentityOf(UserArchive())).kind, WriteOutcome::Kind::Done);
+    const QString code = CodeBornIn("POPOLI TERME");
+    QVERIFY2(code.contains("G878"), qPrintable(code + " / " + LastBox()));
+    QCOMPARE(ArchivePath().toStdString(), UserArchive());
+
+    QCOMPARE(RemoveUserArchive().kind, WriteOutcome::Kind::Done);
+    QCOMPARE(CodeBornIn("POPOLI TERME"), QString());
+    QCOMPARE(ArchivePath().toStdString(), Installed());
   }
 };
 
