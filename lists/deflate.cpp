@@ -59,7 +59,6 @@ struct Piece {
     if (room == 0) return false;
     bytes.reset(new (std::nothrow) char[room]);
     if (!bytes) return false;
-    AdviseHuge(bytes.get(), room);
     return last ? DeflateTail(text, bytes.get(), room, size)
                 : DeflateHead(text, bytes.get(), room, size);
   }
@@ -70,7 +69,7 @@ struct Piece {
 std::unique_ptr<Deflated> Deflate(std::string_view content) {
   auto out = std::make_unique<Deflated>();
   out->plain = content.size();
-  if (TwoCoresFor(content.size(), 2)) {
+  if (TwoCoresFor(content.size())) {
     const auto head =
         static_cast<std::size_t>(static_cast<double>(content.size()) * kHeadShare);
     Piece first, rest;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "lists/parallel.h"
+
 namespace zet::lists {
 
 enum class CellType : std::uint8_t { Empty, Text, Number, Date, Other };
@@ -80,12 +82,19 @@ class Workbook {
 
 struct WorkbookOpen {
   std::unique_ptr<Workbook> book;
-  std::string failure;  // UTF-8: why it could not be read
+  std::string failure;   // UTF-8: why it could not be read
+  bool stopped = false;  // not read, as stop asked
 };
 // bytes: the file; ods: an OpenDocument spreadsheet, else Office Open XML. sheet: a name, or
-// empty for the first. cores: at most how many read a large sheet (two at most).
+// empty for the first. A large sheet is read on as many cores as Cores() says.
 WorkbookOpen OpenWorkbook(std::string bytes, bool ods, const std::string& sheet,
-                          unsigned cores = 2);
+                          StopFlag stop = nullptr);
+
+// A sheet's rows up to its rows-th that holds anything, the rest not read: enough to find a
+// list's header without reading a sheet of a million rows. Empty when it cannot be read.
+std::vector<std::vector<Cell>> FirstRows(const std::string& bytes, bool ods,
+                                         const std::string& sheet, std::size_t rows,
+                                         StopFlag stop = nullptr);
 
 // The names of the workbook's sheets, in order; empty when it cannot be read.
 std::vector<std::string> SheetNames(const std::string& bytes, bool ods);

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "lists/dates.h"
 #include "lists/memory.h"
 #include "lists/numbers.h"
+#include "lists/parallel.h"
 #include "lists/splice.h"
 #include "lists/workbook.h"
 #include "lists/xml_stream.h"
@@ -26,8 +26,7 @@ namespace zet::lists::parts {
 constexpr std::uint64_t kSheetRows = 1'048'576;
 constexpr std::uint64_t kSheetColumns = 16384;
 
-// What the cells of one sheet take, counted as they are read, against CellBudget(): shared by the
-// two cores that read a large sheet.
+// What the cells of one sheet take, counted as they are read, against CellBudget().
 class Budget {
  public:
   // What a cell costs: itself, and its text where the text does not fit inside it.
@@ -50,36 +49,6 @@ class Budget {
 
 // " (fogli: A, B)": the sheets a book has, for a message that names one it has not.
 std::string SheetList(const std::vector<std::string>& names);
-
-// Whether a sheet of this size is read by two cores, at most cores being asked for. A small one
-// is read on one: a second would cost more to start than it saves.
-inline bool TwoCoresFor(std::size_t size, unsigned cores) {
-  return size >= (std::size_t{4} << 20) && cores >= 2 && std::thread::hardware_concurrency() >= 2;
-}
-
-// first here and second on a thread of its own, at once; whether each read its part. A failure
-// thrown by second counts as not read (the sheet is then read again on one core, where it is met
-// as it comes); one thrown by first is thrown on once second has ended.
-template <class First, class Second>
-std::pair<bool, bool> AtOnce(First first, Second second) {
-  bool secondRead = false;
-  std::thread helper([&] {
-    try {
-      secondRead = second();
-    } catch (...) {
-      secondRead = false;
-    }
-  });
-  bool firstRead = false;
-  try {
-    firstRead = first();
-  } catch (...) {
-    helper.join();
-    throw;
-  }
-  helper.join();
-  return {firstRead, secondRead};
-}
 
 using Puts = CellPuts;
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "lists/parallel.h"
+
 namespace zet::lists::parts {
 
 // A name without its namespace prefix: "x:row" is a row.
@@ -22,6 +24,10 @@ class StreamReader {
   bool Parse(std::string_view xml) { return Parse({xml}); }
   // The pieces read one after the other as one document.
   bool Parse(std::initializer_list<std::string_view> pieces);
+  // The reading ends, not read, once stop is set: it is looked at every few hundred kilobytes.
+  void StopWhen(StopFlag stop) { stop_ = stop; }
+  // The last Parse ended because stop was set.
+  bool stopped() const { return stopped_; }
 
  protected:
   virtual void OnStart(std::string_view name, const char** attributes) = 0;
@@ -30,6 +36,8 @@ class StreamReader {
   // Text is taken only where a reader asks for it: elsewhere expat does not hand it over.
   void Into(std::string* target);
   void Refuse();
+  // The reading ends here, read: the rest is not wanted.
+  void Enough();
   // Where the current event's bytes begin, and how many they are (0 for the end of an element
   // written <x/>, which is no event of its own).
   std::size_t Here() const;
@@ -47,6 +55,9 @@ class StreamReader {
   std::uint64_t events_ = 0;  // elements begun and ended
   std::string* into_ = nullptr;
   bool refused_ = false;
+  bool enough_ = false;
+  StopFlag stop_ = nullptr;
+  bool stopped_ = false;
 };
 
 }  // namespace zet::lists::parts

@@ -170,7 +170,6 @@ class ZipEdit {
     // The source frees the buffer it was given as it does: its own copy, not the workbook's.
     void* copy = std::malloc(original.size());
     if (!copy) return "memoria insufficiente";
-    AdviseHuge(copy, original.size());
     std::memcpy(copy, original.data(), original.size());
     zip_error_t error;
     zip_error_init(&error);

@@ -315,7 +315,7 @@ void FrmLista::Start() {
       ListReading& reading = work->reading;
       // A workbook's sheet is always named: asked for when several hold a list.
       if (reading.sheet.isEmpty()) {
-        const QStringList sheets = ListSession::SheetsWithList(path);
+        const QStringList sheets = ListSession::SheetsWithList(path, &work->stop);
         if (sheets.size() > 1) {
           work->sheets = sheets;
           return;
@@ -324,12 +324,12 @@ void FrmLista::Start() {
       }
       QString refusal;
       std::unique_ptr<ListSession> session =
-          ListSession::Open(*archive, path, reading, refusal, work->header);
+          ListSession::Open(*archive, path, reading, refusal, work->header, &work->stop);
       // The columns the user chose before for this same header row.
       if (reading.columns.isEmpty() && work->header.found()) {
         reading.columns = RememberedColumns(work->header.names);
         if (!reading.columns.isEmpty())
-          session = ListSession::Open(*archive, path, reading, refusal, work->header);
+          session = ListSession::Open(*archive, path, reading, refusal, work->header, &work->stop);
       }
       if (!session) {
         work->refusal = refusal;
@@ -398,7 +398,7 @@ void FrmLista::LetGo() {
 void FrmLista::Stop() {
   if (!worker_) return;
   if (work_->total < 0 && !saving_) {
-    // A file being read cannot be stopped part-way: it is let go, and the window is free.
+    // The reading is asked to stop and let go: it ends soon, and the window is free at once.
     LetGo();
     poll_->stop();
     CmdStop->setEnabled(false);
