@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 #include "calc/calculation.h"
 #include "lists/document.h"
@@ -20,6 +21,22 @@ QString Utf8(const std::string& text) {
 }
 
 std::string Path(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The list core's field a person's column of the table shows; none for the code and the message.
+std::optional<lists::Column> FieldOf(Column column) {
+  switch (column) {
+    case Column::Surname: return lists::kSurname;
+    case Column::FirstName: return lists::kFirstName;
+    case Column::BirthDate: return lists::kBirthDate;
+    case Column::Sex: return lists::kSex;
+    case Column::Comune: return lists::kComune;
+    case Column::Province: return lists::kProvince;
+    case Column::Code:
+    case Column::Message:
+    case Column::Count: break;
+  }
+  return std::nullopt;
+}
 
 class CoreSession : public ListSession {
  public:
@@ -52,9 +69,10 @@ class CoreSession : public ListSession {
     switch (column) {
       case Column::Code: return Utf8(document_->result(r).code);
       case Column::Message: return Utf8(document_->result(r).message);
-      case Column::Count: return {};
-      default: return Utf8(document_->row(r).fields[static_cast<std::size_t>(column)]);
+      default: break;
     }
+    const std::optional<lists::Column> field = FieldOf(column);
+    return field ? Utf8(document_->row(r).fields[static_cast<std::size_t>(*field)]) : QString();
   }
 
   QList<PlaceSuggestion> Suggestions(int row) const override {
@@ -79,9 +97,9 @@ class CoreSession : public ListSession {
     const auto r = static_cast<std::size_t>(row);
     lists::Row edited = document_->row(r);
     for (const Change& change : changes) {
-      const auto at = static_cast<std::size_t>(change.column);
-      if (at >= edited.fields.size()) continue;
-      edited.fields[at] = change.text.trimmed().toStdString();
+      const std::optional<lists::Column> field = FieldOf(change.column);
+      if (!field) continue;
+      edited.fields[static_cast<std::size_t>(*field)] = change.text.trimmed().toStdString();
       // A place typed by hand stands for itself, not for the place code the list gave.
       if (change.column == Column::Comune || change.column == Column::Province)
         edited.placeCode.clear();
