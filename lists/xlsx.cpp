@@ -202,7 +202,9 @@ class Xlsx : public Workbook {
   }
 
   std::string TakeBytes() override { return std::move(bytes_); }
-  bool Date1904() const override { return date1904_; }
+  DateSystem Serials() const override {
+    return date1904_ ? DateSystem::From1904 : DateSystem::From1900;
+  }
   Written Save(const CellPuts& more) const override {
     // The cells put before, then these: copied only when there are both.
     CellPuts both;
