@@ -620,7 +620,14 @@ bool FrmLista::SaveTo(const QString& path) {
   LblStato->setText(QStringLiteral("Salvataggio di %1...").arg(QFileInfo(path).fileName()));
   auto failure = std::make_shared<QString>();
   worker_ = QThread::create([session = session_.get(), path, failure] {
-    *failure = session->Save(path);
+    // A failure on either core reaches here: the list stays, unsaved, and the box says why.
+    try {
+      *failure = session->Save(path);
+    } catch (const std::bad_alloc&) {
+      *failure = QStringLiteral("memoria insufficiente");
+    } catch (const std::length_error&) {
+      *failure = QStringLiteral("memoria insufficiente");
+    }
   });
   worker_->setObjectName(QStringLiteral("zet-lista-salva"));
   connect(worker_, &QThread::finished, this, [this, path, failure] { SaveFinished(path, *failure); });
