@@ -111,17 +111,20 @@ TEST_P(OnCores, AReadingAskedToStopEndsAsStoppedWithNoList) {
   }
 }
 
-TEST(Stop, AStreamedListAskedToStopEndsAsStopped) {
+TEST(Stop, AStreamedListAskedToStopPartWayEndsAsStopped) {
   std::string csv = "cognome,nome,data di nascita,sesso,comune\n";
-  for (int r = 0; r < 10000; ++r) csv += "Rossi,Maria,01/01/1980,F,Roma\n";
+  for (int r = 0; r < 20000; ++r) csv += "Rossi,Maria,01/01/1980,F,Roma\n";
   for (const bool asked : {true, false}) {
-    const std::atomic<bool> stop{asked};
+    SCOPED_TRACE(asked ? "asked" : "not asked");
+    std::atomic<bool> stop{false};
     zet::lists::StreamOptions options;
     options.stop = &stop;
     std::size_t at = 0;
     const zet::lists::StreamOutcome outcome = zet::lists::StreamList(
         zet::testing::Image(),
         [&](char* buffer, std::size_t size) {
+          // Asked once the first piece of the list has been read.
+          if (at > 0 && asked) stop = true;
           const std::size_t n = std::min(size, csv.size() - at);
           csv.copy(buffer, n, at);
           at += n;
@@ -130,6 +133,7 @@ TEST(Stop, AStreamedListAskedToStopEndsAsStopped) {
         [](std::string_view) {}, options);
     EXPECT_EQ(outcome.stopped, asked);
     EXPECT_EQ(outcome.refusal.empty(), !asked) << outcome.refusal;
+    EXPECT_EQ(outcome.summary.rows < 20000, asked) << outcome.summary.rows;
   }
 }
 
