@@ -210,6 +210,10 @@ TEST_F(BirthDate, PeriodsInWords) {
   EXPECT_EQ(PeriodText(ended), "soppresso dal 01/01/1928");
   ended.period = Period{std::nullopt, CivilDate{2000, 2, 28}};
   EXPECT_EQ(PeriodText(ended), "soppresso dal 29/02/2000");
+  ended.period = Period{std::nullopt, CivilDate{1900, 2, 28}};  // 1900 was no leap year
+  EXPECT_EQ(PeriodText(ended), "soppresso dal 01/03/1900");
+  ended.period = Period{std::nullopt, CivilDate{1950, 11, 30}};
+  EXPECT_EQ(PeriodText(ended), "soppresso dal 01/12/1950");
   ended.record.Status = 'd';
   ended.period = Period{std::nullopt, CivilDate{2017, 3, 14}};
   EXPECT_EQ(PeriodText(ended), "nome usato fino al 14/03/2017");
@@ -223,6 +227,68 @@ TEST_F(BirthDate, FormedFromTheComuniThatEndedTheDayBefore) {
             "ALANO DI PIAVE (BL) e QUERO VAS (BL)");
   const Search roma = SearchPlace(fx.archive(), QueryOf("FIUMICINO", "", "01/01/60"));
   EXPECT_TRUE(FormedFrom(fx.archive(), roma.candidates[0]).empty());
+}
+
+// Formed on a 1 January: each comune it was formed from is named as it was called the day
+// before, on the 31st of December, though under its code a name it bore earlier stands first.
+TEST_F(BirthDate, FormedOnAFirstOfJanuaryFromARenamedComune) {
+  const std::vector<Row> rows = {
+      {Rec("ANTICO SECONDO", "CO", "A901", "     ", 'd'), "1900-01-01", "1950-06-30"},
+      {Rec("NUOVO", "CO", "M900", "22000"), "2020-01-01", ""},
+      {Rec("PRIMO", "CO", "A900", "     ", 'a'), "1900-01-01", "2019-12-31"},
+      {Rec("SECONDO", "CO", "A901", "     ", 'a'), "1950-07-01", "2019-12-31"},
+  };
+  std::vector<ComuneRecord> records;
+  std::vector<Period> periods;
+  for (const Row& row : rows) {
+    records.push_back(row.record);
+    periods.push_back({IsoDate(row.from), IsoDate(row.to)});
+  }
+  const Fixture fx(WriteArchive(records) + PeriodSection(periods) +
+                   OriginSection({{"M900", {2020, 1, 1}, {"A900", "A901"}}}));
+  const Query q = QueryOf("NUOVO", "", "01/01/80", 1980);
+  const Search s = SearchPlace(fx.archive(), q);
+  ASSERT_EQ(s.found, Found::One);
+  const auto note = NoteFor(fx.archive(), s.candidates[0], q);
+  ASSERT_TRUE(note);
+  EXPECT_EQ(NoteText(*note),
+            "NUOVO (CO) non esisteva alla data di nascita: istituito il 01/01/2020, formato da "
+            "PRIMO (CO) e SECONDO (CO)");
+}
+
+// A place is said to have been set up only when it was, under its first name: a code that bore
+// another name before a gap, or one whose first name's start is unknown, gives the period of the
+// name found instead.
+TEST_F(BirthDate, SetUpOnlyWhenTheCodesFirstNameBegan) {
+  const std::vector<Row> rows = {
+      {Rec("ALFA", "CO", "A950", "     ", 'd'), "1900-01-01", "1950-12-31"},
+      {Rec("ALFA NUOVA", "CO", "A950", "22000"), "2000-01-01", ""},
+      {Rec("BETA", "CO", "B950", "     ", 'd'), "", "1950-12-31"},
+      {Rec("BETA NUOVA", "CO", "B950", "22000"), "2000-01-01", ""},
+      {Rec("GAMMA", "CO", "C950", "22000"), "2000-01-01", ""},
+  };
+  std::vector<ComuneRecord> records;
+  std::vector<Period> periods;
+  for (const Row& row : rows) {
+    records.push_back(row.record);
+    periods.push_back({IsoDate(row.from), IsoDate(row.to)});
+  }
+  const Fixture fx(WriteArchive(records) + PeriodSection(periods));
+  const struct {
+    const char* comune;
+    const char* note;
+  } cases[] = {
+      {"ALFA NUOVA", "ALFA NUOVA (CO) non esisteva alla data di nascita: comune dal 01/01/2000"},
+      {"BETA NUOVA", "BETA NUOVA (CO) non esisteva alla data di nascita: comune dal 01/01/2000"},
+      {"GAMMA", "GAMMA (CO) non esisteva alla data di nascita: istituito il 01/01/2000"},
+  };
+  for (const auto& c : cases) {
+    const Query q = QueryOf(c.comune, "", "01/01/80", 1980);
+    const Search s = SearchPlace(fx.archive(), q);
+    ASSERT_EQ(s.found, Found::One) << c.comune;
+    const auto note = NoteFor(fx.archive(), s.candidates[0], q);
+    EXPECT_EQ(note ? NoteText(*note) : "", c.note) << c.comune;
+  }
 }
 
 // An archive from before the periods: the same places, codes and lines, and no judgement.

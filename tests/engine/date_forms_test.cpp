@@ -44,6 +44,8 @@ TEST(ReadDate, FormsPeopleAndSpreadsheetsWrite) {
       {"1 sett 1980", DateOrder::DayFirst, BirthDate{1, 9, 1980, true}},
       {"04/21/1980", DateOrder::MonthFirst, april80},
       {"4/21/80", DateOrder::MonthFirst, april80short},
+      {"04/21/80", DateOrder::MonthFirst, april80short},
+      {"21 apr.1980", DateOrder::DayFirst, april80},
       // Read as written: whether the day exists is RealDate's question.
       {"31/04/1980", DateOrder::DayFirst, BirthDate{31, 4, 1980, true}},
       {"", DateOrder::DayFirst, std::nullopt},
@@ -54,8 +56,12 @@ TEST(ReadDate, FormsPeopleAndSpreadsheetsWrite) {
       {"21/04/80/1", DateOrder::DayFirst, std::nullopt},
       {"21/04/1980 ore 12", DateOrder::DayFirst, std::nullopt},
       {"21/04/1980 25", DateOrder::DayFirst, std::nullopt},
+      {"21/04/1980 13:5", DateOrder::DayFirst, std::nullopt},
       {"21 aprilee 1980", DateOrder::DayFirst, std::nullopt},
       {"21-april-80", DateOrder::DayFirst, std::nullopt},
+      // Parts run together are no date.
+      {"21apr1980", DateOrder::DayFirst, std::nullopt},
+      {"21 apr1980", DateOrder::DayFirst, std::nullopt},
       {"aprile 21 1980", DateOrder::DayFirst, std::nullopt},
       {"ieri", DateOrder::DayFirst, std::nullopt},
   };

@@ -118,6 +118,13 @@ TEST(Header, TheUsersWordComesFirst) {
   const HeaderMatch missing = MatchHeader(names, {{zet::lists::kState, "Paese"}});
   EXPECT_FALSE(missing.Header());
   EXPECT_EQ(zet::lists::MissingLine(missing), "non c'\xC3\xA8 la colonna Paese");
+  // A needed role named by a header the row lacks is said once, by that header.
+  const HeaderMatch named = MatchHeader({"Famiglia", "nome", "data", "sesso", "comune"},
+                                        {{zet::lists::kSurname, "Cognome alunno"}});
+  EXPECT_EQ(zet::lists::MissingLine(named), "non c'\xC3\xA8 la colonna Cognome alunno");
+  // A column with no name is not one left unread.
+  EXPECT_EQ(MatchHeader({"cognome", "", "nome", "data", "sesso", "comune", "Note"}).unused,
+            (std::vector<std::size_t>{6}));
 }
 
 }  // namespace

@@ -62,6 +62,15 @@ TEST(RowCore, PlacesAsListsNameThem) {
       {"01/01/1980", "Monza", "Monza e della Brianza", "", Outcome::Ok, "RSSMRA80A01F704", ""},
       {"01/01/1980", "Lugo", "Vicenza", "", Outcome::Ok, "RSSMRA80A01E731", "LUGO DI VICENZA (VI)"},
       {"01/01/1980", "Regio Emilia", "", "", Outcome::NonTrovato, "", "REGGIO NELL'EMILIA (RE)"},
+      // Formed on a 1 January: born the day before, it did not exist yet; born that day, it did.
+      {"31/12/2015", "Tre Ville", "TN", "", Outcome::Avviso, "RSSMRA15T31M361",
+       "TRE VILLE (TN) non esisteva alla data di nascita: istituito il 01/01/2016"},
+      {"01/01/2016", "Tre Ville", "TN", "", Outcome::Ok, "RSSMRA16A01M361", "TRE VILLE (TN)"},
+      {"01/01/1980", "Tre Ville", "TN", "", Outcome::Avviso, "RSSMRA80A01M361",
+       "istituito il 01/01/2016"},
+      // The comuni it was formed from ended on the last day of the year before.
+      {"01/01/1980", "Uggiate con Ronago", "CO", "", Outcome::Avviso, "RSSMRA80A01M435",
+       "istituito il 01/01/2024, formato da RONAGO (CO) e UGGIATE-TREVANO (CO)"},
   };
   zet::lists::RowCore core(Image(), {});
   for (const Case& c : cases) {
@@ -105,6 +114,15 @@ TEST(RowCore, OnlyWhatIsTrueOfAPlace) {
       {"01/01/1980", "Rmoa", "", "", Outcome::NonTrovato, "", "forse: ROMA (RM)"},
       {"01/01/1980", "Bolzano Bozen", "", "", Outcome::NonTrovato, "", "forse: BOLZANO (BZ)"},
       {"01/01/1980", "Bolzano/Bozen", "", "", Outcome::NonTrovato, "", "forse: BOLZANO (BZ)"},
+      // Only renamed since (ABANO until 1924): the same place, nothing to note, with the full
+      // year as with two digits.
+      {"01/01/1920", "Abano Terme", "", "", Outcome::Ok, "RSSMRA20A01A001", "ABANO TERME (PD)"},
+      {"01/01/20", "Abano Terme", "", "", Outcome::Ok, "RSSMRA20A01A001", "ABANO TERME (PD)"},
+      // 1925 or 2025: before it began and after it ended, so its period, not when it began nor
+      // what it was formed from.
+      {"01/01/25", "Quero Vas", "", "", Outcome::Avviso, "RSSMRA25A01M332",
+       "QUERO VAS (BL) non esisteva alla data di nascita: comune dal 28/12/2013, soppresso dal "
+       "22/01/2024"},
   };
   zet::lists::RowCore core(Image(), {});
   for (const Case& c : cases) {
@@ -117,6 +135,59 @@ TEST(RowCore, OnlyWhatIsTrueOfAPlace) {
     EXPECT_EQ(r.message.find("formato da"), std::string::npos) << c.comune << ": " << r.message;
     EXPECT_EQ(r.message.find('`'), std::string::npos) << c.comune << ": " << r.message;
   }
+}
+
+// A place whose existence on the birth date is not known is neither taken nor marked as absent:
+// CORVARA (BZ) began in October 1920, so on 01/01/20 (1920 or 2020) it may have existed; CORVARA
+// (PE) existed on both.
+TEST(RowCore, APlaceThatMayHaveExistedIsStillAChoice) {
+  zet::lists::RowCore core(Image(), {});
+  zet::lists::Row row;
+  row.fields = {"Rossi", "Mario", "01/01/20", "M", "Corvara", ""};
+  const zet::lists::RowResult r = core.Compute(row);
+  ASSERT_EQ(r.outcome, Outcome::Ambiguo) << r.message;
+  ASSERT_EQ(r.candidates.size(), 2u);
+  EXPECT_EQ(r.candidates[r.preferred].placeCode, "D078");
+  for (const zet::lists::Candidate& c : r.candidates) EXPECT_FALSE(c.notAtBirth) << c.place;
+  // In 1915 CORVARA (BZ) did not exist yet: CORVARA (PE) is taken.
+  row.fields[zet::lists::kBirthDate] = "01/01/1915";
+  const zet::lists::RowResult before = core.Compute(row);
+  EXPECT_EQ(before.outcome, Outcome::Ok) << before.message;
+  EXPECT_EQ(before.code, "RSSMRA15A01D078Q");
+}
+
+// A place given by its code names the place, and the person's other fields are checked as ever.
+TEST(RowCore, APlaceCodeStillChecksTheOtherFields) {
+  struct CodeCase {
+    std::string comune, placeCode, sex, date;
+    Outcome outcome;
+    std::string code, said;
+  };
+  const std::vector<CodeCase> cases = {
+      {"", "H501", "X", "01/01/1980", Outcome::Errore, "", "Sesso"},
+      {"", "H501", "M", "31/02/1980", Outcome::Errore, "", "31/02/1980"},
+      {"Roma", "H50X", "M", "01/01/1980", Outcome::Errore, "", "codice luogo non valido"},
+      {"Roma", "H5011", "M", "01/01/1980", Outcome::Errore, "", "codice luogo non valido"},
+      // A code of several records: the one in force, not the first.
+      {"", "A001", "M", "01/01/1980", Outcome::Ok, "RSSMRA80A01A001", "ABANO TERME (PD)"},
+      {"a001", "", "M", "01/01/1980", Outcome::Ok, "RSSMRA80A01A001", "ABANO TERME (PD)"},
+      {"A001", "", "X", "01/01/1980", Outcome::Errore, "", "Sesso"},
+  };
+  zet::lists::RowCore core(Image(), {});
+  for (const CodeCase& c : cases) {
+    zet::lists::Row row;
+    row.fields = {"Rossi", "Mario", c.date, c.sex, c.comune, ""};
+    row.placeCode = c.placeCode;
+    const zet::lists::RowResult r = core.Compute(row);
+    EXPECT_EQ(r.outcome, c.outcome) << c.comune << c.placeCode << " " << c.sex << ": " << r.message;
+    EXPECT_TRUE(r.code.starts_with(c.code)) << c.comune << c.placeCode << ": " << r.code;
+    EXPECT_NE(r.message.find(c.said), std::string::npos) << c.comune << c.placeCode << ": " << r.message;
+  }
+  // Born abroad by the state column: a code in the comune column beside it is not the place.
+  zet::lists::Row abroad;
+  abroad.fields = {"Rossi", "Mario", "01/01/1980", "M", "H501", ""};
+  abroad.state = "Francia";
+  EXPECT_EQ(core.Compute(abroad).code, "RSSMRA80A01Z110B");
 }
 
 TEST(RowCore, DatesAsListsWriteThem) {
