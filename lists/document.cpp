@@ -216,7 +216,7 @@ struct Document::Impl {
     shape = ShapeOf(header.names, options.verify, options.columns);
     header.at = shape.at;
     shape.placed = kind != Kind::Csv;
-    if (book) shape.serials = book->Date1904() ? DateSystem::From1904 : DateSystem::From1900;
+    if (book) shape.serials = book->Serials();
     empty.resize(table.size());
     emptyLines.assign(empty.begin(), empty.begin() + static_cast<long>(h));
     emptyLines.insert(emptyLines.end(), empty.begin() + static_cast<long>(h + 1), empty.end());

@@ -158,6 +158,7 @@ class Ods : public Workbook {
   }
 
   std::string TakeBytes() override { return std::move(bytes_); }
+  DateSystem Serials() const override { return serials_; }
   std::string Save(std::string& failure) const override {
     // Past the last column no reader looks: codes written there would be lost in silence.
     if (table_.widest > kColumns) {
@@ -207,6 +208,7 @@ class Ods : public Workbook {
     bool tableAlone = false;        // written <table:table .../>
     std::string tableName;
     bool calcext = false;  // the content declares LibreOffice's calcext namespace
+    DateSystem serials = DateSystem::From1899;  // as its null date says
   };
   using Pending = Puts::Pending;
 
@@ -454,12 +456,23 @@ class Ods : public Workbook {
   bool tableAlone_ = false;       // written <table:table .../>
   std::string tableName_;
   bool calcext_ = false;  // the content declares LibreOffice's calcext namespace
+  DateSystem serials_ = DateSystem::From1899;
   Budget budget_;
   Puts puts_;
 };
 
 // The expat callbacks that take the chosen table's rows and where they stand. The book is only
 // looked at (its content's bytes): what the reading finds goes into its part.
+// The day a table's date serials count from: LibreOffice's 30/12/1899 unless its settings say
+// otherwise; 1904 as Excel's; any other day leaves the numbers as they are.
+DateSystem SerialsFrom(const char** attributes) {
+  const char* day = Qualified(attributes, "table:date-value");
+  const std::string_view value = day ? day : "1899-12-30";
+  if (value.starts_with("1899-12-30")) return DateSystem::From1899;
+  if (value.starts_with("1904-01-01")) return DateSystem::From1904;
+  return DateSystem::None;
+}
+
 class ContentReader : public StreamReader {
  public:
   // rows: the reading ends at the table's rows-th row holding anything; 0, at its end.
@@ -510,6 +523,8 @@ class ContentReader : public StreamReader {
     if (depth_ == 1) part_.calcext = Qualified(attributes, "xmlns:calcext") != nullptr;
     if (depth_ == 2) body_ = name == "body";
     if (depth_ == 3) spreadsheet_ = body_ && name == "spreadsheet";
+    if (depth_ == 4) settings_ = spreadsheet_ && name == "calculation-settings";
+    if (depth_ == 5 && settings_ && name == "null-date") part_.serials = SerialsFrom(attributes);
     if (depth_ != 4 || !spreadsheet_ || name != "table") return;
     const char* title = Qualified(attributes, "table:name");
     names.emplace_back(title ? title : "");
@@ -728,6 +743,7 @@ class ContentReader : public StreamReader {
   std::uint64_t wanted_ = 0, filled_ = 0;  // rows holding anything: wanted (0: all), read
   int depth_ = 0;
   bool body_ = false, spreadsheet_ = false, inTable_ = false;
+  bool settings_ = false;  // in the spreadsheet's calculation settings
   std::vector<char> chain_;  // for each element open in the table: whether rows stand in it
   int rowDepth_ = 0, cellDepth_ = 0, paragraphDepth_ = 0, skipDepth_ = 0, columnDepth_ = 0;
   std::size_t tagEnd_ = 0;  // of the table's or a column definition's start tag
@@ -796,6 +812,7 @@ void Ods::KeepMarks() {
   tableAlone_ = table_.tableAlone;
   tableName_ = table_.tableName;
   calcext_ = table_.calcext;
+  serials_ = table_.serials;
 }
 
 }  // namespace

@@ -25,6 +25,12 @@ struct Cell {
   std::string text;  // UTF-8; a date cell as gg/mm/aaaa, a number as it would be shown plainly
 };
 
+// A workbook's number in the date column is a date serial, counted from the day its date
+// system declares: Excel's 1900 (with the 29th of February 1900 that never was), 1904, or
+// LibreOffice's own, whose day 0 is 30/12/1899; None when the workbook names another day, so
+// that its numbers are read as the text they are rather than as a wrong day.
+enum class DateSystem : std::uint8_t { None, From1900, From1904, From1899 };
+
 class Workbook {
  public:
   virtual ~Workbook() = default;
@@ -43,8 +49,8 @@ class Workbook {
   virtual std::string Save(std::string& failure) const = 0;
   // The file's bytes handed back, to open another of its sheets: the workbook is spent.
   virtual std::string TakeBytes() = 0;
-  // The workbook counts its date serials from 1904 (an .xlsx saying date1904), not 1900.
-  virtual bool Date1904() const { return false; }
+  // The day its date serials count from.
+  virtual DateSystem Serials() const { return DateSystem::From1900; }
 };
 
 struct WorkbookOpen {

@@ -192,7 +192,9 @@ class Xlsx : public Workbook {
   }
 
   std::string TakeBytes() override { return std::move(bytes_); }
-  bool Date1904() const override { return date1904_; }
+  DateSystem Serials() const override {
+    return date1904_ ? DateSystem::From1904 : DateSystem::From1900;
+  }
   std::string Save(std::string& failure) const override {
     // Past the last column no reader looks: codes written there would be lost in silence.
     if (sheet_.widest > kSheetColumns) {
