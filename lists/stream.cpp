@@ -121,6 +121,11 @@ class Stream {
     Row row;
     std::uint64_t line = reader_.linesDone() + 1;
     while (reader_.ReadRecord(fields)) {
+      if (out_.summary.rows % 4096 == 0 && StopAsked(options_.stop)) {
+        out_.refusal = "lettura interrotta";
+        out_.stopped = true;
+        return;
+      }
       RowOf(fields, shape_, line, row);
       if (row.fault.empty() && !row.notPerson && reader_.unclosedQuote()) {
         row.fault = "virgolette non chiuse: la riga arriva alla fine del file";

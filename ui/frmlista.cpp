@@ -46,6 +46,9 @@ constexpr int kComuneColumn = 1 + static_cast<int>(Column::Comune);
 
 constexpr qint64 kProgressEveryMs = 3000;
 constexpr qint64 kFirstShareMs = 1000;
+// Each move of the bar or the state line is an event for a screen reader: ten a second flood
+// Orca, which then drops what the window says.
+constexpr qint64 kShowEveryMs = 500;
 
 constexpr const char* kTableHint =
     "INVIO sceglie il comune di una riga ambigua o modifica un campo; F2 modifica la cella";
@@ -380,9 +383,12 @@ void FrmLista::Poll() {
     sayAfterMs_ = kFirstShareMs;
   }
   const int done = work_->done;
-  PrgLista->setValue(done);
   if (work_->stop) return;
-  LblStato->setText(QStringLiteral("Calcolo: %1 di %2 righe").arg(Number(done), Number(total)));
+  if (!sinceShown_.isValid() || sinceShown_.elapsed() >= kShowEveryMs) {
+    sinceShown_.restart();
+    PrgLista->setValue(done);
+    LblStato->setText(QStringLiteral("Calcolo: %1 di %2 righe").arg(Number(done), Number(total)));
+  }
   const qint64 percent = done * 100LL / std::max(total, 1);
   if (percent > 0 && done < total) say(QStringLiteral("Calcolo: %1%").arg(percent));
 }
@@ -661,7 +667,14 @@ bool FrmLista::SaveTo(const QString& path) {
   LblStato->setText(QStringLiteral("Salvataggio di %1...").arg(QFileInfo(path).fileName()));
   auto failure = std::make_shared<QString>();
   worker_ = QThread::create([session = session_.get(), path, failure] {
-    *failure = session->Save(path);
+    // A failure on either core reaches here: the list stays, unsaved, and the box says why.
+    try {
+      *failure = session->Save(path);
+    } catch (const std::bad_alloc&) {
+      *failure = QStringLiteral("memoria insufficiente");
+    } catch (const std::length_error&) {
+      *failure = QStringLiteral("memoria insufficiente");
+    }
   });
   worker_->setObjectName(QStringLiteral("zet-lista-salva"));
   connect(worker_, &QThread::finished, this, [this, path, failure] { SaveFinished(path, *failure); });

@@ -114,4 +114,23 @@ TEST(Xlsx, ALargeSheetReadByTwoCoresIsReadAsByOne) {
   }
 }
 
+// Cells and rows that do not say where they stand follow the one before, as a spreadsheet reads
+// them.
+TEST(Xlsx, CellsWithoutReferencesFollowOneAnother) {
+  const std::string cell = "<c t=\"inlineStr\"><is><t>";
+  const std::string sheet = "<worksheet><sheetData><row>" + cell + "a</t></is></c>" + cell +
+                            "b</t></is></c><c r=\"D1\" t=\"inlineStr\"><is><t>d</t></is></c>" +
+                            cell + "e</t></is></c></row><row>" + cell +
+                            "x</t></is></c></row></sheetData></worksheet>";
+  const zet::lists::WorkbookOpen opened =
+      zet::lists::OpenWorkbook(zet::testing::XlsxOf(sheet), false, "");
+  ASSERT_TRUE(opened.book) << opened.failure;
+  std::vector<std::vector<std::string>> texts;
+  for (const std::vector<zet::lists::Cell>& row : opened.book->Rows()) {
+    texts.emplace_back();
+    for (const zet::lists::Cell& c : row) texts.back().push_back(c.text);
+  }
+  EXPECT_EQ(texts, (std::vector<std::vector<std::string>>{{"a", "b", "", "d", "e"}, {"x"}}));
+}
+
 }  // namespace

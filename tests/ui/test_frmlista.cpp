@@ -580,7 +580,7 @@ class TestFrmLista : public QObject {
                                  "'x' * 100000000 + ' --></worksheet>')\n"),
                   path});
     QVERIFY(python.waitForFinished(60000) && python.exitCode() == 0);
-    // Interrompi while it is read: the window is free at once, the reading left to end.
+    // Interrompi while it is read: the window is free at once, and the reading stops.
     list_ = main_->OpenList(path);
     QVERIFY(list_);
     Find<QPushButton>(list_, "CmdStop")->click();
