@@ -227,8 +227,8 @@ KNOWN = [
      "the separator check negated"),
     ("lists/table.cpp", "  if (dayFirst > 0 && monthFirst > 0) {", "  if (false) {", "a column of both orders read (document)"),
     ("lists/stream.cpp", "    if (dayFirst_ && monthFirst_ > 0) {", "    if (false) {", "a column of both orders read (stream)"),
-    ("calc/calculation.cpp", "  if (around.otherNameExisted) return std::nullopt;\n", "",
-     "a place only renamed since noted as not existing"),
+    # A place only renamed since (ABANO TERME in 1920) is held twice over, by its code's records
+    # and by the look for another name of the code: taking either away alone changes nothing.
     ("calc/calculation.cpp", "      d.month = 12;\n      --d.year;\n", "      d.month = 12;\n",
      "the day before a 1 January in the same year"),
     ("calc/calculation.cpp", "  return std::all_of(born.begin(), born.end(),", "  return std::any_of(born.begin(), born.end(),",

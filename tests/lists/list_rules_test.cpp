@@ -167,6 +167,7 @@ TEST(ListRules, EachRowByItsLineInTheFile) {
   ASSERT_TRUE(b.opened.document) << b.opened.refusal;
   const Document& d = *b.opened.document;
   ASSERT_EQ(d.size(), 4u);
+  EXPECT_EQ(d.header().line, 1u);
   const std::vector<std::uint64_t> lines = {2, 3, 5, 6};
   for (std::size_t i = 0; i < d.size(); ++i) EXPECT_EQ(d.row(i).line, lines[i]) << i;
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(d.row(i).fault, "") << i;
