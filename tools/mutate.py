@@ -36,7 +36,7 @@ MUTANTS = [
     # --- lists/header.cpp
     ("lists/header.cpp", "if (ch != '.' && ch != '/') single = false;", "if (ch != '.') single = false;",
      "M/F read as two words"),
-    ("lists/header.cpp", "    for (Roles& r : roles) std::erase(r, choice.role);\n", "",
+    ("lists/header.cpp", "    for (Roles& r : roles) std::erase(r, choice.role);\n", "    (void)choice;\n",
      "a role chosen by the user still read from other columns"),
     ("lists/header.cpp", "if (match.at[c] < 0 && !chosen[c]) match.missing", "if (match.at[c] < 0) match.missing",
      "a role named by the user but not found also called missing"),
