@@ -94,6 +94,8 @@ TEST(RowCore, OnlyWhatIsTrueOfAPlace) {
       // A suppressed comune bearing the name, no period known: CAIRO MONTENOTTE existed in 1983.
       {"01/01/1983", "CAIRO", "", "", Outcome::Ambiguo, "", "CAIRO MONTENOTTE (SV) B369"},
       {"01/01/1983", "Santeramo", "", "", Outcome::Ambiguo, "", "SANTERAMO IN COLLE (BA)"},
+      // Asked for by its exact name, after the rows above asked for it plainly: that name alone.
+      {"01/01/1983", "CAIRO|", "", "", Outcome::Ok, "RSSMRA83A01B370", "CAIRO (PV)"},
       // Within its province nothing else begins so: that comune.
       {"01/01/1983", "CAIRO", "PV", "", Outcome::Ok, "RSSMRA83A01B370", "CAIRO (PV)"},
       // By the code: B567 was CAMPOSPINOSO in 1950, B568 had ended.
