@@ -253,4 +253,23 @@ TEST(ListRules, FieldsUpToTheLongestAreRead) {
   }
 }
 
+// An empty line stays an empty line, below rows above the header as anywhere; a row of empty
+// fields keeps its fields.
+TEST(ListRules, EmptyLinesStayEmpty) {
+  const Both b = Through(
+      "Elenco\n"
+      "cognome,nome,data,sesso,comune\n"
+      "\n"
+      ",,,,\n"
+      "Rossi,Mario,01/01/1980,M,Roma\n");
+  const std::string expected =
+      "Elenco\n"
+      "cognome,nome,data,sesso,comune,codice_fiscale,esito,messaggio\n"
+      "\n"
+      ",,,,,,,\n"
+      "Rossi,Mario,01/01/1980,M,Roma,RSSMRA80A01H501U,ok,ROMA (RM)\n";
+  EXPECT_EQ(b.streamed, expected);
+  EXPECT_EQ(b.written, expected);
+}
+
 }  // namespace
