@@ -14,6 +14,7 @@
 #include "lists/document.h"
 #include "lists/header.h"
 #include "lists/output_file.h"
+#include "lists/parallel.h"
 #include "lists/stream.h"
 
 namespace zet::cli {
@@ -24,6 +25,7 @@ struct Args {
   std::string archivePath;  // the archive in use, that -o must not replace
   bool verify = false;
   bool monthFirst = false;
+  unsigned cores = 0;                // --nuclei; 0: as many as the machine has, two at most
   std::vector<std::string> columns;  // RUOLO=INTESTAZIONE, as given
   std::vector<lists::ColumnChoice> choices;
 };
@@ -188,6 +190,7 @@ int Workbook(const Args& args, const ArchiveImage& archive) {
 
 int Lotto(const ArchiveImage& archive, Args& args) {
   lists::RemoveOutputsOnSignals();
+  lists::SetCores(args.cores);
   if (const std::string wrong = ReadChoices(args); !wrong.empty()) return Refused(wrong, false);
   const std::optional<lists::Kind> in = args.input.empty() ? std::optional(lists::Kind::Csv)
                                                            : lists::KindOf(args.input);
@@ -312,6 +315,12 @@ void AddLotto(CLI::App& app, Program& program) {
                     "la lista ha gi\xC3\xA0 i codici fiscali: li confronta con quelli calcolati");
   command->add_flag("--mese-prima", args->monthFirst,
                     "le date scritte come testo sono mese/giorno/anno (04/25/1980)");
+  command
+      ->add_option("--nuclei", args->cores,
+                   "al pi\xC3\xB9 N nuclei del processore per una lista lunga (di norma quanti "
+                   "ne ha la macchina; pi\xC3\xB9 di 2 non si usano)")
+      ->type_name("N")
+      ->check(CLI::Range(1u, 4096u).description(""));
   command->footer(
       "L'intestazione \xC3\xA8 la prima riga, fra le prime 30 non vuote, in cui si "
       "riconoscono le colonne che servono; le righe sopra (titoli, date, note) restano come "

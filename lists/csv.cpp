@@ -117,72 +117,77 @@ bool CsvReader::ReadRecord(std::vector<std::string>& fields) {
     return false;
   }
   if (c == '\n' || c == '\r') {
-    if (c == '\r' && Peek() == '\n') {
-      Next();
-    } else if (c == '\r' && strict_) {
-      Flag(CsvFault::BareCarriageReturn);
-    }
-    ++lines_;
+    EndLine(c);
     emptyLine_ = true;
     nextField();
     fields.resize(count);
     return true;
   }
-  const auto plain = [this](char ch) { return ch != separator_ && ch != '\n' && ch != '\r'; };
   for (;;) {
     std::string& field = nextField();
-    if (c == '"') {
-      // Quoted: up to the closing quote; what follows it up to the separator is kept too, as
-      // spreadsheets read it.
-      for (;;) {
-        c = Next();
-        if (c < 0) {
-          Flag(CsvFault::UnclosedQuote);
-          break;
-        }
-        if (c == '"') {
-          if (Peek() == '"') {
-            Next();
-            field.push_back('"');
-            continue;
-          }
-          c = Next();
-          if (strict_ && c >= 0 && plain(static_cast<char>(c))) Flag(CsvFault::TextAfterQuote);
-          break;
-        }
-        if (c == '\n' || (c == '\r' && Peek() != '\n')) ++lines_;
-        field.push_back(static_cast<char>(c));
-      }
-    }
-    const std::size_t runStart = field.size();
-    while (c >= 0 && plain(static_cast<char>(c))) {
-      field.push_back(static_cast<char>(c));
-      // The rest of the run as it lies in the buffer, at once.
-      std::size_t i = pos_;
-      while (i < end_ && plain(buffer_[i])) ++i;
-      field.append(buffer_.data() + pos_, i - pos_);
-      consumed_ += i - pos_;
-      pos_ = i;
-      c = Next();
-    }
-    if (strict_ && fault_ == CsvFault::None &&
-        std::string_view(field).substr(runStart).find('"') != std::string_view::npos) {
-      Flag(CsvFault::QuoteInField);
-    }
+    // Quoted: up to the closing quote; what follows it up to the separator is kept too, as
+    // spreadsheets read it.
+    if (c == '"') c = ReadQuoted(field);
+    c = ReadPlain(field, c);
     if (c == separator_) {
       c = Next();
       if (c >= 0 && c != '\n' && c != '\r') continue;
       nextField();  // a separator closing the line leaves one more empty field
     }
-    if (c == '\r' && Peek() == '\n') {
-      Next();
-    } else if (c == '\r' && strict_) {
-      Flag(CsvFault::BareCarriageReturn);
-    }
-    if (c >= 0) ++lines_;
+    EndLine(c);
     fields.resize(count);
     return true;
   }
+}
+
+int CsvReader::ReadQuoted(std::string& field) {
+  for (;;) {
+    int c = Next();
+    if (c < 0) {
+      Flag(CsvFault::UnclosedQuote);
+      return c;
+    }
+    if (c == '"') {
+      if (Peek() == '"') {
+        Next();
+        field.push_back('"');
+        continue;
+      }
+      c = Next();
+      if (strict_ && Plain(c)) Flag(CsvFault::TextAfterQuote);
+      return c;
+    }
+    if (c == '\n' || (c == '\r' && Peek() != '\n')) ++lines_;
+    field.push_back(static_cast<char>(c));
+  }
+}
+
+int CsvReader::ReadPlain(std::string& field, int c) {
+  const std::size_t runStart = field.size();
+  while (Plain(c)) {
+    field.push_back(static_cast<char>(c));
+    // The rest of the run as it lies in the buffer, at once.
+    std::size_t i = pos_;
+    while (i < end_ && Plain(static_cast<unsigned char>(buffer_[i]))) ++i;
+    field.append(buffer_.data() + pos_, i - pos_);
+    consumed_ += i - pos_;
+    pos_ = i;
+    c = Next();
+  }
+  if (strict_ && fault_ == CsvFault::None &&
+      std::string_view(field).substr(runStart).find('"') != std::string_view::npos) {
+    Flag(CsvFault::QuoteInField);
+  }
+  return c;
+}
+
+void CsvReader::EndLine(int c) {
+  if (c == '\r' && Peek() == '\n') {
+    Next();
+  } else if (c == '\r' && strict_) {
+    Flag(CsvFault::BareCarriageReturn);
+  }
+  if (c >= 0) ++lines_;
 }
 
 void CsvReader::DecideSeparator() {

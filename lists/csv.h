@@ -68,6 +68,14 @@ class CsvReader {
   bool Fill();
   // A first line with neither separator (a title): the first line that has one decides.
   void DecideSeparator();
+  // A quoted field's text up to its closing quote; the byte after that quote.
+  int ReadQuoted(std::string& field);
+  // The unquoted run of a field from c on; the byte that ends it.
+  int ReadPlain(std::string& field, int c);
+  // After a record's last byte c: its line end (CR LF as one) read and counted.
+  void EndLine(int c);
+  // A byte of a field's text: no separator, no line end, not the end.
+  bool Plain(int c) const { return c >= 0 && c != separator_ && c != '\n' && c != '\r'; }
   void Flag(CsvFault fault) {
     if (fault_ == CsvFault::None) fault_ = fault;
   }

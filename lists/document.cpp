@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include "engine/text1252.h"
 #include "lists/csv.h"
 #include "lists/memory.h"
 #include "lists/output_file.h"
+#include "lists/parallel.h"
 #include "lists/table.h"
 #include "lists/text.h"
 #include "lists/workbook.h"
@@ -40,7 +40,8 @@ struct CsvText {
   bool cp1252 = false;  // not UTF-8: read as Windows-1252, written back so
 };
 
-CsvText ReadCsv(const std::string& bytes) {
+// Empty, with stopped set, when stop was asked part-way.
+CsvText ReadCsv(const std::string& bytes, StopFlag stop, bool& stopped) {
   CsvText csv;
   csv.cp1252 = !IsUtf8(bytes);
   std::size_t at = 0;
@@ -56,6 +57,10 @@ CsvText ReadCsv(const std::string& bytes) {
   csv.lineEnd = std::string(reader.lineEnd());
   csv.bom = reader.hadBom();
   do {
+    if (csv.records.size() % 4096 == 0 && StopAsked(stop)) {
+      stopped = true;
+      return {};
+    }
     if (csv.cp1252) {
       for (std::string& f : fields) f = CsvFieldToUtf8(f);
     }
@@ -124,11 +129,13 @@ std::optional<Kind> KindOf(std::string_view path) {
 }
 
 std::vector<std::string> SheetsWithList(const std::string& bytes, bool ods,
-                                        const std::vector<ColumnChoice>& choices) {
+                                        const std::vector<ColumnChoice>& choices, StopFlag stop) {
   std::vector<std::string> found;
   for (const std::string& sheet : SheetNames(bytes, ods)) {
-    WorkbookOpen opened = OpenWorkbook(bytes, ods, sheet);
-    if (opened.book && Locate(opened.book->TakeRows(), choices).row) found.push_back(sheet);
+    if (StopAsked(stop)) return {};
+    if (Locate(FirstRows(bytes, ods, sheet, kHeaderSearchRows, stop), choices).row) {
+      found.push_back(sheet);
+    }
   }
   return found;
 }
@@ -209,7 +216,7 @@ struct Document::Impl {
     shape = ShapeOf(header.names, options.verify, options.columns);
     header.at = shape.at;
     shape.placed = kind != Kind::Csv;
-    if (book) shape.serials = book->Date1904() ? DateSystem::From1904 : DateSystem::From1900;
+    if (book) shape.serials = book->Serials();
     empty.resize(table.size());
     emptyLines.assign(empty.begin(), empty.begin() + static_cast<long>(h));
     emptyLines.insert(emptyLines.end(), empty.begin() + static_cast<long>(h + 1), empty.end());
@@ -221,23 +228,16 @@ struct Document::Impl {
     ReadColumns(shape, body, bodyLines, header.names, {options.monthFirst, options.verify});
     if (!shape.refusal.empty()) return shape.refusal;
     ReserveLarge(rows, body.size());
-    {
-      const PagesAhead ahead(rows.data(), rows.capacity() * sizeof(Row));
-      for (std::size_t i = 0; i < body.size(); ++i) {
-        Row row = RowOf(body[i], shape, bodyLines[i]);
-        const std::size_t at = h + 1 + i;
-        if (!row.blank && !row.notPerson && row.fault.empty() && at < faults.size() &&
-            !faults[at].empty()) {
-          row.fault = faults[at];
-        }
-        rows.push_back(std::move(row));
+    for (std::size_t i = 0; i < body.size(); ++i) {
+      Row row = RowOf(body[i], shape, bodyLines[i]);
+      const std::size_t at = h + 1 + i;
+      if (!row.blank && !row.notPerson && row.fault.empty() && at < faults.size() &&
+          !faults[at].empty()) {
+        row.fault = faults[at];
       }
+      rows.push_back(std::move(row));
     }
-    ReserveLarge(results, rows.size());
-    {
-      const PagesAhead ahead(results.data(), results.capacity() * sizeof(RowResult));
-      results.resize(rows.size());
-    }
+    results.resize(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].blank) results[i].outcome = Outcome::Vuota;
       if (rows[i].notPerson) results[i].outcome = Outcome::NonPersona;
@@ -306,6 +306,17 @@ struct Document::Impl {
   }
 };
 
+namespace {
+
+OpenOutcome Stopped() {
+  OpenOutcome outcome;
+  outcome.stopped = true;
+  outcome.refusal = "lettura interrotta";
+  return outcome;
+}
+
+}  // namespace
+
 Document::Document(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Document::~Document() = default;
 
@@ -328,6 +339,7 @@ OpenOutcome Document::Open(const std::string& path, const OpenOptions& options) 
   }
   std::vector<char> buffer(1 << 16);
   for (;;) {
+    if (StopAsked(options.stop)) return Stopped();
     const ssize_t n = ReadSome(in.fd.get(), buffer.data(), buffer.size());
     if (n < 0) {
       outcome.refusal = Describe(FileError{FileError::Step::Read, path, errno});
@@ -362,7 +374,9 @@ OpenOutcome Document::FromBytes(std::string bytes, std::string_view name,
       outcome.refusal = "il file non \xC3\xA8 un CSV (contiene byte nulli)";
       return outcome;
     }
-    impl->csv = ReadCsv(bytes);
+    bool stopped = false;
+    impl->csv = ReadCsv(bytes, options.stop, stopped);
+    if (stopped) return Stopped();
     for (std::vector<std::string>& record : impl->csv.records) {
       std::vector<Cell> row;
       row.reserve(record.size());
@@ -387,7 +401,8 @@ OpenOutcome Document::FromBytes(std::string bytes, std::string_view name,
       lines.resize(table.size());
       for (std::size_t i = 0; i < table.size(); ++i) lines[i] = i + 1;
     };
-    WorkbookOpen opened = OpenWorkbook(std::move(bytes), ods, options.sheet);
+    WorkbookOpen opened = OpenWorkbook(std::move(bytes), ods, options.sheet, options.stop);
+    if (opened.stopped) return Stopped();
     if (!opened.book) {
       outcome.refusal = std::string(name) + ": " + opened.failure;
       return outcome;
@@ -401,7 +416,15 @@ OpenOutcome Document::FromBytes(std::string bytes, std::string_view name,
       std::vector<std::vector<Cell>> first = std::move(table);
       bool found = false;
       for (std::size_t k = 1; k < sheets.size() && !found; ++k) {
-        WorkbookOpen other = OpenWorkbook(again, ods, sheets[k]);
+        // Each sheet's first rows looked at, and only the one with a list read whole.
+        if (!Locate(FirstRows(again, ods, sheets[k], kHeaderSearchRows, options.stop),
+                    options.columns)
+                 .row) {
+          if (StopAsked(options.stop)) return Stopped();
+          continue;
+        }
+        WorkbookOpen other = OpenWorkbook(again, ods, sheets[k], options.stop);
+        if (other.stopped) return Stopped();
         if (!other.book) continue;
         take(*other.book);
         if (!Locate(table, options.columns).row) continue;
@@ -498,23 +521,19 @@ bool Document::ComputeAll(const ArchiveImage& archive, const ProgressFn& progres
       if (reports && progress) progress(done, total);
     }
   };
-  if (blocks >= 8 && std::thread::hardware_concurrency() >= 2) {
-    if (!impl_->twin) impl_->twin = core.Twin();
-    // A helper that fails leaves its block undone: finished below.
-    std::thread helper([&] {
-      try {
-        work(*impl_->twin, false);
-      } catch (...) {
-      }
-    });
+  // A failure on either core stops the other, and is thrown on once both have ended.
+  const auto share = [&](RowCore& with, bool reports) {
     try {
-      work(core, true);
+      work(with, reports);
     } catch (...) {
       stopped = true;
-      helper.join();
       throw;
     }
-    helper.join();
+    return true;
+  };
+  if (blocks >= 8 && Cores() >= 2) {
+    if (!impl_->twin) impl_->twin = core.Twin();
+    AtOnce([&] { return share(core, true); }, [&] { return share(*impl_->twin, false); });
   } else {
     work(core, true);
   }

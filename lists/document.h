@@ -17,6 +17,7 @@
 
 #include "archive/archive.h"
 #include "lists/header.h"
+#include "lists/parallel.h"
 #include "lists/row.h"
 
 namespace zet::lists {
@@ -34,6 +35,8 @@ struct OpenOptions {
   bool verify = false;      // the code column is checked, not filled
   // The user's word on which column is which, over what the header's words say.
   std::vector<ColumnChoice> columns = {};
+  // Set from another thread, the reading ends soon after, refused as stopped.
+  StopFlag stop = nullptr;
 };
 
 // The columns found in the header line.
@@ -66,7 +69,8 @@ class Document;
 // The sheets of a workbook (its bytes) on which a list's header is found, in order; for a
 // window that asks which one to read when there are several.
 std::vector<std::string> SheetsWithList(const std::string& bytes, bool ods,
-                                        const std::vector<ColumnChoice>& choices = {});
+                                        const std::vector<ColumnChoice>& choices = {},
+                                        StopFlag stop = nullptr);
 
 struct OpenOutcome {
   std::unique_ptr<Document> document;  // null when refused
@@ -80,6 +84,7 @@ struct OpenOutcome {
   std::optional<Header> header;
   // A workbook's list found on a sheet other than the first: its name, to be said.
   std::string laterSheet;
+  bool stopped = false;  // OpenOptions::stop was set: refused part-way, nothing wrong with it
 };
 
 struct SaveOutcome {

@@ -145,7 +145,8 @@ class ContentReader;
 
 class Ods : public Workbook {
  public:
-  static WorkbookOpen Open(std::string bytes, const std::string& sheet, unsigned cores);
+  static WorkbookOpen Open(std::string bytes, const std::string& sheet, StopFlag stop,
+                           std::size_t rows);
 
   const std::vector<std::vector<Cell>>& Rows() const override { return table_.rows; }
   std::vector<std::vector<Cell>> TakeRows() override { return std::move(table_.rows); }
@@ -157,6 +158,7 @@ class Ods : public Workbook {
   }
 
   std::string TakeBytes() override { return std::move(bytes_); }
+  DateSystem Serials() const override { return serials_; }
   std::string Save(std::string& failure) const override {
     // Past the last column no reader looks: codes written there would be lost in silence.
     if (table_.widest > kColumns) {
@@ -175,11 +177,8 @@ class Ods : public Workbook {
  private:
   friend class ContentReader;
   Ods() = default;
-  void Reset();
-  // A large content read by two cores: the rows from the first one past the middle to the end of
-  // their table by a reader of their own, the rest by this one. False when the parts do not make
-  // the chosen table: it is then read again whole.
-  bool ReadInTwo(const std::string& sheet);
+  // The table's own marks, as the reading met them.
+  void KeepMarks();
 
   // Where a row or a cell stands in the content: positions fit 32 bits, as no larger entry is
   // read. An element written <x/> has tagEnd == end.
@@ -201,8 +200,15 @@ class Ods : public Workbook {
     std::vector<CellAt> cells;  // each row's, in order
     std::size_t widest = 0;
     std::size_t mergedTo = 0;     // one past the last column a merged cell reaches
-    std::uint64_t counted = 0;    // rows, run lengths added up
-    std::uint64_t lastFilled = 0; // where the last row with something in it begins, plus one
+    // The table's own marks around its rows.
+    std::uint64_t defined = 0;      // columns the table defines
+    std::uint32_t columnsEnd = 0;   // just past its last column definition; 0 without one
+    std::string columnStyle;        // that definition's style
+    std::uint32_t tableClose = 0;   // where the table's end tag begins, or its "/>"
+    bool tableAlone = false;        // written <table:table .../>
+    std::string tableName;
+    bool calcext = false;  // the content declares LibreOffice's calcext namespace
+    DateSystem serials = DateSystem::From1899;  // as its null date says
   };
   using Pending = Puts::Pending;
 
@@ -387,7 +393,6 @@ class Ods : public Workbook {
     const std::vector<Pending>& puts = puts_.Sorted();
     std::string out;
     ReserveLarge(out, content_.size() + puts_.TextSize() + puts.size() * 160);
-    const PagesAhead ahead(out.data(), out.capacity());
     Splice splice(content_, out);
     Writer writer(*this, out);
     // Column definitions for the new columns, so that the sheet declares every column it uses.
@@ -451,132 +456,144 @@ class Ods : public Workbook {
   bool tableAlone_ = false;       // written <table:table .../>
   std::string tableName_;
   bool calcext_ = false;  // the content declares LibreOffice's calcext namespace
+  DateSystem serials_ = DateSystem::From1899;
   Budget budget_;
   Puts puts_;
 };
 
-// The expat callbacks that take the chosen table's rows and where they stand.
+// The expat callbacks that take the chosen table's rows and where they stand. The book is only
+// looked at (its content's bytes): what the reading finds goes into its part.
+// The day a table's date serials count from: LibreOffice's 30/12/1899 unless its settings say
+// otherwise; 1904 as Excel's; any other day leaves the numbers as they are.
+DateSystem SerialsFrom(const char** attributes) {
+  const char* day = Qualified(attributes, "table:date-value");
+  const std::string_view value = day ? day : "1899-12-30";
+  if (value.starts_with("1899-12-30")) return DateSystem::From1899;
+  if (value.starts_with("1904-01-01")) return DateSystem::From1904;
+  return DateSystem::None;
+}
+
 class ContentReader : public StreamReader {
  public:
-  ContentReader(Ods& book, Ods::TablePart& part, const std::string& sheet)
-      : book_(book), part_(part), sheet_(sheet) {}
+  // rows: the reading ends at the table's rows-th row holding anything; 0, at its end.
+  ContentReader(const Ods& book, Budget& budget, Ods::TablePart& part, const std::string& sheet,
+                StopFlag stop, std::size_t rows = 0)
+      : book_(book), budget_(budget), part_(part), sheet_(sheet), wanted_(rows) {
+    StopWhen(stop);
+  }
 
   // The whole content.
   bool Read(std::string_view xml) { return Done(Parse(xml)); }
-  // The content without the rows from split to rejoin, where the chosen table must end: another
-  // reader takes them.
-  bool ReadAround(std::string_view xml, std::size_t split, std::size_t rejoin) {
-    split_ = split;
-    rejoin_ = rejoin;
-    return Done(Parse({xml.substr(0, split), xml.substr(rejoin)})) && found &&
-           book_.tableClose_ == rejoin;
-  }
-  // Only the rows from split to rejoin, read as the rows of a table of their own, numbered
-  // from 0.
-  bool ReadRows(std::string_view xml, std::size_t split, std::size_t rejoin) {
-    rowsOnly_ = true;
-    depth_ = 3;
-    body_ = spreadsheet_ = true;
-    constexpr std::string_view kOpen = "<table:table>", kClose = "</table:table>";
-    split_ = 0;
-    rejoin_ = split - kOpen.size();
-    return Done(Parse({kOpen, xml.substr(split, rejoin - split), kClose})) && found;
-  }
 
   std::vector<std::string> names;  // every table's
   bool found = false;
   // Runs of repeated cells with something in them are as many cells once read, and a file of a
   // few bytes could claim billions: past the budget the sheet is refused.
   bool tooMany = false;
+  bool halted = false;  // asked to stop
 
  private:
   void OnStart(std::string_view name, const char** attributes) override {
     ++depth_;
-    if (!inTable_) {
-      if (depth_ == 1 && !rowsOnly_) {
-        book_.calcext_ = Qualified(attributes, "xmlns:calcext") != nullptr;
-      }
-      if (depth_ == 2) body_ = name == "body";
-      if (depth_ == 3) spreadsheet_ = body_ && name == "spreadsheet";
-      if (depth_ == 4 && spreadsheet_ && name == "table") {
-        const char* title = Qualified(attributes, "table:name");
-        names.emplace_back(title ? title : "");
-        if (!found && (rowsOnly_ || sheet_.empty() || sheet_ == names.back())) {
-          found = true;
-          inTable_ = true;
-          if (rowsOnly_) return;
-          tagEnd_ = At() + Length();
-          const std::string_view tag = std::string_view(book_.content_).substr(At() + 1, Length());
-          book_.tableName_ = tag.substr(0, tag.find_first_of(" \t\r\n/>"));
-        }
-      }
-      return;
-    }
+    if (!inTable_) return StartOutside(name, attributes);
     // Inside the table: rows stand in it, or in its header rows and row groups.
     const bool rowsHere = depth_ == 5 || chain_.back();
     chain_.push_back(rowsHere && (name == "table-header-rows" || name == "table-row-group" ||
                                   name == "table-rows"));
     if (rowDepth_ == 0) {
-      // Column definitions stand before the rows: rows read on their own have none to take.
-      if (name == "table-column" && part_.rowsAt.empty() && !rowsOnly_) {
-        book_.defined_ = std::min(kFar, book_.defined_ + Count(Qualified(attributes, kColumnsRepeated)));
-        const char* style = Qualified(attributes, "table:style-name");
-        book_.columnStyle_ = style ? style : "";
-        columnDepth_ = depth_;
-        tagEnd_ = At() + Length();
+      // Column definitions stand before the rows.
+      if (name == "table-column" && part_.rowsAt.empty()) {
+        StartColumn(attributes);
       } else if (name == "table-row" && rowsHere) {
-        rowDepth_ = depth_;
-        Ods::RowAt at;
-        at.first = index_;
-        at.repeat = Count(Qualified(attributes, kRowsRepeated));
-        at.begin = static_cast<std::uint32_t>(At());
-        at.tagEnd = static_cast<std::uint32_t>(At() + Length());
-        at.firstCell = static_cast<std::uint32_t>(part_.cells.size());
-        part_.rowsAt.push_back(at);
-        column_ = 0;
-        cells_.clear();
-        rowText_ = 0;
+        StartRow(attributes);
       }
       return;
     }
     if (cellDepth_ == 0) {
       if (depth_ == rowDepth_ + 1 && (name == "table-cell" || name == "covered-table-cell")) {
-        cellDepth_ = depth_;
-        Ods::CellAt& at = cell_;
-        at.column = column_;
-        at.repeat = 1;
-        at.begin = static_cast<std::uint32_t>(At());
-        at.tagEnd = static_cast<std::uint32_t>(At() + Length());
-        // One pass over the attributes: a sheet has millions of cells.
-        type_ = Type::None;
-        formula_ = false;
-        value_.clear();
-        date_.clear();
-        for (const char** a = attributes; *a; a += 2) {
-          const std::string_view key = a[0];
-          if (key == kColumnsRepeated) {
-            at.repeat = Count(a[1]);
-          } else if (key == "office:value-type") {
-            type_ = TypeOf(a[1]);
-          } else if (key == "office:value") {
-            value_ = a[1];
-          } else if (key == "office:date-value") {
-            date_ = a[1];
-          } else if (key == "table:formula") {
-            formula_ = true;
-          } else if (key == "table:number-columns-spanned") {
-            const std::uint64_t last = std::min(column_ + Count(a[1]), kColumns);
-            part_.mergedTo = std::max<std::size_t>(part_.mergedTo, last);
-          }
-        }
-        text_.clear();
-        paragraphs_ = 0;
+        StartCell(attributes);
       }
       return;
     }
-    // Inside a cell: the text of its paragraphs, with their spans, tabs, line breaks and runs
-    // of blanks; notes are no part of it.
-    if (skipDepth_ != 0) return;
+    if (skipDepth_ == 0) StartInCell(name, attributes);
+  }
+
+  // The body, its spreadsheet and the table chosen among its tables.
+  void StartOutside(std::string_view name, const char** attributes) {
+    if (depth_ == 1) part_.calcext = Qualified(attributes, "xmlns:calcext") != nullptr;
+    if (depth_ == 2) body_ = name == "body";
+    if (depth_ == 3) spreadsheet_ = body_ && name == "spreadsheet";
+    if (depth_ == 4) settings_ = spreadsheet_ && name == "calculation-settings";
+    if (depth_ == 5 && settings_ && name == "null-date") part_.serials = SerialsFrom(attributes);
+    if (depth_ != 4 || !spreadsheet_ || name != "table") return;
+    const char* title = Qualified(attributes, "table:name");
+    names.emplace_back(title ? title : "");
+    if (found || (!sheet_.empty() && sheet_ != names.back())) return;
+    found = true;
+    inTable_ = true;
+    tagEnd_ = At() + Length();
+    const std::string_view tag = std::string_view(book_.content_).substr(At() + 1, Length());
+    part_.tableName = tag.substr(0, tag.find_first_of(" \t\r\n/>"));
+  }
+
+  void StartColumn(const char** attributes) {
+    part_.defined = std::min(kFar, part_.defined + Count(Qualified(attributes, kColumnsRepeated)));
+    const char* style = Qualified(attributes, "table:style-name");
+    part_.columnStyle = style ? style : "";
+    columnDepth_ = depth_;
+    tagEnd_ = At() + Length();
+  }
+
+  void StartRow(const char** attributes) {
+    rowDepth_ = depth_;
+    Ods::RowAt at;
+    at.first = index_;
+    at.repeat = Count(Qualified(attributes, kRowsRepeated));
+    at.begin = static_cast<std::uint32_t>(At());
+    at.tagEnd = static_cast<std::uint32_t>(At() + Length());
+    at.firstCell = static_cast<std::uint32_t>(part_.cells.size());
+    part_.rowsAt.push_back(at);
+    column_ = 0;
+    cells_.clear();
+    rowText_ = 0;
+  }
+
+  void StartCell(const char** attributes) {
+    cellDepth_ = depth_;
+    Ods::CellAt& at = cell_;
+    at.column = column_;
+    at.repeat = 1;
+    at.begin = static_cast<std::uint32_t>(At());
+    at.tagEnd = static_cast<std::uint32_t>(At() + Length());
+    // One pass over the attributes: a sheet has millions of cells.
+    type_ = Type::None;
+    formula_ = false;
+    value_.clear();
+    date_.clear();
+    for (const char** a = attributes; *a; a += 2) {
+      const std::string_view key = a[0];
+      if (key == kColumnsRepeated) {
+        at.repeat = Count(a[1]);
+      } else if (key == "office:value-type") {
+        type_ = TypeOf(a[1]);
+      } else if (key == "office:value") {
+        value_ = a[1];
+      } else if (key == "office:date-value") {
+        date_ = a[1];
+      } else if (key == "table:formula") {
+        formula_ = true;
+      } else if (key == "table:number-columns-spanned") {
+        const std::uint64_t last = std::min(column_ + Count(a[1]), kColumns);
+        part_.mergedTo = std::max<std::size_t>(part_.mergedTo, last);
+      }
+    }
+    text_.clear();
+    paragraphs_ = 0;
+  }
+
+  // Inside a cell: the text of its paragraphs, with their spans, tabs, line breaks and runs of
+  // blanks; notes are no part of it.
+  void StartInCell(std::string_view name, const char** attributes) {
     if (paragraphDepth_ == 0) {
       if (depth_ == cellDepth_ + 1 && name == "p") {
         if (paragraphs_++ > 0) text_ += '\n';
@@ -604,10 +621,9 @@ class ContentReader : public StreamReader {
     if (!inTable_) return;
     if (depth == 4) {
       inTable_ = false;
-      if (rowsOnly_) return;
       // The table's end: "/>" for a table written <table:table .../>.
-      book_.tableAlone_ = Length() == 0;
-      book_.tableClose_ = static_cast<std::uint32_t>(Length() > 0 ? At() : tagEnd_ - 2);
+      part_.tableAlone = Length() == 0;
+      part_.tableClose = static_cast<std::uint32_t>(Length() > 0 ? At() : tagEnd_ - 2);
       return;
     }
     chain_.pop_back();
@@ -622,7 +638,7 @@ class ContentReader : public StreamReader {
     } else if (depth == rowDepth_) {
       EndRow();
     } else if (depth == columnDepth_) {
-      book_.columnsEnd_ = static_cast<std::uint32_t>(Length() > 0 ? At() + Length() : tagEnd_);
+      part_.columnsEnd = static_cast<std::uint32_t>(Length() > 0 ? At() + Length() : tagEnd_);
       columnDepth_ = 0;
     }
   }
@@ -689,18 +705,23 @@ class ContentReader : public StreamReader {
       if (rows.size() < index_) rows.resize(index_);
       for (std::uint64_t k = 0; k + 1 < kept; ++k) rows.push_back(cells_);
       const std::size_t width = cells_.size();
+      const bool filled = std::any_of(cells_.begin(), cells_.end(),
+                                      [](const Cell& c) { return !c.text.empty(); });
       rows.push_back(std::move(cells_));
+      if (filled && wanted_ > 0) {
+        filled_ += kept;
+        if (filled_ >= wanted_) Enough();
+      }
       // Rows of a list are alike: room for the next as wide as this one.
       cells_ = {};
       cells_.reserve(width);
-      part_.lastFilled = index_ + 1;
     }
     index_ = std::min(kFar, index_ + at.repeat);
   }
 
   // False, and the reading stopped, once the cells read pass the budget.
   bool Expand(std::uint64_t bytes) {
-    if (!tooMany && !book_.budget_.Spend(bytes)) {
+    if (!tooMany && !budget_.Spend(bytes)) {
       tooMany = true;
       Refuse();
     }
@@ -708,23 +729,21 @@ class ContentReader : public StreamReader {
   }
 
   bool Done(bool parsed) {
-    part_.counted = index_;
-    return parsed;
+    halted = stopped();
+    return parsed && !halted;
   }
 
   // Where the current event stands in the content.
-  std::size_t At() const {
-    const std::size_t here = Here();
-    return here < split_ ? here : here - split_ + rejoin_;
-  }
+  std::size_t At() const { return Here(); }
 
-  Ods& book_;
+  const Ods& book_;
+  Budget& budget_;
   Ods::TablePart& part_;
   const std::string& sheet_;
-  std::size_t split_ = SIZE_MAX, rejoin_ = 0;
-  bool rowsOnly_ = false;
+  std::uint64_t wanted_ = 0, filled_ = 0;  // rows holding anything: wanted (0: all), read
   int depth_ = 0;
   bool body_ = false, spreadsheet_ = false, inTable_ = false;
+  bool settings_ = false;  // in the spreadsheet's calculation settings
   std::vector<char> chain_;  // for each element open in the table: whether rows stand in it
   int rowDepth_ = 0, cellDepth_ = 0, paragraphDepth_ = 0, skipDepth_ = 0, columnDepth_ = 0;
   std::size_t tagEnd_ = 0;  // of the table's or a column definition's start tag
@@ -739,7 +758,8 @@ class ContentReader : public StreamReader {
   int paragraphs_ = 0;
 };
 
-WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet, unsigned cores) {
+WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet, StopFlag stop,
+                       std::size_t rows) {
   WorkbookOpen out;
   auto book = std::unique_ptr<Ods>(new Ods());
   book->bytes_ = std::move(bytes);
@@ -760,19 +780,18 @@ WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet, unsigned cor
     out.failure = "content.xml non leggibile";
     return out;
   }
-  if (TwoCoresFor(book->content_.size(), cores) && book->ReadInTwo(sheet)) {
-    out.book = std::move(book);
-    return out;
-  }
-  // From the start on one core: this reading decides on a content the two parts could not read.
-  book->Reset();
   // Room ahead for the positions, by the size of the usual cell and row: reserved, not touched.
-  ReserveLarge(book->table_.cells, book->content_.size() / 64);
-  book->table_.rowsAt.reserve(book->content_.size() / 512);
-  ContentReader reader(*book, book->table_, sheet);
-  if (!reader.Read(book->content_)) {
-    out.failure = reader.tooMany ? book->budget_.Refusal(reader.names.empty() ? sheet : reader.names.back())
-                                 : "content.xml non leggibile";
+  if (rows == 0) {
+    ReserveLarge(book->table_.cells, book->content_.size() / 64);
+    book->table_.rowsAt.reserve(book->content_.size() / 512);
+  }
+  ContentReader reader(*book, book->budget_, book->table_, sheet, stop, rows);
+  if (StopAsked(stop) || !reader.Read(book->content_)) {
+    out.stopped = StopAsked(stop) || reader.halted;
+    out.failure = out.stopped ? "lettura interrotta"
+                  : reader.tooMany
+                      ? book->budget_.Refusal(reader.names.empty() ? sheet : reader.names.back())
+                      : "content.xml non leggibile";
     return out;
   }
   if (!reader.found) {
@@ -780,81 +799,27 @@ WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet, unsigned cor
                                 : "non c'\xC3\xA8 il foglio " + sheet + SheetList(reader.names);
     return out;
   }
+  book->KeepMarks();
   out.book = std::move(book);
   return out;
 }
 
-void Ods::Reset() {
-  table_ = {};
-  defined_ = 0;
-  columnsEnd_ = tableClose_ = 0;
-  columnStyle_.clear();
-  tableName_.clear();
-  tableAlone_ = calcext_ = false;
-  budget_.Reset();
-}
-
-bool Ods::ReadInTwo(const std::string& sheet) {
-  // The parts are found by their bytes: a content whose bytes may say what its markup does not (a
-  // comment, a CDATA section, a processing instruction, an end tag with blanks in it) past the
-  // start of its body is read by one reader.
-  const std::size_t body = content_.find("<office:body");
-  if (body == std::string::npos) return false;
-  const std::string_view rest = std::string_view(content_).substr(body);
-  if (rest.find("<!") != std::string_view::npos || rest.find("<?") != std::string_view::npos) {
-    return false;
-  }
-  constexpr std::string_view kEnd = "</table:table";
-  for (std::size_t at = rest.find(kEnd); at != std::string_view::npos;
-       at = rest.find(kEnd, at + 1)) {
-    const std::string_view next = rest.substr(at + kEnd.size(), 1);
-    if (next != ">" && next != "-") return false;
-  }
-  // The first row element past the middle, and the end of the table it stands in.
-  constexpr std::string_view kRow = "<table:table-row";
-  std::size_t split = content_.find(kRow, content_.size() / 2);
-  while (split != std::string::npos && split + kRow.size() < content_.size() &&
-         std::string_view(" \t\r\n/>").find(content_[split + kRow.size()]) == std::string_view::npos) {
-    split = content_.find(kRow, split + 1);
-  }
-  if (split == std::string::npos) return false;
-  const std::size_t rejoin = content_.find("</table:table>", split);
-  if (rejoin == std::string::npos) return false;
-  TablePart second;
-  ReserveLarge(table_.cells, content_.size() / 64);
-  ReserveLarge(second.cells, (rejoin - split) / 64);
-  table_.rowsAt.reserve(content_.size() / 512);
-  second.rowsAt.reserve((rejoin - split) / 512);
-  const auto [firstRead, secondRead] = AtOnce(
-      [&] { return ContentReader(*this, table_, sheet).ReadAround(content_, split, rejoin); },
-      [&] { return ContentReader(*this, second, sheet).ReadRows(content_, split, rejoin); });
-  if (!firstRead || !secondRead) return false;
-  // The second part's rows are numbered on from the first's: where a row holding something
-  // would stand past the sheet's last, or the cells would be too many, one reading decides.
-  const std::uint64_t offset = table_.counted;
-  if (second.lastFilled > 0 && offset + second.lastFilled - 1 > kRows) return false;
-  const auto cellsBefore = static_cast<std::uint32_t>(table_.cells.size());
-  for (RowAt at : second.rowsAt) {
-    at.first = std::min(kFar, at.first + offset);
-    at.firstCell += cellsBefore;
-    table_.rowsAt.push_back(at);
-  }
-  table_.cells.insert(table_.cells.end(), second.cells.begin(), second.cells.end());
-  if (!second.rows.empty()) {
-    table_.rows.resize(offset);
-    table_.rows.insert(table_.rows.end(), std::make_move_iterator(second.rows.begin()),
-                       std::make_move_iterator(second.rows.end()));
-  }
-  table_.widest = std::max(table_.widest, second.widest);
-  table_.mergedTo = std::max(table_.mergedTo, second.mergedTo);
-  table_.counted = std::min(kFar, offset + second.counted);
-  return true;
+void Ods::KeepMarks() {
+  defined_ = table_.defined;
+  columnsEnd_ = table_.columnsEnd;
+  columnStyle_ = table_.columnStyle;
+  tableClose_ = table_.tableClose;
+  tableAlone_ = table_.tableAlone;
+  tableName_ = table_.tableName;
+  calcext_ = table_.calcext;
+  serials_ = table_.serials;
 }
 
 }  // namespace
 
-WorkbookOpen OpenOds(std::string bytes, const std::string& sheet, unsigned cores) {
-  return Ods::Open(std::move(bytes), sheet, cores);
+WorkbookOpen OpenOds(std::string bytes, const std::string& sheet, StopFlag stop,
+                     std::size_t rows) {
+  return Ods::Open(std::move(bytes), sheet, stop, rows);
 }
 
 }  // namespace zet::lists

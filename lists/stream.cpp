@@ -36,26 +36,36 @@ class Stream {
 
   StreamOutcome Run() {
     std::vector<std::string> header;
+    if (!FindHeader(header) || !TakeShape(header)) return Finish();
+    ReadRows();
+    if (!out_.refusal.empty()) return Finish();
+    return Close();
+  }
+
+ private:
+  // The header among the first rows; the rows above it (titles, notes) kept to go back as they
+  // came. False, with the refusal set, when there is none.
+  bool FindHeader(std::vector<std::string>& header) {
     if (!reader_.ReadHeader(header)) {
       out_.refusal = reader_.headerTooLong()
                          ? "la prima riga supera 1 MB: non \xC3\xA8 l'intestazione di una lista"
                          : "la lista \xC3\xA8 vuota: manca anche l'intestazione";
-      return Finish();
+      return false;
     }
-    // The header among the first rows; the rows above it (titles, notes) go back as they came.
     std::optional<HeaderMatch> best;  // the row that came nearest, for the refusal
     int bestFound = -1;
+    std::size_t aboveBytes = 0;
     for (std::size_t seen = 0;;) {
       for (const std::string& name : header) {
         if (name.find('\0') != std::string::npos) {
           out_.refusal = "il file non \xC3\xA8 un CSV (contiene byte nulli)";
-          return Finish();
+          return false;
         }
       }
       if (!Blank(header)) {
         ++seen;
         HeaderMatch match = MatchHeader(header, options_.columns);
-        if (match.Header()) break;
+        if (match.Header()) return true;
         const int found = static_cast<int>(std::count_if(
             match.at.begin(), match.at.end(), [](int at) { return at >= 0; }));
         if (found > bestFound) {
@@ -64,18 +74,30 @@ class Stream {
         }
       }
       above_.push_back({header, reader_.emptyLine()});
+      // Blank rows do not count among the first rows: the memory they take does, as the
+      // waiting rows' does.
+      aboveBytes += Held(above_.back().fields);
+      if (aboveBytes > kOrderWait) {
+        out_.refusal = "le righe sopra l'intestazione superano 16 MB: non \xC3\xA8 una lista";
+        return false;
+      }
       if (!encodingKnown_ && !Ascii(header)) Decide(header);
       if (seen >= kHeaderSearchRows || !reader_.ReadRecord(header)) {
         out_.refusal = best ? MissingLine(*best)
                             : "la lista \xC3\xA8 vuota: manca anche l'intestazione";
-        return Finish();
+        return false;
       }
     }
+  }
+
+  // The columns the header names, and what they say of the rows to come. False, with the
+  // refusal set, when they do not make a list.
+  bool TakeShape(const std::vector<std::string>& header) {
     shape_ = ShapeOf(header, options_.verify, options_.columns);
     if (!shape_.refusal.empty()) {
       out_.refusal = shape_.refusal;
       out_.columnsUnclear = shape_.columnsUnclear;
-      return Finish();
+      return false;
     }
     if (shape_.at[kCode] >= 0 && !options_.verify) shape_.fillInPlace = true;
     if (options_.monthFirst) {
@@ -89,7 +111,12 @@ class Stream {
     dateColumn_ = header[static_cast<std::size_t>(shape_.at[kBirthDate])];
     if (!encodingKnown_ && !Ascii(header)) Decide(header);
     out_.summary.unused = shape_.unused;
+    return true;
+  }
 
+  // Every row computed and written, or kept waiting while the order or the encoding is unknown.
+  // Ends early, with the refusal set, on a list that already has its codes.
+  void ReadRows() {
     std::vector<std::string> fields;
     Row row;
     std::uint64_t line = reader_.linesDone() + 1;
@@ -103,7 +130,7 @@ class Stream {
         out_.refusal =
             "la lista ha gi\xC3\xA0 la colonna codice fiscale, con dei codici: per controllarli "
             "usare --verifica";
-        return Finish();
+        return;
       }
       if (!row.blank && !row.notPerson) Hint(row.fields[kBirthDate], line);
       line = reader_.linesDone() + 1;
@@ -126,6 +153,10 @@ class Stream {
         options_.progress(out_.summary.rows, reader_.bytesRead());
       }
     }
+  }
+
+  // The end of the list: the date order decided, the rows still waiting written.
+  StreamOutcome Close() {
     out_.lines = reader_.linesDone();
     if (dayFirst_ && monthFirst_ > 0) {
       out_.refusal = MixedDatesLine(dateColumn_, dayFirst_->first, dayFirst_->second,
@@ -147,7 +178,6 @@ class Stream {
     return Finish();
   }
 
- private:
   struct Waiting {
     std::vector<std::string> fields;
     RowResult result;
@@ -164,6 +194,13 @@ class Stream {
   }
 
   bool Waiting() const { return !orderKnown_ || !encodingKnown_; }
+
+  // All a row's fields hold, the vector and its strings.
+  static std::size_t Held(const std::vector<std::string>& fields) {
+    std::size_t bytes = sizeof(Above) + fields.capacity() * sizeof(std::string);
+    for (const std::string& f : fields) bytes += Heap(f);
+    return bytes;
+  }
 
   // All a waiting row holds, its own strings and vectors counted.
   static std::size_t Held(const struct Waiting& w) {

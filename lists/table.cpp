@@ -175,6 +175,8 @@ std::string SerialDate(std::string_view text, DateSystem system) {
   char* end = nullptr;
   const double serial = std::strtod(number.c_str(), &end);
   if (end == number.c_str() || *end != '\0') return {};
+  // LibreOffice's day n before March 1900 is Excel's day n - 1: Excel counts a 29 February 1900.
+  if (system == DateSystem::From1899 && serial < 61) return parts::SerialDayText(serial - 1, false);
   return parts::SerialDayText(serial, system == DateSystem::From1904);
 }
 

@@ -17,10 +17,6 @@ struct TableOptions {
   bool verify = false;
 };
 
-// A workbook's number in the date column is a date serial, counted from the day its date
-// system declares: 1900 (with the 29th of February 1900 that never was) or 1904.
-enum class DateSystem : std::uint8_t { None, From1900, From1904 };
-
 struct Shape {
   ColumnMap at{};
   std::size_t width = 0;     // the header's fields

@@ -6,16 +6,36 @@
 
 namespace zet::lists {
 
-WorkbookOpen OpenXlsx(std::string bytes, const std::string& sheet, unsigned cores);
-WorkbookOpen OpenOds(std::string bytes, const std::string& sheet, unsigned cores);
+// rows: the reading ends at the sheet's rows-th row holding anything; 0, at its end.
+WorkbookOpen OpenXlsx(std::string bytes, const std::string& sheet, StopFlag stop,
+                      std::size_t rows);
+WorkbookOpen OpenOds(std::string bytes, const std::string& sheet, StopFlag stop, std::size_t rows);
 
-WorkbookOpen OpenWorkbook(std::string bytes, bool ods, const std::string& sheet, unsigned cores) {
+namespace {
+
+WorkbookOpen OpenUpTo(std::string bytes, bool ods, const std::string& sheet, StopFlag stop,
+                      std::size_t rows) {
   if (!bytes.starts_with("PK")) {
     WorkbookOpen out;
     out.failure = ods ? "non \xC3\xA8 un foglio di calcolo .ods" : "non \xC3\xA8 una cartella di lavoro .xlsx";
     return out;
   }
-  return ods ? OpenOds(std::move(bytes), sheet, cores) : OpenXlsx(std::move(bytes), sheet, cores);
+  return ods ? OpenOds(std::move(bytes), sheet, stop, rows)
+             : OpenXlsx(std::move(bytes), sheet, stop, rows);
+}
+
+}  // namespace
+
+WorkbookOpen OpenWorkbook(std::string bytes, bool ods, const std::string& sheet, StopFlag stop) {
+  return OpenUpTo(std::move(bytes), ods, sheet, stop, 0);
+}
+
+std::vector<std::vector<Cell>> FirstRows(const std::string& bytes, bool ods,
+                                         const std::string& sheet, std::size_t rows,
+                                         StopFlag stop) {
+  WorkbookOpen opened = OpenUpTo(bytes, ods, sheet, stop, rows);
+  if (!opened.book) return {};
+  return opened.book->TakeRows();
 }
 
 namespace {

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "lists/parallel.h"
+
 namespace zet::lists {
 
 enum class CellType : std::uint8_t { Empty, Text, Number, Date, Other };
@@ -22,6 +24,12 @@ struct Cell {
   bool formula = false;
   std::string text;  // UTF-8; a date cell as gg/mm/aaaa, a number as it would be shown plainly
 };
+
+// A workbook's number in the date column is a date serial, counted from the day its date
+// system declares: Excel's 1900 (with the 29th of February 1900 that never was), 1904, or
+// LibreOffice's own, whose day 0 is 30/12/1899; None when the workbook names another day, so
+// that its numbers are read as the text they are rather than as a wrong day.
+enum class DateSystem : std::uint8_t { None, From1900, From1904, From1899 };
 
 class Workbook {
  public:
@@ -41,18 +49,25 @@ class Workbook {
   virtual std::string Save(std::string& failure) const = 0;
   // The file's bytes handed back, to open another of its sheets: the workbook is spent.
   virtual std::string TakeBytes() = 0;
-  // The workbook counts its date serials from 1904 (an .xlsx saying date1904), not 1900.
-  virtual bool Date1904() const { return false; }
+  // The day its date serials count from.
+  virtual DateSystem Serials() const { return DateSystem::From1900; }
 };
 
 struct WorkbookOpen {
   std::unique_ptr<Workbook> book;
-  std::string failure;  // UTF-8: why it could not be read
+  std::string failure;   // UTF-8: why it could not be read
+  bool stopped = false;  // not read, as stop asked
 };
 // bytes: the file; ods: an OpenDocument spreadsheet, else Office Open XML. sheet: a name, or
-// empty for the first. cores: at most how many read a large sheet (two at most).
+// empty for the first. A large sheet is read on as many cores as Cores() says.
 WorkbookOpen OpenWorkbook(std::string bytes, bool ods, const std::string& sheet,
-                          unsigned cores = 2);
+                          StopFlag stop = nullptr);
+
+// A sheet's rows up to its rows-th that holds anything, the rest not read: enough to find a
+// list's header without reading a sheet of a million rows. Empty when it cannot be read.
+std::vector<std::vector<Cell>> FirstRows(const std::string& bytes, bool ods,
+                                         const std::string& sheet, std::size_t rows,
+                                         StopFlag stop = nullptr);
 
 // The names of the workbook's sheets, in order; empty when it cannot be read.
 std::vector<std::string> SheetNames(const std::string& bytes, bool ods);

@@ -203,7 +203,6 @@ struct Piece {
     if (room == 0) return false;
     bytes.reset(new (std::nothrow) char[room]);
     if (!bytes) return false;
-    AdviseHuge(bytes.get(), room);
     return last ? DeflateTail(text, bytes.get(), room, size)
                 : DeflateHead(text, bytes.get(), room, size);
   }
@@ -215,7 +214,7 @@ struct Piece {
 std::unique_ptr<Deflated> Deflate(std::string_view content) {
   auto out = std::make_unique<Deflated>();
   out->plain = content.size();
-  if (TwoCoresFor(content.size(), 2)) {
+  if (TwoCoresFor(content.size())) {
     const auto head =
         static_cast<std::size_t>(static_cast<double>(content.size()) * kHeadShare);
     Piece first, rest;
@@ -256,7 +255,6 @@ std::string Replace(const std::string& original, const std::string& entry,
     failure = "memoria insufficiente";
     return out;
   }
-  AdviseHuge(copy, original.size());
   std::memcpy(copy, original.data(), original.size());
   zip_error_t error;
   zip_error_init(&error);
@@ -414,8 +412,14 @@ bool StreamReader::Parse(std::initializer_list<std::string_view> pieces) {
   // to a few times the token, not its square.
   constexpr std::size_t kChunk = 1 << 18, kLargest = std::size_t{1} << 30;
   std::size_t chunk = kChunk;
+  stopped_ = enough_ = false;
   for (const std::string_view xml : pieces) {
     for (std::size_t at = 0; ok && at < xml.size();) {
+      if (StopAsked(stop_)) {
+        stopped_ = true;
+        ok = false;
+        break;
+      }
       const std::size_t n = std::min(chunk, xml.size() - at);
       const std::uint64_t before = events_;
       ok = XML_Parse(parser, xml.data() + at, static_cast<int>(n), 0) == XML_STATUS_OK;
@@ -423,7 +427,7 @@ bool StreamReader::Parse(std::initializer_list<std::string_view> pieces) {
       chunk = events_ != before ? kChunk : std::min(chunk * 2, kLargest);
     }
   }
-  ok = ok && XML_Parse(parser, nullptr, 0, 1) == XML_STATUS_OK && !refused_;
+  ok = enough_ ? !refused_ : ok && XML_Parse(parser, nullptr, 0, 1) == XML_STATUS_OK && !refused_;
   XML_ParserFree(parser);
   parser_ = nullptr;
   into_ = nullptr;
@@ -435,6 +439,11 @@ void StreamReader::Into(std::string* target) {
   into_ = target;
   XML_SetCharacterDataHandler(static_cast<XML_Parser>(parser_),
                               target ? &StreamReader::Text : nullptr);
+}
+
+void StreamReader::Enough() {
+  enough_ = true;
+  XML_StopParser(static_cast<XML_Parser>(parser_), XML_FALSE);
 }
 
 void StreamReader::Refuse() {

@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "lists/memory.h"
+#include "lists/parallel.h"
 #include "lists/workbook.h"
 
 namespace zet::lists::parts {
@@ -23,8 +23,7 @@ namespace zet::lists::parts {
 constexpr std::uint64_t kSheetRows = 1'048'576;
 constexpr std::uint64_t kSheetColumns = 16384;
 
-// What the cells of one sheet take, counted as they are read, against CellBudget(): shared by the
-// two cores that read a large sheet.
+// What the cells of one sheet take, counted as they are read, against CellBudget().
 class Budget {
  public:
   // What a cell costs: itself, and its text where the text does not fit inside it.
@@ -114,6 +113,10 @@ class StreamReader {
   bool Parse(std::string_view xml) { return Parse({xml}); }
   // The pieces read one after the other as one document.
   bool Parse(std::initializer_list<std::string_view> pieces);
+  // The reading ends, not read, once stop is set: it is looked at every few hundred kilobytes.
+  void StopWhen(StopFlag stop) { stop_ = stop; }
+  // The last Parse ended because stop was set.
+  bool stopped() const { return stopped_; }
 
  protected:
   virtual void OnStart(std::string_view name, const char** attributes) = 0;
@@ -122,6 +125,8 @@ class StreamReader {
   // Text is taken only where a reader asks for it: elsewhere expat does not hand it over.
   void Into(std::string* target);
   void Refuse();
+  // The reading ends here, read: the rest is not wanted.
+  void Enough();
   // Where the current event's bytes begin, and how many they are (0 for the end of an element
   // written <x/>, which is no event of its own).
   std::size_t Here() const;
@@ -139,37 +144,10 @@ class StreamReader {
   std::uint64_t events_ = 0;  // elements begun and ended
   std::string* into_ = nullptr;
   bool refused_ = false;
+  bool enough_ = false;
+  StopFlag stop_ = nullptr;
+  bool stopped_ = false;
 };
-
-// Whether a sheet of this size is read by two cores, at most cores being asked for. A small one
-// is read on one: a second would cost more to start than it saves.
-inline bool TwoCoresFor(std::size_t size, unsigned cores) {
-  return size >= (std::size_t{4} << 20) && cores >= 2 && std::thread::hardware_concurrency() >= 2;
-}
-
-// first here and second on a thread of its own, at once; whether each read its part. A failure
-// thrown by second counts as not read (the sheet is then read again on one core, where it is met
-// as it comes); one thrown by first is thrown on once second has ended.
-template <class First, class Second>
-std::pair<bool, bool> AtOnce(First first, Second second) {
-  bool secondRead = false;
-  std::thread helper([&] {
-    try {
-      secondRead = second();
-    } catch (...) {
-      secondRead = false;
-    }
-  });
-  bool firstRead = false;
-  try {
-    firstRead = first();
-  } catch (...) {
-    helper.join();
-    throw;
-  }
-  helper.join();
-  return {firstRead, secondRead};
-}
 
 // The cells to put, with their texts side by side in one string: no allocation per cell.
 class Puts {

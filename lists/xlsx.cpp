@@ -96,7 +96,8 @@ class SharedStringsReader : public StreamReader {
 
 class Xlsx : public Workbook {
  public:
-  static WorkbookOpen Open(std::string bytes, const std::string& sheet, unsigned cores) {
+  static WorkbookOpen Open(std::string bytes, const std::string& sheet, StopFlag stop,
+                           std::size_t rows) {
     WorkbookOpen out;
     auto book = std::unique_ptr<Xlsx>(new Xlsx());
     book->bytes_ = std::move(bytes);
@@ -167,8 +168,10 @@ class Xlsx : public Workbook {
     }
     // Byte positions are spliced into: only a sheet in UTF-8, as every writer makes them.
     if (!sheetXml || sheetXml->starts_with("\xFE\xFF") || sheetXml->starts_with("\xFF\xFE") ||
-        !book->Load(std::move(*sheetXml), cores)) {
-      out.failure = book->sheet_.tooLarge ? book->budget_.Refusal(book->entry_)
+        !book->Load(std::move(*sheetXml), stop, rows)) {
+      out.stopped = book->sheet_.stopped;
+      out.failure = book->sheet_.stopped    ? "lettura interrotta"
+                    : book->sheet_.tooLarge ? book->budget_.Refusal(book->entry_)
                     : !book->sheet_.failure.empty()
                         ? "il foglio " + book->entry_ + " " + book->sheet_.failure
                         : "il foglio " + book->entry_ + " non \xC3\xA8 leggibile";
@@ -189,7 +192,9 @@ class Xlsx : public Workbook {
   }
 
   std::string TakeBytes() override { return std::move(bytes_); }
-  bool Date1904() const override { return date1904_; }
+  DateSystem Serials() const override {
+    return date1904_ ? DateSystem::From1904 : DateSystem::From1900;
+  }
   std::string Save(std::string& failure) const override {
     // Past the last column no reader looks: codes written there would be lost in silence.
     if (sheet_.widest > kSheetColumns) {
@@ -223,25 +228,37 @@ class Xlsx : public Workbook {
     std::uint32_t firstCell = 0, cells = 0;  // in cells
     bool empty = false;        // written <row .../>
   };
+  // A cell that shows a shared string, its text yet to be copied.
+  struct SharedAt {
+    std::uint32_t row, column, index;
+  };
   // What a reading of the sheet's rows gives.
   struct SheetPart {
     std::vector<std::vector<Cell>> rows;
+    std::vector<SharedAt> shared;
     std::vector<RowAt> rowsAt;  // in sheet order
     std::vector<CellAt> cells;  // each row's in column order
     std::size_t widest = 0, tallest = 0;
+    // The sheet's own marks around its rows.
+    struct {
+      std::size_t begin = 0, end = 0;
+    } dimension;
+    std::size_t dataEnd = 0;  // where </sheetData> begins, or its "/>"
+    bool dataEmpty = false;   // written <sheetData/>
+    bool hasData = false;
+    std::size_t mergedTo = 0;
     bool tooLarge = false;  // past the budget
+    bool stopped = false;   // asked to stop
     std::string failure;    // why the sheet cannot be read, when it says
   };
   using Pending = Puts::Pending;
   std::string_view Text(const Pending& put) const { return puts_.Text(put); }
 
+  // A cell's value from its type and what it holds; a shared string's is copied in later.
   Cell CellOf(std::string_view type, std::uint32_t style, bool hasValue,
               const std::string& value, std::string& inline_) const {
     Cell cell;
-    if (type == "s") {
-      const std::size_t i = static_cast<std::size_t>(std::strtoull(value.c_str(), nullptr, 10));
-      if (hasValue && i < shared_.size()) cell = {CellType::Text, shared_[i]};
-    } else if (type == "inlineStr") {
+    if (type == "inlineStr") {
       cell = {CellType::Text, std::move(inline_)};
     } else if (type == "str" || type == "e") {
       cell = {CellType::Text, value};
@@ -269,11 +286,8 @@ class Xlsx : public Workbook {
     return cell;
   }
 
-  bool Load(std::string xml, unsigned cores);
-  // A large sheet read by two cores: the rows from the first one past the middle by a reader of
-  // their own, the rest by this one. False when the parts do not make a sheet: it is then read
-  // again whole.
-  bool ReadInTwo();
+  // rows: the reading ends at the sheet's rows-th row holding anything; 0, at its end.
+  bool Load(std::string xml, StopFlag stop, std::size_t rows);
 
   // The cell's XML for a text, with the style it should wear.
   static void CellXml(std::string& out, std::size_t row, std::size_t column, std::uint32_t style,
@@ -344,7 +358,6 @@ class Xlsx : public Workbook {
     const std::size_t extra = puts_.TextSize() + puts.size() * 64;
     std::string out;
     ReserveLarge(out, xml_.size() + extra);
-    const PagesAhead ahead(out.data(), out.capacity());
     Splice splice(xml_, out);
     if (dimension_.end > dimension_.begin) {
       splice.CopyTo(dimension_.begin);
@@ -403,122 +416,118 @@ class Xlsx : public Workbook {
   std::size_t headerRow_ = 0;  // the first row with anything in it
 };
 
-// The expat callbacks that take a sheet's rows and where they stand.
+// The expat callbacks that take a sheet's rows and where they stand. The book is only looked
+// at (its shared strings and styles): what the reading finds goes into its part.
 class SheetReader : public StreamReader {
  public:
-  SheetReader(Xlsx& book, Xlsx::SheetPart& part) : book_(book), part_(part) {}
+  SheetReader(const Xlsx& book, Budget& budget, Xlsx::SheetPart& part, StopFlag stop,
+              std::size_t rows = 0)
+      : book_(book), budget_(budget), part_(part), wanted_(rows) {
+    StopWhen(stop);
+  }
 
   // The whole sheet.
-  bool Read(std::string_view xml) { return Parse(xml) && book_.hasData_; }
-  // The sheet without its rows from split to rejoin (where </sheetData> begins): another
-  // reader takes them.
-  bool ReadAround(std::string_view xml, std::size_t split, std::size_t rejoin) {
-    split_ = split;
-    rejoin_ = rejoin;
-    return Parse({xml.substr(0, split), xml.substr(rejoin)}) && book_.hasData_;
-  }
-  // Only the rows from split to rejoin, read as the content of a sheetData of their own.
-  bool ReadRows(std::string_view xml, std::size_t split, std::size_t rejoin) {
-    rowsOnly_ = true;
-    depth_ = 1;
-    constexpr std::string_view kOpen = "<sheetData>", kClose = "</sheetData>";
-    // Positions in the pieces read are positions in the sheet.
-    split_ = 0;
-    rejoin_ = split - kOpen.size();
-    return Parse({kOpen, xml.substr(split, rejoin - split), kClose}) && firstNumbered_;
-  }
+  bool Read(std::string_view xml) { return Done(Parse(xml)) && part_.hasData; }
 
  private:
   void OnStart(std::string_view name, const char** attributes) override {
     ++depth_;
+    if (depth_ == 2 || (depth_ == 3 && !inData_)) return StartMark(name, attributes);
+    if (!inData_) return;
+    if (depth_ == 3 && name == "row") return StartRow(Attribute(attributes, "r"));
+    if (row_ == SIZE_MAX) return;
+    if (depth_ == 4 && name == "c") return StartCell(attributes);
+    StartInCell(name);
+  }
+
+  // The sheet's own elements around its rows: sheetData, the dimension, merged cells.
+  void StartMark(std::string_view name, const char** attributes) {
     if (depth_ == 2 && name == "sheetData") {
       inData_ = true;
-      if (rowsOnly_) return;
-      book_.hasData_ = true;
-      if (Length() >= 2) book_.dataEnd_ = At() + Length() - 2;
+      part_.hasData = true;
+      if (Length() >= 2) part_.dataEnd = At() + Length() - 2;
       return;
     }
     // The dimension stands before the rows, where the format puts it; one after them is left as
     // it is, so that the sheet is still written in order.
-    if (depth_ == 2 && name == "dimension" && !book_.hasData_) {
-      book_.dimension_.begin = At();
-      book_.dimension_.end = At() + Length();
+    if (depth_ == 2 && name == "dimension" && !part_.hasData) {
+      part_.dimension.begin = At();
+      part_.dimension.end = At() + Length();
       return;
     }
-    if (depth_ == 3 && name == "mergeCell" && !inData_) {
+    if (depth_ == 3 && name == "mergeCell") {
       const char* ref = Attribute(attributes, "ref");
       const std::string_view range = ref ? ref : "";
       // "J3:L3" ends at L; a range of one cell has no colon, and npos + 1 is its start.
       const std::size_t colon = range.find(':');
       if (const std::optional<std::size_t> last = ColumnOf(range.substr(colon + 1))) {
         const std::size_t end = std::min<std::size_t>(*last + 1, kSheetColumns);
-        book_.mergedTo_ = std::max(book_.mergedTo_, end);
+        part_.mergedTo = std::max(part_.mergedTo, end);
       }
+    }
+  }
+
+  void StartRow(const char* r) {
+    std::size_t index = nextRow_;
+    if (r) {
+      const std::string_view number(r);
+      std::size_t n = 0;
+      const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), n);
+      index = error == std::errc() && end == number.data() + number.size() && n >= 1 ? n - 1
+                                                                                      : SIZE_MAX;
+    }
+    // A row no sheet can have is named, never left out in silence.
+    if (index >= kSheetRows) {
+      std::string shown(r ? std::string_view(r).substr(0, 24) : std::string_view("oltre 1048576"));
+      part_.failure = "ha una riga numerata " + shown + ", che un foglio non pu\xC3\xB2 avere";
+      Refuse();
+      row_ = SIZE_MAX;
       return;
     }
-    if (!inData_) return;
-    if (depth_ == 3 && name == "row") {
-      const char* r = Attribute(attributes, "r");
-      // Rows read on their own know their number only from it.
-      if (part_.rowsAt.empty() && !r) firstNumbered_ = false;
-      std::size_t index = nextRow_;
-      if (r) {
-        const std::string_view number(r);
-        std::size_t n = 0;
-        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), n);
-        index = error == std::errc() && end == number.data() + number.size() && n >= 1 ? n - 1
-                                                                                        : SIZE_MAX;
-      }
-      // A row no sheet can have is named, never left out in silence.
-      if (index >= kSheetRows) {
-        std::string shown(r ? std::string_view(r).substr(0, 24) : std::string_view("oltre 1048576"));
-        part_.failure = "ha una riga numerata " + shown + ", che un foglio non pu\xC3\xB2 avere";
-        Refuse();
-        row_ = SIZE_MAX;
-        return;
-      }
-      nextRow_ = index + 1;
-      row_ = index;
-      column_ = 0;
-      // Rows stand in order, as the format asks: a sheet whose do not is not spliced into.
-      if (!part_.rowsAt.empty() && index <= part_.rowsAt.back().index) Refuse();
-      Xlsx::RowAt at;
-      at.index = static_cast<std::uint32_t>(index);
-      at.begin = static_cast<std::uint32_t>(At());
-      const std::size_t tagEnd = At() + Length();
-      at.close = static_cast<std::uint32_t>(tagEnd - 2);
-      at.firstCell = static_cast<std::uint32_t>(part_.cells.size());
-      part_.rowsAt.push_back(at);
-      if (part_.rows.size() <= index) {
-        Spend((index + 1 - part_.rows.size()) * sizeof(std::vector<Cell>));
-        part_.rows.resize(index + 1);
-      }
-      part_.tallest = std::max(part_.tallest, index + 1);
-      return;
+    nextRow_ = index + 1;
+    row_ = index;
+    column_ = 0;
+    rowFilled_ = false;
+    // Rows stand in order, as the format asks: a sheet whose do not is not spliced into.
+    if (!part_.rowsAt.empty() && index <= part_.rowsAt.back().index) Refuse();
+    Xlsx::RowAt at;
+    at.index = static_cast<std::uint32_t>(index);
+    at.begin = static_cast<std::uint32_t>(At());
+    const std::size_t tagEnd = At() + Length();
+    at.close = static_cast<std::uint32_t>(tagEnd - 2);
+    at.firstCell = static_cast<std::uint32_t>(part_.cells.size());
+    part_.rowsAt.push_back(at);
+    if (part_.rows.size() <= index) {
+      Spend((index + 1 - part_.rows.size()) * sizeof(std::vector<Cell>));
+      part_.rows.resize(index + 1);
     }
-    if (row_ == SIZE_MAX) return;
-    if (depth_ == 4 && name == "c") {
-      // Every cell passes here: its attributes in one look.
-      type_.clear();
-      style_ = kNoStyle;
-      for (const char** a = attributes; *a; a += 2) {
-        const std::string_view attribute = LocalName(a[0]);
-        if (attribute.size() != 1) continue;
-        if (attribute[0] == 'r') {
-          if (const std::optional<std::size_t> at = ColumnOf(a[1])) column_ = *at;
-        } else if (attribute[0] == 't') {
-          type_ = a[1];
-        } else if (attribute[0] == 's') {
-          style_ = static_cast<std::uint32_t>(std::strtoul(a[1], nullptr, 10));
-        }
+    part_.tallest = std::max(part_.tallest, index + 1);
+  }
+
+  void StartCell(const char** attributes) {
+    // Every cell passes here: its attributes in one look.
+    type_.clear();
+    style_ = kNoStyle;
+    for (const char** a = attributes; *a; a += 2) {
+      const std::string_view attribute = LocalName(a[0]);
+      if (attribute.size() != 1) continue;
+      if (attribute[0] == 'r') {
+        if (const std::optional<std::size_t> at = ColumnOf(a[1])) column_ = *at;
+      } else if (attribute[0] == 't') {
+        type_ = a[1];
+      } else if (attribute[0] == 's') {
+        style_ = static_cast<std::uint32_t>(std::strtoul(a[1], nullptr, 10));
       }
-      cellBegin_ = At();
-      cellTagEnd_ = At() + Length();
-      hasValue_ = formula_ = false;
-      value_.clear();
-      inline_.clear();
-      return;
     }
+    cellBegin_ = At();
+    cellTagEnd_ = At() + Length();
+    hasValue_ = formula_ = false;
+    value_.clear();
+    inline_.clear();
+  }
+
+  // A cell's value, formula and inline text.
+  void StartInCell(std::string_view name) {
     if (depth_ == 5 && name == "v") {
       hasValue_ = true;
       Into(&value_);
@@ -536,84 +545,111 @@ class SheetReader : public StreamReader {
 
   void OnEnd(std::string_view name) override {
     const int depth = depth_--;
-    if (depth == 2 && name == "dimension" && Length() > 0 && !book_.hasData_) {
-      book_.dimension_.end = At() + Length();
+    if (depth == 2 && name == "dimension" && Length() > 0 && !part_.hasData) {
+      part_.dimension.end = At() + Length();
       return;
     }
     if (depth == 2 && name == "sheetData") {
       inData_ = false;
-      if (rowsOnly_) return;
       // At() is where </sheetData> begins; for <sheetData/> it is no new event.
       if (Length() > 0) {
-        book_.dataEnd_ = At();
+        part_.dataEnd = At();
       } else {
-        book_.dataEmpty_ = true;
+        part_.dataEmpty = true;
       }
       return;
     }
     if (!inData_ || row_ == SIZE_MAX) return;
-    if (depth == 3 && name == "row") {
-      Xlsx::RowAt& at = part_.rowsAt.back();
-      if (Length() > 0) {
-        at.close = static_cast<std::uint32_t>(At());
-      } else {
-        at.empty = true;
-      }
-      at.cells = static_cast<std::uint32_t>(part_.cells.size() - at.firstCell);
-      if (!part_.rows[row_].empty()) width_ = part_.rows[row_].size();
-      row_ = SIZE_MAX;
-      return;
-    }
-    if (depth == 4 && name == "c") {
-      // An element written <c .../> ends with its start tag: no event of its own.
-      const std::size_t end = Length() > 0 ? At() + Length() : cellTagEnd_;
-      const Xlsx::RowAt& row = part_.rowsAt.back();
-      if (part_.cells.size() > row.firstCell && column_ <= part_.cells.back().column) Refuse();
-      part_.cells.push_back({static_cast<std::uint32_t>(column_), style_,
-                              static_cast<std::uint32_t>(cellBegin_),
-                              static_cast<std::uint32_t>(end)});
-      Cell cell = book_.CellOf(type_, style_, hasValue_, value_, inline_);
-      cell.formula = formula_;
-      std::vector<Cell>& cells = part_.rows[row_];
-      if (cell.type != CellType::Empty || formula_) {
-        // Rows of a list are as wide as each other: room for one as wide as the last. Not the
-        // widest: a note far to the right widens its own row only.
-        const std::size_t before = cells.capacity();
-        if (before == 0) cells.reserve(std::max(width_, column_ + 1));
-        if (cells.size() <= column_) cells.resize(column_ + 1);
-        if (!Spend((cells.capacity() - before) * sizeof(Cell) + Budget::Of(cell))) return;
-        cells[column_] = std::move(cell);
-      }
-      part_.widest = std::max(part_.widest, column_ + 1);
-      ++column_;
-      Into(nullptr);
-      return;
-    }
+    if (depth == 3 && name == "row") return EndRow();
+    if (depth == 4 && name == "c") return EndCell();
     if (depth == 5 && name == "v") Into(nullptr);
     if (depth == 5 && name == "is") inInline_ = false;
     if (inInline_ && name == "t") Into(nullptr);
     if (depth == 6 && name == "r") inRun_ = false;
   }
 
+  void EndRow() {
+    Xlsx::RowAt& at = part_.rowsAt.back();
+    if (Length() > 0) {
+      at.close = static_cast<std::uint32_t>(At());
+    } else {
+      at.empty = true;
+    }
+    at.cells = static_cast<std::uint32_t>(part_.cells.size() - at.firstCell);
+    if (!part_.rows[row_].empty()) width_ = part_.rows[row_].size();
+    row_ = SIZE_MAX;
+    if (rowFilled_ && ++filled_ == wanted_) Enough();
+  }
+
+  void EndCell() {
+    // An element written <c .../> ends with its start tag: no event of its own.
+    const std::size_t end = Length() > 0 ? At() + Length() : cellTagEnd_;
+    const Xlsx::RowAt& row = part_.rowsAt.back();
+    if (part_.cells.size() > row.firstCell && column_ <= part_.cells.back().column) Refuse();
+    part_.cells.push_back({static_cast<std::uint32_t>(column_), style_,
+                            static_cast<std::uint32_t>(cellBegin_),
+                            static_cast<std::uint32_t>(end)});
+    Into(nullptr);
+    // A shared string is counted here and copied once the whole sheet is read within the
+    // budget: a few bytes of sheet can name a long one on every row.
+    std::size_t shared = SIZE_MAX, cost = 0;
+    Cell cell;
+    if (type_ == "s") {
+      shared = static_cast<std::size_t>(std::strtoull(value_.c_str(), nullptr, 10));
+      if (hasValue_ && shared < book_.shared_.size()) {
+        cell.type = CellType::Text;
+        const std::size_t n = book_.shared_[shared].size();
+        cost = sizeof(Cell) + (n > 15 ? n + 1 : 0);
+        rowFilled_ = rowFilled_ || n > 0;
+      }
+    } else {
+      cell = book_.CellOf(type_, style_, hasValue_, value_, inline_);
+      cost = Budget::Of(cell);
+      rowFilled_ = rowFilled_ || !cell.text.empty();
+    }
+    cell.formula = formula_;
+    std::vector<Cell>& cells = part_.rows[row_];
+    if (cell.type != CellType::Empty || formula_) {
+      // Rows of a list are as wide as each other: room for one as wide as the last. Not the
+      // widest: a note far to the right widens its own row only.
+      const std::size_t before = cells.capacity();
+      if (before == 0) cells.reserve(std::max(width_, column_ + 1));
+      if (cells.size() <= column_) cells.resize(column_ + 1);
+      if (!Spend((cells.capacity() - before) * sizeof(Cell) + cost)) return;
+      if (cell.type == CellType::Text && shared != SIZE_MAX) {
+        part_.shared.push_back({static_cast<std::uint32_t>(row_),
+                                static_cast<std::uint32_t>(column_),
+                                static_cast<std::uint32_t>(shared)});
+      }
+      cells[column_] = std::move(cell);
+    }
+    part_.widest = std::max(part_.widest, column_ + 1);
+    ++column_;
+  }
+
   // False, and the reading stopped, once the sheet's cells pass the budget.
   bool Spend(std::size_t bytes) {
-    if (book_.budget_.Spend(bytes)) return true;
+    if (budget_.Spend(bytes)) return true;
     part_.tooLarge = true;
     Refuse();
     return false;
   }
 
-  // Where the current event stands in the sheet.
-  std::size_t At() const {
-    const std::size_t here = Here();
-    return here < split_ ? here : here - split_ + rejoin_;
+  bool Done(bool parsed) {
+    part_.stopped = stopped();
+    if (!parsed || part_.stopped) return false;
+    for (const Xlsx::SharedAt& at : part_.shared) {
+      part_.rows[at.row][at.column].text = book_.shared_[at.index];
+    }
+    return true;
   }
 
-  Xlsx& book_;
+  // Where the current event stands in the sheet.
+  std::size_t At() const { return Here(); }
+
+  const Xlsx& book_;
+  Budget& budget_;
   Xlsx::SheetPart& part_;
-  std::size_t split_ = SIZE_MAX, rejoin_ = 0;
-  bool rowsOnly_ = false;
-  bool firstNumbered_ = true;  // the first row says its number
   int depth_ = 0;
   bool inData_ = false, inInline_ = false, inRun_ = false;
   std::size_t nextRow_ = 0, row_ = SIZE_MAX, column_ = 0, width_ = 0;
@@ -621,23 +657,24 @@ class SheetReader : public StreamReader {
   std::uint32_t style_ = kNoStyle;
   bool hasValue_ = false, formula_ = false;
   std::size_t cellBegin_ = 0, cellTagEnd_ = 0;
+  std::size_t wanted_ = 0, filled_ = 0;  // rows holding anything: wanted (0: all), read
+  bool rowFilled_ = false;
 };
 
-bool Xlsx::Load(std::string xml, unsigned cores) {
+bool Xlsx::Load(std::string xml, StopFlag stop, std::size_t rows) {
   xml_ = std::move(xml);
-  if (!TwoCoresFor(xml_.size(), cores) || !ReadInTwo()) {
-    // From the start on one core: this reading decides on a sheet the two parts could not read.
-    sheet_ = {};
-    dimension_ = {};
-    dataEnd_ = 0;
-    dataEmpty_ = hasData_ = false;
-    mergedTo_ = 0;
-    budget_.Reset();
-    // Room ahead for the positions, by the size of the usual cell and row: reserved, not touched.
+  // Room ahead for the positions, by the size of the usual cell and row: reserved, not touched.
+  if (rows == 0) {
     ReserveLarge(sheet_.cells, xml_.size() / 32);
     sheet_.rowsAt.reserve(xml_.size() / 256);
-    if (!SheetReader(*this, sheet_).Read(xml_)) return false;
   }
+  if (!SheetReader(*this, budget_, sheet_, stop, rows).Read(xml_)) return false;
+  dimension_.begin = sheet_.dimension.begin;
+  dimension_.end = sheet_.dimension.end;
+  dataEnd_ = sheet_.dataEnd;
+  dataEmpty_ = sheet_.dataEmpty;
+  hasData_ = sheet_.hasData;
+  mergedTo_ = sheet_.mergedTo;
   // Rows and cells that hold nothing are no part of the list.
   for (std::vector<Cell>& cells : sheet_.rows) {
     while (!cells.empty() && cells.back().text.empty() && !cells.back().formula) cells.pop_back();
@@ -647,58 +684,11 @@ bool Xlsx::Load(std::string xml, unsigned cores) {
   return true;
 }
 
-bool Xlsx::ReadInTwo() {
-  // The parts are found by their bytes: a sheet whose bytes may say what its markup does not (a
-  // comment, a CDATA section, a processing instruction, an end tag with blanks in it) past the
-  // start of its rows is read by one reader.
-  const std::size_t data = xml_.find("<sheetData");
-  if (data == std::string::npos) return false;
-  const std::string_view rest = std::string_view(xml_).substr(data);
-  if (rest.find("<!") != std::string_view::npos || rest.find("<?") != std::string_view::npos) {
-    return false;
-  }
-  for (std::size_t at = rest.find("</sheetData"); at != std::string_view::npos;
-       at = rest.find("</sheetData", at + 1)) {
-    if (rest.substr(at + 11, 1) != ">") return false;
-  }
-  const std::size_t rejoin = xml_.rfind("</sheetData>");
-  const std::size_t split = xml_.find("<row ", xml_.size() / 2);
-  if (rejoin == std::string::npos || split == std::string::npos || split >= rejoin) return false;
-  SheetPart second;
-  ReserveLarge(sheet_.cells, xml_.size() / 32);
-  ReserveLarge(second.cells, (rejoin - split) / 32);
-  sheet_.rowsAt.reserve(xml_.size() / 256);
-  second.rowsAt.reserve((rejoin - split) / 256);
-  const auto [firstRead, secondRead] =
-      AtOnce([&] { return SheetReader(*this, sheet_).ReadAround(xml_, split, rejoin); },
-             [&] { return SheetReader(*this, second).ReadRows(xml_, split, rejoin); });
-  // Rows stand in order across the parts too.
-  if (!firstRead || !secondRead ||
-      (!sheet_.rowsAt.empty() && !second.rowsAt.empty() &&
-       second.rowsAt.front().index <= sheet_.rowsAt.back().index)) {
-    return false;
-  }
-  const auto offset = static_cast<std::uint32_t>(sheet_.cells.size());
-  for (RowAt at : second.rowsAt) {
-    at.firstCell += offset;
-    sheet_.rowsAt.push_back(at);
-  }
-  sheet_.cells.insert(sheet_.cells.end(), second.cells.begin(), second.cells.end());
-  if (!second.rowsAt.empty()) {
-    if (sheet_.rows.size() < second.rows.size()) sheet_.rows.resize(second.rows.size());
-    for (std::size_t i = second.rowsAt.front().index; i < second.rows.size(); ++i) {
-      sheet_.rows[i] = std::move(second.rows[i]);
-    }
-  }
-  sheet_.widest = std::max(sheet_.widest, second.widest);
-  sheet_.tallest = std::max(sheet_.tallest, second.tallest);
-  return true;
-}
-
 }  // namespace
 
-WorkbookOpen OpenXlsx(std::string bytes, const std::string& sheet, unsigned cores) {
-  return Xlsx::Open(std::move(bytes), sheet, cores);
+WorkbookOpen OpenXlsx(std::string bytes, const std::string& sheet, StopFlag stop,
+                      std::size_t rows) {
+  return Xlsx::Open(std::move(bytes), sheet, stop, rows);
 }
 
 }  // namespace zet::lists

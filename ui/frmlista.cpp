@@ -47,6 +47,9 @@ constexpr int kComuneColumn = 1 + static_cast<int>(Column::Comune);
 
 constexpr qint64 kProgressEveryMs = 3000;
 constexpr qint64 kFirstShareMs = 1000;
+// Each move of the bar or the state line is an event for a screen reader: ten a second flood
+// Orca, which then drops what the window says.
+constexpr qint64 kShowEveryMs = 500;
 
 constexpr const char* kTableHint =
     "INVIO sceglie il comune di una riga ambigua o modifica un campo; F2 modifica la cella";
@@ -274,7 +277,7 @@ void FrmLista::Start() {
       ListReading& reading = work->reading;
       // A workbook's sheet is always named: asked for when several hold a list.
       if (reading.sheet.isEmpty()) {
-        const QStringList sheets = ListSession::SheetsWithList(path);
+        const QStringList sheets = ListSession::SheetsWithList(path, &work->stop);
         if (sheets.size() > 1) {
           work->sheets = sheets;
           return;
@@ -283,12 +286,12 @@ void FrmLista::Start() {
       }
       QString refusal;
       std::unique_ptr<ListSession> session =
-          ListSession::Open(*archive, path, reading, refusal, work->header);
+          ListSession::Open(*archive, path, reading, refusal, work->header, &work->stop);
       // The columns the user chose before for this same header row.
       if (reading.columns.isEmpty() && work->header.found()) {
         reading.columns = RememberedColumns(work->header.names);
         if (!reading.columns.isEmpty())
-          session = ListSession::Open(*archive, path, reading, refusal, work->header);
+          session = ListSession::Open(*archive, path, reading, refusal, work->header, &work->stop);
       }
       if (!session) {
         work->refusal = refusal;
@@ -339,9 +342,12 @@ void FrmLista::Poll() {
     sayAfterMs_ = kFirstShareMs;
   }
   const int done = work_->done;
-  PrgLista->setValue(done);
   if (work_->stop) return;
-  LblStato->setText(QStringLiteral("Calcolo: %1 di %2 righe").arg(Number(done), Number(total)));
+  if (!sinceShown_.isValid() || sinceShown_.elapsed() >= kShowEveryMs) {
+    sinceShown_.restart();
+    PrgLista->setValue(done);
+    LblStato->setText(QStringLiteral("Calcolo: %1 di %2 righe").arg(Number(done), Number(total)));
+  }
   const qint64 percent = done * 100LL / std::max(total, 1);
   if (percent > 0 && done < total) say(QStringLiteral("Calcolo: %1%").arg(percent));
 }
@@ -357,7 +363,7 @@ void FrmLista::LetGo() {
 void FrmLista::Stop() {
   if (!worker_) return;
   if (work_->total < 0 && !saving_) {
-    // A file being read cannot be stopped part-way: it is let go, and the window is free.
+    // The reading is asked to stop and let go: it ends soon, and the window is free at once.
     LetGo();
     poll_->stop();
     CmdStop->setEnabled(false);

@@ -112,6 +112,7 @@ class FrmLista : public QWidget {
   QThread* worker_ = nullptr;
   QTimer* poll_ = nullptr;
   QElapsedTimer sinceSaid_;  // since the progress was last said
+  QElapsedTimer sinceShown_;  // since the bar and the state line were last moved
   qint64 sayAfterMs_ = 0;     // when it is said next
   bool stopped_ = false;
   bool saving_ = false;  // worker_ is writing the list

@@ -3,6 +3,7 @@
 #include "ui/listsession.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "calc/calculation.h"
 #include "lists/document.h"
@@ -119,9 +120,13 @@ class CoreSession : public ListSession {
 
 }  // namespace
 
-QStringList ListSession::SheetsWithList(const QString& path) {
+QStringList ListSession::SheetsWithList(const QString& path, const std::atomic<bool>* stop) {
   const std::optional<lists::Kind> kind = lists::KindOf(Path(path));
-  if (!kind || *kind == lists::Kind::Csv) return {};
+  // Not a regular file (a device, a pipe): nothing is read here, and the reading says why.
+  if (!kind || *kind == lists::Kind::Csv || !QFileInfo(path).isFile() ||
+      QFileInfo(path).size() <= 0) {
+    return {};
+  }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QByteArray bytes = file.readAll();
@@ -129,7 +134,7 @@ QStringList ListSession::SheetsWithList(const QString& path) {
   const bool ods = *kind == lists::Kind::Ods;
   // One sheet is the one read, list or not: no need to read it twice.
   std::vector<std::string> sheets = lists::SheetNames(book, ods);
-  if (sheets.size() > 1) sheets = lists::SheetsWithList(book, ods);
+  if (sheets.size() > 1) sheets = lists::SheetsWithList(book, ods, {}, stop);
   QStringList names;
   for (const std::string& sheet : sheets) names << Utf8(sheet);
   return names;
@@ -137,7 +142,8 @@ QStringList ListSession::SheetsWithList(const QString& path) {
 
 std::unique_ptr<ListSession> ListSession::Open(WatchedArchive& archive, const QString& path,
                                                const ListReading& reading, QString& refusal,
-                                               ListHeader& header) {
+                                               ListHeader& header,
+                                               const std::atomic<bool>* stop) {
   WatchedArchive::Got got = archive.Current();
   if (!got.archive) {
     refusal = QStringLiteral("l'archivio %1 non si pu\u00F2 leggere")
@@ -149,6 +155,7 @@ std::unique_ptr<ListSession> ListSession::Open(WatchedArchive& archive, const QS
   lists::OpenOptions options;
   options.sheet = reading.sheet.toStdString();
   for (const auto& [role, name] : reading.columns) options.columns.push_back({role, name.toStdString()});
+  options.stop = stop;
   lists::OpenOutcome opened = lists::Document::Open(Path(path), options);
   header = {};
   if (opened.header) {

@@ -72,13 +72,15 @@ class ListSession {
 
   // Reads the list. Null with `refusal` set when it cannot be read or is refused as a whole;
   // `header` holds the header row found, refused or not (not found: empty). The list is
-  // computed on the archive as it is now, whatever the file does meanwhile.
+  // computed on the archive as it is now, whatever the file does meanwhile. Once `stop` is set
+  // the reading ends soon, refused.
   static std::unique_ptr<ListSession> Open(WatchedArchive& archive, const QString& path,
                                            const ListReading& reading, QString& refusal,
-                                           ListHeader& header);
-  // A workbook's sheets that hold a list (a workbook of one sheet: that sheet); empty for a CSV
-  // or a file that cannot be read.
-  static QStringList SheetsWithList(const QString& path);
+                                           ListHeader& header,
+                                           const std::atomic<bool>* stop = nullptr);
+  // A workbook's sheets that hold a list (a workbook of one sheet: that sheet); empty for a CSV,
+  // a file that cannot be read, or once `stop` is set.
+  static QStringList SheetsWithList(const QString& path, const std::atomic<bool>* stop = nullptr);
 
   virtual int Rows() const = 0;
   // The row's number in its sheet or file, as the user's spreadsheet shows it.

@@ -334,7 +334,7 @@ e2e_key Down
 expect_said "Cognome e Nome"
 e2e_key Escape
 e2e_wait_gone '^Zet - Guida in linea$'
-# The picture in the lists' section is read by its text.
+# The picture in the lists' section is read by its caption.
 mark
 e2e_key F1
 e2e_wait_window '^Zet - Guida in linea$'
@@ -356,6 +356,10 @@ _picture_said() {
 }
 mark
 e2e_poll "$E2E_TIMEOUT" _picture_said || orca_fail "the picture's text was not read within ${E2E_TIMEOUT}s"
+# Its line alone, not the first words of the next paragraph with it.
+if said_since_mark | grep -aF "La finestra Zet - Lista" | grep -aqF "Quali file"; then
+  orca_fail "the picture's line was read with the next one"
+fi
 e2e_key Escape
 e2e_wait_gone '^Zet - Guida in linea$'
 
@@ -439,10 +443,14 @@ e2e_wait_active "$main"
 
 # A long list: the stop button at hand while it computes, and the progress said on the way:
 # "Lettura della lista..." while it is read, then "Calcolo: 40%". Which of them comes depends on
-# how long each part takes here and how far behind Orca is; on an idle machine the list may be
-# done before Orca has said the button, and then the end is what is said.
+# how long each part takes here and how far behind Orca is; one must. A million rows of one
+# comune take a couple of seconds on an idle machine, so every hundredth names a comune that is
+# not there, each a search of its own for what was meant: some twenty seconds in all.
 awk 'BEGIN { print "cognome;nome;data di nascita;sesso;comune;provincia"
-             for (i = 0; i < 1000000; i++) print "Rossi;Mario;01/01/1980;M;Roma;RM" }' \
+             for (i = 0; i < 1000000; i++) {
+               if (i % 100) print "Rossi;Mario;01/01/1980;M;Roma;RM"
+               else printf "Rossi;Mario;01/01/1980;M;ROM%c%c%c;RM\n", 65 + i / 67600 % 26, 65 + i / 2600 % 26, 65 + i / 100 % 26
+             } }' \
   >"$E2E_SCRATCH/lunga.csv"
 e2e_key F3
 e2e_wait_window '^Zet - Apri una lista$'
@@ -453,13 +461,14 @@ mark
 e2e_key Return
 e2e_wait_window '^Zet - Lista$'
 expect_said "Interrompi push button"
-expect_said_like "notification (Lettura della lista\.\.\.|Calcolo: [1-9][0-9]?%|Calcolo finito: 1\.000\.000 righe)"
+expect_said_like "notification (Lettura della lista\.\.\.|Calcolo: [1-9][0-9]?%)"
 e2e_key Escape
 e2e_wait_gone '^Zet - Lista'
 e2e_wait_active "$main"
 
 # The comuni updated from ANPR's file (F4): the dialog and its first button, the file chosen, then
-# the counts said at once and the report read where the focus lands; the older file's question.
+# the counts said at once and the report, where the focus lands, read by the arrow keys; the older
+# file's question.
 e2e_key F4
 e2e_wait_window '^Zet - Aggiorna i comuni$'
 update=$E2E_WID
@@ -476,7 +485,12 @@ mark
 e2e_key Return
 e2e_wait_gone '^Zet - Archivio dei comuni di ANPR$'
 expect_said_like "Nuovi comuni: [0-9]+; rinominati: [0-9]+; cessati: [0-9]+"
-expect_said "Cambiamenti"
+# The report has the focus (Orca names it or not, as its events come), and is read line by line.
+expect_logged "locusOfFocus: [text | Cambiamenti]"
+orca_settle
+mark
+e2e_key Down
+expect_said_like "^.*SPEECH OUTPUT: 'Nuovi comuni: [0-9]+; rinominati"
 mark
 e2e_key Tab
 expect_said "Aggiorna comunque con un file più vecchio check box not checked"

@@ -217,8 +217,8 @@ TEST(Ods, ALargeTableReadByTwoCoresIsReadAsByOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string package = OdsOf(c.tables);
-    zet::lists::WorkbookOpen one = zet::lists::OpenWorkbook(package, true, c.sheet, 1);
-    zet::lists::WorkbookOpen two = zet::lists::OpenWorkbook(package, true, c.sheet, 2);
+    zet::lists::WorkbookOpen one = zet::testing::OpenOn(1, package, true, c.sheet);
+    zet::lists::WorkbookOpen two = zet::testing::OpenOn(2, package, true, c.sheet);
     ASSERT_EQ(one.book == nullptr, two.book == nullptr) << one.failure << " / " << two.failure;
     EXPECT_EQ(one.failure, two.failure);
     if (!one.book) continue;

@@ -243,6 +243,49 @@ TEST(OfficeLists, SerialDatesInEitherDateSystem) {
   EXPECT_EQ(codes[1], codes[0]);
 }
 
+// An .ods counts its serials from the null date in its settings: LibreOffice's 30/12/1899 when
+// none is given (a day before Excel's until March 1900), 1904 as Excel's; another day's numbers
+// are no dates, never a wrong one.
+TEST(OfficeLists, SerialDatesOfAnOdsFromItsNullDate) {
+  const auto text = [](const char* t) {
+    return std::string("<table:table-cell office:value-type=\"string\"><text:p>") + t +
+           "</text:p></table:table-cell>";
+  };
+  struct Case {
+    const char* nullDate;  // empty: no settings
+    const char* serial;
+    const char* code;      // empty: an error, no code
+  };
+  const Case cases[] = {
+      {"", "29221", "RSSMRA80A01H501U"},
+      {"", "2", "RSSMRA00A01H501C"},
+      {"1899-12-30", "61", "RSSMRA00C01H501G"},
+      {"1904-01-01", "27759", "RSSMRA80A01H501U"},
+      {"1900-01-01", "29221", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.nullDate) + " " + c.serial);
+    const std::string settings =
+        *c.nullDate ? std::string("<table:calculation-settings><table:null-date table:date-value=\"") +
+                          c.nullDate + "\"/></table:calculation-settings>"
+                    : std::string();
+    const std::string table =
+        settings + "<table:table table:name=\"Foglio\"><table:table-row>" + text("cognome") +
+        text("nome") + text("data di nascita") + text("sesso") + text("comune") +
+        text("provincia") + "</table:table-row><table:table-row>" + text("Rossi") + text("Mario") +
+        "<table:table-cell office:value-type=\"float\" office:value=\"" + c.serial +
+        "\"><text:p>" + c.serial + "</text:p></table:table-cell>" + text("M") + text("Roma") +
+        text("RM") + "</table:table-row></table:table>";
+    zet::lists::OpenOutcome opened =
+        Document::FromBytes(zet::testing::OdsOf(table), "lista.ods");
+    ASSERT_TRUE(opened.document) << opened.refusal;
+    ASSERT_TRUE(opened.document->ComputeAll(Image()));
+    const zet::lists::RowResult& r = opened.document->result(0);
+    EXPECT_EQ(r.code, c.code) << r.message;
+    EXPECT_EQ(r.outcome, *c.code ? Outcome::Ok : Outcome::Errore) << r.message;
+  }
+}
+
 TEST(OfficeLists, BothDateOrdersInOneColumnAreRefused) {
   // LibreOffice under an English locale: month-first default cells, day-first formatted ones.
   const std::string text = Slurp(kData + "/uffici-us.csv");

@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "lists/parallel.h"
+#include "lists/workbook.h"
+
 namespace zet::testing {
 
 inline std::string ZipOf(const std::vector<std::pair<std::string, std::string_view>>& entries,
@@ -105,6 +108,15 @@ inline std::string OdsOf(std::string_view tables) {
                 {"META-INF/manifest.xml", kManifest},
                 {"content.xml", content}},
                true);
+}
+
+// The workbook read on the cores given (1: no thread at all), the setting put back after.
+inline zet::lists::WorkbookOpen OpenOn(unsigned cores, const std::string& package, bool ods,
+                                       const std::string& sheet) {
+  zet::lists::SetCores(cores);
+  zet::lists::WorkbookOpen opened = zet::lists::OpenWorkbook(package, ods, sheet);
+  zet::lists::SetCores(0);
+  return opened;
 }
 
 }  // namespace zet::testing

@@ -135,6 +135,13 @@ TEST(StreamList, RefusesWhatIsNoList) {
       {"Cognome;Sesso\n", "mancano le colonne nome, data di nascita, comune"},
       {std::string("cognome,nome,data,sesso,comune") + '\0' + "\x01\n", "non \xC3\xA8 un CSV"},
       {"\x89PNG\r\n\x1A\n", "mancano le colonne cognome"},
+      // Blank rows above the header are held until it comes: as many as memory allows.
+      {[] {
+         std::string list;
+         for (int i = 0; i < 100000; ++i) list += ";;;;;;;;\n";
+         return list + "cognome;nome;data;sesso;comune\nRossi;Mario;01/01/80;M;Roma\n";
+       }(),
+       "le righe sopra l'intestazione superano 16 MB"},
       // A code column with codes in it is checked only when asked.
       {"cognome,nome,data,sesso,comune,codice_fiscale\nRossi,Mario,01/01/80,M,Roma,"
        "RSSMRA80A01H501U\n",

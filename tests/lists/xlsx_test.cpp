@@ -1,6 +1,6 @@
-// A large .xlsx sheet is read by two cores, in two parts split at a row past the middle: what it
-// reads and what it writes back are what one core reads and writes, whatever stands at the
-// split; a sheet the parts cannot read is read whole, and refused as one core refuses it.
+// A large .xlsx sheet, with what could mislead a reader that cut it by its bytes past its middle:
+// what it reads and writes back on two cores are what one core reads and writes, and a sheet
+// refused is refused alike.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -91,8 +91,8 @@ TEST(Xlsx, ALargeSheetReadByTwoCoresIsReadAsByOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string package = zet::testing::XlsxOf(c.sheet);
-    zet::lists::WorkbookOpen one = zet::lists::OpenWorkbook(package, false, "", 1);
-    zet::lists::WorkbookOpen two = zet::lists::OpenWorkbook(package, false, "", 2);
+    zet::lists::WorkbookOpen one = zet::testing::OpenOn(1, package, false, "");
+    zet::lists::WorkbookOpen two = zet::testing::OpenOn(2, package, false, "");
     ASSERT_EQ(one.book == nullptr, two.book == nullptr) << one.failure << " / " << two.failure;
     EXPECT_EQ(one.failure, two.failure);
     if (!one.book) continue;

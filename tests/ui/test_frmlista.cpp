@@ -573,6 +573,30 @@ class TestFrmLista : public QObject {
     QVERIFY(list_->property("Computing").toBool());
     QVERIFY(list_->close());
   }
+
+  void memoryNotToBeHadIsABoxAndTheWindowStays() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer ends the program on an allocation it cannot make");
+#endif
+    QFile overcommit(QStringLiteral("/proc/sys/vm/overcommit_memory"));
+    if (overcommit.open(QIODevice::ReadOnly) && overcommit.readAll().trimmed() == "1")
+      QSKIP("this system promises any memory asked for");
+    // A list of a terabyte that takes no room on the disk: room to read it cannot be had.
+    const QString path = dir_.filePath(QStringLiteral("enorme.csv"));
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      QVERIFY(file.resize(qint64{1} << 40));
+    }
+    list_ = main_->OpenList(path);
+    QVERIFY(list_);
+    QTRY_VERIFY_WITH_TIMEOUT(!list_->property("Computing").toBool(), 20000);
+    QTRY_COMPARE(boxes_.size(), 1);
+    QVERIFY2(FromCp1252(boxes_[0].text).startsWith(QStringLiteral("Memoria insufficiente")),
+             boxes_[0].text.c_str());
+    QVERIFY(list_->isVisible());
+    QVERIFY(list_->close());
+  }
 };
 
 QTEST_MAIN(TestFrmLista)
