@@ -111,6 +111,8 @@ TEST(RowCore, OnlyWhatIsTrueOfAPlace) {
       {"01/01/1980", "Sant'Agata de' Goti", "", "", Outcome::Ok, "RSSMRA80A01I197",
        "SANT'AGATA DE' GOTI (BN)"},
       {"01/01/1980", "Per\xC3\xB9", "EE", "", Outcome::Ok, "RSSMRA80A01Z611", "PER\xC3\x99"},
+      // A province written as the name of comuni of two provinces names neither.
+      {"01/01/1980", "Castro", "Castro", "", Outcome::Errore, "", "Provincia non valida"},
       // Two letters swapped, two names of one comune written together.
       {"01/01/1980", "Milnao", "", "", Outcome::NonTrovato, "", "forse: MILANO (MI)"},
       {"01/01/1980", "Rmoa", "", "", Outcome::NonTrovato, "", "forse: ROMA (RM)"},
