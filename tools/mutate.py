@@ -102,7 +102,8 @@ MUTANTS = [
     ("lists/stream.cpp", "      writer_->Field(IsUtf8(text) ? Utf8ToCp1252(text) : std::string(text));",
      "      writer_->Field(text);", "messages written as UTF-8 into a Windows-1252 list"),
     # --- lists/ods.cpp
-    ("lists/ods.cpp", "Count(Qualified(attributes, \"text:c\"))", "1", "a run of blanks read as one"),
+    ("lists/ods.cpp", "Count(Qualified(attributes, \"text:c\"))", "(attributes ? 1 : 1)",
+     "a run of blanks read as one"),
     ("lists/ods.cpp", "column_ = std::min(kFar, column_ + cell_.repeat);", "column_ = std::min(kFar, column_ + 1);",
      "a repeated cell counted as one column"),
     ("lists/ods.cpp", "        if (column < end) CellCopy(c, end - column);\n", "",

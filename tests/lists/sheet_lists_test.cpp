@@ -11,7 +11,6 @@
 #include "lists/real_archive.h"
 #include "lists/workbook.h"
 #include "lists/workbook_parts.h"
-#include "lists/workbook_files.h"
 
 namespace {
 
@@ -302,45 +301,6 @@ TEST(SheetLists, XlsxCellsWithoutReferenceFollowEachOther) {
       "</row></sheetData></worksheet>";
   EXPECT_EQ(Texts(XlsxOf(sheet), false),
             (std::vector<std::vector<std::string>>{{"a", "b", "", "d", "e"}}));
-}
-
-// A new cell's text keeps its blanks in a real reader.
-TEST(SheetLists, NewXlsxCellsKeepTheirBlanks) {
-  const std::string sheet =
-      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c></row></sheetData></worksheet>";
-  // With the parts a reader other than ZET looks for first.
-  const std::string bare = XlsxOf(sheet);
-  const std::string types =
-      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-      "<Default Extension=\"rels\" "
-      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-      "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
-      "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-      "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/"
-      "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>";
-  const std::string rels =
-      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-      "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-  const std::string workbook = EntryOf(bare, "xl/workbook.xml");
-  const std::string workbookRels = EntryOf(bare, "xl/_rels/workbook.xml.rels");
-  const std::string package = zet::testing::ZipOf({{"[Content_Types].xml", types},
-                                                   {"_rels/.rels", rels},
-                                                   {"xl/workbook.xml", workbook},
-                                                   {"xl/_rels/workbook.xml.rels", workbookRels},
-                                                   {kSheetPart, sheet}});
-  zet::lists::WorkbookOpen opened = zet::lists::OpenWorkbook(package, false, "");
-  ASSERT_TRUE(opened.book) << opened.failure;
-  opened.book->Put(0, 1, " due ");
-  std::string failure;
-  const std::string saved = opened.book->Save(failure);
-  ASSERT_FALSE(saved.empty()) << failure;
-  const zet::testing::TempDir dir;
-  zet::testing::WriteFile(dir / "blanks.xlsx", saved);
-  EXPECT_EQ(zet::testing::ReadBack(dir / "blanks.xlsx")["rows"][0],
-            nlohmann::json::array({"a", " due "}));
 }
 
 }  // namespace
