@@ -539,17 +539,12 @@ PlaceStatus StatusOf(char letter) {
   }
 }
 
-StatusView StatusDisplay(const ComuneRecord& record) {
-  const StatusView withCap{true, "CAP", record.Cap};
-  switch (StatusOf(record.Status)) {
-    case PlaceStatus::InForce: return withCap;
-    case PlaceStatus::Suppressed: return {true, "", "Soppr."};
-    case PlaceStatus::EarlierName: return {true, "", "Rinom."};
-    case PlaceStatus::Foreign:
-      return NumberAtStart(record.Cap) == 0 ? StatusView{true, "", "Estero"} : withCap;
-    case PlaceStatus::Unknown: break;
-  }
-  return {};
+Beside BesideCode(const ComuneRecord& record) {
+  const PlaceStatus status = StatusOf(record.Status);
+  // A state's postal code is 00000 where it has none (San Marino has one).
+  const bool postalCode = status == PlaceStatus::InForce ||
+                          (status == PlaceStatus::Foreign && NumberAtStart(record.Cap) != 0);
+  return {status, postalCode};
 }
 
 namespace detail {

@@ -129,12 +129,13 @@ int16_t RecordNumberOf(std::string_view line);
 enum class PlaceStatus { InForce, Suppressed, EarlierName, Foreign, Unknown };
 PlaceStatus StatusOf(char letter);
 
-struct StatusView {
-  bool changes = false;  // false: leave caption and label as they are
-  std::string caption;   // over the box beside the code: "CAP" or empty
-  std::string label;     // in it: the postal code or a status word
+// What stands beside a place's code: its postal code (a comune in force, a state that has one)
+// or, in its stead, its status. A status letter that says nothing (Unknown) changes nothing.
+struct Beside {
+  PlaceStatus status = PlaceStatus::Unknown;
+  bool postalCode = false;  // the record's Cap
 };
-StatusView StatusDisplay(const ComuneRecord& record);
+Beside BesideCode(const ComuneRecord& record);
 
 // The whole archive read once, for a caller that searches many times (a list of people): the
 // same searches and fetches as above, with the same comparison, without a file read each.

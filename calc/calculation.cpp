@@ -178,7 +178,6 @@ Result Done(const ComuneRecord& record, const PersonInput& person) {
   outcome.finished = Finished::Done;
   outcome.record = record;
   outcome.code = BuildCode(person, outcome.record.Code);
-  outcome.status = StatusDisplay(outcome.record);
   return outcome;
 }
 

@@ -184,7 +184,7 @@ std::optional<BirthPlaceNote> NoteFor(const PlaceIndex& archive, const Candidate
                                       const Query& query);
 
 enum class Finished {
-  Done,          // code, record and status are set
+  Done,          // code and record are set
   LineGone,      // the candidate names no record, so it comes from no search
   ArchiveFailed  // Damaged: the candidate's record is not in this archive as it was found (the
                  // file was replaced or cut between the search and now)
@@ -194,7 +194,6 @@ struct [[nodiscard]] Result {
   Finished finished = Finished::LineGone;
   ComuneRecord record;  // the place, as the archive holds it
   std::string code;     // the 20-character display form: "RSS MRA 80A01 H501 U"
-  StatusView status;    // the postal code or status word to show beside the code
   ArchiveError error;
 };
 // chosen: one of the candidates of a search, as given; archive: the archive as it is now, which

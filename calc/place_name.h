@@ -14,4 +14,8 @@ using ::zet::WrittenName;
 // "FORLÌ (FC)"; a state has no province to show.
 std::string PlaceLabel(const ComuneRecord& record);
 
+// The status that stands beside a place's code where no postal code does (BesideCode):
+// "Soppr.", "Rinom.", "Estero"; empty for a place in force or an unknown status.
+std::string_view StatusAbbreviation(PlaceStatus status);
+
 }  // namespace zet::calc

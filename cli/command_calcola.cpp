@@ -1,6 +1,7 @@
 // zet-cf calcola: one person's code, with the window's rules and messages.
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "calc/calculation.h"
 #include "cli/command.h"
@@ -53,27 +54,42 @@ void ListChoices(const std::vector<calc::Candidate>& candidates) {
   err.Flush();
 }
 
-int Calcola(Program& program, const Args& args, Output& out) {
+// An exit status where the command ends, or nothing where it goes on.
+using Ending = std::optional<int>;
+
+// The fields no longer than a field may be, and --scelta a row number (0: not given).
+struct Checked {
+  Ending end;
+  std::size_t choice = 0;
+};
+Checked CheckArguments(const Args& args) {
   const std::pair<std::string_view, const std::string&> fields[] = {
       {"cognome", args.surname}, {"nome", args.firstName}, {"data di nascita", args.date},
       {"sesso", args.sex},       {"comune", args.comune},  {"provincia", args.province}};
   for (const auto& [name, text] : fields) {
     if (const std::optional<std::string> fault = TooLong(name, text)) {
       Fail(*fault);
-      return Exit::kInput;
+      return {Exit::kInput};
     }
   }
-  std::size_t choice = 0;
+  Checked checked;
   if (!args.choice.empty()) {
-    choice = ChoiceNumber(args.choice);
-    if (choice == 0) {
+    checked.choice = ChoiceNumber(args.choice);
+    if (checked.choice == 0) {
       Fail("--scelta " + args.choice + ": serve il numero di una riga dell'elenco, da 1 in su");
-      return Exit::kUsage;
+      return {Exit::kUsage};
     }
   }
-  const PlaceIndex* archive = program.Archive();
-  if (archive == nullptr) return Exit::kArchive;
+  return checked;
+}
 
+// The person as typed, validated; a province of EE or "estero" is a foreign state.
+struct Input {
+  Ending end;
+  calc::Validation valid;
+  bool foreign = false;
+};
+Input ReadInput(const PlaceIndex& archive, const Args& args) {
   calc::Typed typed;
   typed.surname = ToCp1252(args.surname);
   typed.firstName = ToCp1252(args.firstName);
@@ -81,66 +97,90 @@ int Calcola(Program& program, const Args& args, Output& out) {
   typed.sex = ToCp1252(args.sex);
   typed.comune = ToCp1252(args.comune);
   // As offices write it, as lists read it: "Milano", "(CA)".
-  typed.province = lists::ReadProvince(archive->image(), ToCp1252(args.province));
+  typed.province = lists::ReadProvince(archive.image(), ToCp1252(args.province));
   // EE or "estero", as lists take it: a foreign state, searched among the states only.
-  const bool foreign = lists::ForeignProvince(typed.province);
-  if (foreign) typed.province.clear();
-  const calc::Validation valid = calc::Validate(typed);
-  if (valid.fault) {
+  Input input;
+  input.foreign = lists::ForeignProvince(typed.province);
+  if (input.foreign) typed.province.clear();
+  input.valid = calc::Validate(typed);
+  if (const std::optional<calc::InputFault>& fault = input.valid.fault) {
     const std::string_view given[] = {args.surname, args.firstName, args.date,
                                       args.comune,  args.province,  args.sex};
-    Fail(valid.fault->field == calc::Field::BirthDate
+    Fail(fault->field == calc::Field::BirthDate
              ? DateFaultLine(ToCp1252(args.date))
-             : FaultLine(*valid.fault, given[static_cast<int>(valid.fault->field) - 1]));
-    return Exit::kInput;
+             : FaultLine(*fault, given[static_cast<int>(fault->field) - 1]));
+    input.end = Exit::kInput;
   }
+  return input;
+}
 
-  const PlaceIndex& index = *archive;
-  calc::Search search = calc::SearchPlace(index, valid.query);
-  if (foreign) lists::KeepStates(search);
-  const std::vector<calc::Candidate>& candidates = search.candidates;
+// The one place the search gives, the one chosen with --scelta, or the one that existed on the
+// birth date; several others are listed for a choice.
+struct Choice {
+  Ending end;
   std::size_t chosen = 0;
+};
+Choice ChoosePlace(const PlaceIndex& index, const calc::Search& search, const Input& input,
+                   std::size_t choice, const Args& args) {
+  const std::vector<calc::Candidate>& candidates = search.candidates;
   switch (search.found) {
     case calc::Found::None:
-      Fail(foreign ? "stato estero non trovato" : NotFoundLine());
-      return Exit::kNotFound;
-    case calc::Found::TooMany: Fail(TooManyLine()); return Exit::kNotFound;
+      Fail(input.foreign ? "stato estero non trovato" : NotFoundLine());
+      return {Exit::kNotFound};
+    case calc::Found::TooMany: Fail(TooManyLine()); return {Exit::kNotFound};
     case calc::Found::ArchiveFailed:
       Fail("archivio non leggibile: " + search.error.description);
-      return Exit::kArchive;
-    case calc::Found::One: break;
-    case calc::Found::Several:
-      if (choice > 0) {
-        if (choice > candidates.size()) {
-          Fail("--scelta " + args.choice + ": le righe vanno da 1 a " +
-               std::to_string(candidates.size()));
-          return Exit::kUsage;
-        }
-        chosen = choice - 1;
-        break;
-      }
-      if (const calc::Judgement judged = calc::JudgeBirthPlace(index, search, valid.query);
-          judged.chosen) {
-        chosen = *judged.chosen;
-        Fail(Cp1252ToUtf8(judged.reason));
-        break;
-      }
-      ListChoices(candidates);
-      Fail(std::to_string(candidates.size()) +
-           " luoghi corrispondono: scegliere la riga con --scelta N");
-      return Exit::kSeveral;
+      return {Exit::kArchive};
+    case calc::Found::One: return {};
+    case calc::Found::Several: break;
   }
+  if (choice > 0) {
+    if (choice > candidates.size()) {
+      Fail("--scelta " + args.choice + ": le righe vanno da 1 a " +
+           std::to_string(candidates.size()));
+      return {Exit::kUsage};
+    }
+    return {std::nullopt, choice - 1};
+  }
+  if (const calc::Judgement judged = calc::JudgeBirthPlace(index, search, input.valid.query);
+      judged.chosen) {
+    Fail(Cp1252ToUtf8(judged.reason));
+    return {std::nullopt, *judged.chosen};
+  }
+  ListChoices(candidates);
+  Fail(std::to_string(candidates.size()) +
+       " luoghi corrispondono: scegliere la riga con --scelta N");
+  return {Exit::kSeveral};
+}
 
-  const calc::Result result = calc::Finish(*archive, valid.query.person, candidates[chosen]);
+// The code of the person born in the chosen place, and the note on a place that did not exist
+// on the birth date.
+int WriteCode(const PlaceIndex& index, const calc::Query& query, const calc::Candidate& place,
+              bool groups, Output& out) {
+  const calc::Result result = calc::Finish(index, query.person, place);
   if (result.finished != calc::Finished::Done) {
     Fail("archivio non leggibile: " + result.error.description);
     return Exit::kArchive;
   }
-  out.Line(args.groups ? result.code : CompactCode(result.code));
-  if (const auto note = calc::NoteFor(index, candidates[chosen], valid.query)) {
+  out.Line(groups ? result.code : CompactCode(result.code));
+  if (const auto note = calc::NoteFor(index, place, query)) {
     Fail("avviso: " + Cp1252ToUtf8(calc::NoteText(*note)));
   }
   return Exit::kOk;
+}
+
+int Calcola(Program& program, const Args& args, Output& out) {
+  const Checked checked = CheckArguments(args);
+  if (checked.end) return *checked.end;
+  const PlaceIndex* archive = program.Archive();
+  if (archive == nullptr) return Exit::kArchive;
+  const Input input = ReadInput(*archive, args);
+  if (input.end) return *input.end;
+  calc::Search search = calc::SearchPlace(*archive, input.valid.query);
+  if (input.foreign) lists::KeepStates(search);
+  const Choice choice = ChoosePlace(*archive, search, input, checked.choice, args);
+  if (choice.end) return *choice.end;
+  return WriteCode(*archive, input.valid.query, search.candidates[choice.chosen], args.groups, out);
 }
 
 }  // namespace

@@ -86,30 +86,32 @@ class Sink {
   explicit Sink(const std::string& path) {
     if (!path.empty()) file_.emplace(path);
   }
-  bool Open() { return !file_ || file_->Open(); }
+  bool Open() { return !file_ || Took(file_->Open()); }
   void Write(std::string_view bytes) {
-    if (failed_) return;
+    if (error_) return;
     if (file_) {
-      failed_ = !file_->Write(bytes);
+      (void)Took(file_->Write(bytes));
     } else if (const int code = WriteOut(bytes); code != 0) {
-      failed_ = true;
       error_ = lists::FileError{lists::FileError::Step::Write, "uscita standard", code};
     }
   }
   bool Commit() {
-    if (failed_) return false;
-    if (file_) return file_->Commit();
-    return true;
+    if (error_) return false;
+    return !file_ || Took(file_->Commit());
   }
   std::string Failure() const {
-    if (file_ && file_->error()) return lists::Describe(*file_->error());
     return error_ ? lists::Describe(*error_) : std::string("scrittura non riuscita");
   }
 
  private:
+  // Whether the step was done; the first failure is kept.
+  bool Took(const lists::FileStep& step) {
+    if (!error_) error_ = step.error;
+    return static_cast<bool>(step);
+  }
+
   std::optional<lists::OutputFile> file_;
   std::optional<lists::FileError> error_;
-  bool failed_ = false;
 };
 
 int Refused(const std::string& why, bool monthFirst, bool columnsUnclear = false) {
@@ -173,8 +175,7 @@ int Workbook(const Args& args, const ArchiveImage& archive) {
   });
   if (args.output.empty()) {
     // No file named: the list as CSV on standard output.
-    std::string failure;
-    const std::string csv = list.Bytes(lists::Kind::Csv, failure);
+    const std::string csv = list.Bytes(lists::Kind::Csv).bytes;
     if (const int code = WriteOut(csv); code != 0) {
       Say(lists::Describe({lists::FileError::Step::Write, "uscita standard", code}));
       return Exit::kInput;
@@ -188,51 +189,69 @@ int Workbook(const Args& args, const ArchiveImage& archive) {
   return summary.Status();
 }
 
-int Lotto(const ArchiveImage& archive, Args& args) {
-  lists::RemoveOutputsOnSignals();
-  lists::SetCores(args.cores);
-  if (const std::string wrong = ReadChoices(args); !wrong.empty()) return Refused(wrong, false);
+// What the names say: whether the list is a workbook, and a refusal when the kinds read and
+// written do not go together.
+struct Kinds {
+  std::string refusal;
+  bool workbook = false;
+};
+Kinds KindsOf(const Args& args) {
   const std::optional<lists::Kind> in = args.input.empty() ? std::optional(lists::Kind::Csv)
                                                            : lists::KindOf(args.input);
   const std::optional<lists::Kind> out = args.output.empty() ? std::optional(lists::Kind::Csv)
                                                              : lists::KindOf(args.output);
+  Kinds kinds;
   if (std::string refusal = lists::RefusedByName(args.input); !refusal.empty()) {
-    return Refused(refusal, false);
+    kinds.refusal = std::move(refusal);
+    return kinds;
   }
-  const bool workbook = in && *in != lists::Kind::Csv;
-  if (!args.sheet.empty() && !workbook) {
-    return Refused("--foglio vale solo per una cartella di lavoro (.xlsx o .ods)", false);
+  kinds.workbook = in && *in != lists::Kind::Csv;
+  if (!args.sheet.empty() && !kinds.workbook) {
+    kinds.refusal = "--foglio vale solo per una cartella di lavoro (.xlsx o .ods)";
+  } else if (out && *out != lists::Kind::Csv && out != in) {
+    kinds.refusal = args.output +
+                    ": una lista si scrive come CSV o come la cartella di lavoro "
+                    "da cui viene (.xlsx in .xlsx, .ods in .ods)";
   }
-  if (out && *out != lists::Kind::Csv && out != in) {
-    return Refused(args.output + ": una lista si scrive come CSV o come la cartella di lavoro "
-                                 "da cui viene (.xlsx in .xlsx, .ods in .ods)",
-                   false);
-  }
+  return kinds;
+}
 
+// A CSV list open to stream: the file named, or standard input. A workbook is read whole by the
+// document instead.
+struct Input {
+  std::string refusal;
   lists::FileDescriptor owned;
   int fd = STDIN_FILENO;
-  if (!args.input.empty() && !workbook) {
-    lists::Opened opened = lists::OpenToRead(args.input);
-    if (opened.error) return Refused(lists::Describe(*opened.error), false);
-    owned = std::move(opened.fd);
-    fd = owned.get();
+};
+Input OpenInput(const Args& args, bool workbook) {
+  Input input;
+  if (args.input.empty() || workbook) return input;
+  lists::Opened opened = lists::OpenToRead(args.input);
+  if (opened.error) {
+    input.refusal = lists::Describe(*opened.error);
+    return input;
   }
-  if (!args.output.empty()) {
-    const std::vector<lists::FileInUse> inUse = {
-        {args.input, args.input.empty() || workbook ? fd : owned.get(), "la lista stessa"},
-        {args.archivePath, -1, "l'archivio dei comuni in uso"}};
-    std::vector<lists::FileInUse> checked;
-    for (const lists::FileInUse& f : inUse) {
-      if (f.fd >= 0 || !f.path.empty()) checked.push_back(f);
-    }
-    if (workbook) checked.front().fd = -1;
-    if (const std::string refusal = lists::RefuseOverwrite(args.output, checked);
-        !refusal.empty()) {
-      return Refused(refusal, false);
-    }
-  }
-  if (workbook) return Workbook(args, archive);
+  input.owned = std::move(opened.fd);
+  input.fd = input.owned.get();
+  return input;
+}
 
+// Why the output may not be written: it is the list itself or the archive in use.
+std::string RefusedOutput(const Args& args, const Input& input, bool workbook) {
+  if (args.output.empty()) return {};
+  // A workbook is known by its name alone: it is not open.
+  const std::vector<lists::FileInUse> inUse = {
+      {args.input, workbook ? -1 : input.fd, "la lista stessa"},
+      {args.archivePath, -1, "l'archivio dei comuni in uso"}};
+  std::vector<lists::FileInUse> checked;
+  for (const lists::FileInUse& f : inUse) {
+    if (f.fd >= 0 || !f.path.empty()) checked.push_back(f);
+  }
+  return lists::RefuseOverwrite(args.output, checked);
+}
+
+// A CSV list streamed from fd to the output, row by row.
+int StreamCsv(const Args& args, const ArchiveImage& archive, int fd) {
   struct stat st {};
   const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   Progress progress(sized ? static_cast<std::uint64_t>(st.st_size) : 0);
@@ -280,6 +299,19 @@ int Lotto(const ArchiveImage& archive, Args& args) {
   }
   Say(lists::SummaryLine(outcome.summary));
   return outcome.summary.Status();
+}
+
+int Lotto(const ArchiveImage& archive, Args& args) {
+  lists::RemoveOutputsOnSignals();
+  lists::SetCores(args.cores);
+  if (const std::string wrong = ReadChoices(args); !wrong.empty()) return Refused(wrong, false);
+  const Kinds kinds = KindsOf(args);
+  if (!kinds.refusal.empty()) return Refused(kinds.refusal, false);
+  const Input input = OpenInput(args, kinds.workbook);
+  if (!input.refusal.empty()) return Refused(input.refusal, false);
+  if (const std::string refusal = RefusedOutput(args, input, kinds.workbook); !refusal.empty())
+    return Refused(refusal, false);
+  return kinds.workbook ? Workbook(args, archive) : StreamCsv(args, archive, input.fd);
 }
 
 }  // namespace

@@ -49,8 +49,9 @@ void Exercise(const std::string& package, bool ods) {
   }
   puts.push_back({before.size() + 2, 3, "in fondo"});
   for (const Put& p : puts) opened.book->Put(p.row, p.column, p.text);
-  std::string failure;
-  const std::string saved = opened.book->Save(failure);
+  const zet::lists::Written written = opened.book->Save();
+  const std::string& saved = written.bytes;
+  const std::string& failure = written.failure;
   if (saved.empty()) {
     Check(!failure.empty());
     return;

@@ -289,20 +289,23 @@ struct Document::Impl {
     return out;
   }
 
-  std::string WorkbookBytes(std::string& failure) const {
+  // The workbook as read with the added columns (and the code column filled in place); the
+  // workbook itself is left as it was.
+  Written WorkbookBytes() const {
+    CellPuts added;
     const std::vector<std::string> names = AddedNames(shape, options.verify);
     const std::size_t first = usedColumns;
-    for (std::size_t k = 0; k < names.size(); ++k) book->Put(headerRow, first + k, names[k]);
+    for (std::size_t k = 0; k < names.size(); ++k) added.Add(headerRow, first + k, names[k], rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].blank || rows[i].notPerson) continue;
       const std::size_t sheetRow = headerRow + 1 + i;
       const std::vector<std::string_view> values = AddedValues(shape, options.verify, results[i]);
       if (shape.fillInPlace) {
-        book->Put(sheetRow, static_cast<std::size_t>(shape.at[kCode]), results[i].code);
+        added.Add(sheetRow, static_cast<std::size_t>(shape.at[kCode]), results[i].code, rows.size());
       }
-      for (std::size_t k = 0; k < values.size(); ++k) book->Put(sheetRow, first + k, values[k]);
+      for (std::size_t k = 0; k < values.size(); ++k) added.Add(sheetRow, first + k, values[k], rows.size());
     }
-    return book->Save(failure);
+    return book->Save(added);
   }
 };
 
@@ -583,21 +586,26 @@ const RowResult& Document::Settle(std::size_t index, const ArchiveImage& archive
   return result;
 }
 
-std::string Document::Bytes(Kind as, std::string& failure) const {
-  if (as == Kind::Csv) return impl_->CsvBytes();
-  if (as == impl_->kind) return impl_->WorkbookBytes(failure);
-  failure = std::string("questa lista si pu\xC3\xB2 salvare come ") +
-            (impl_->kind == Kind::Xlsx ? ".xlsx" : ".ods") + " o come CSV";
-  return {};
+Written Document::Bytes(Kind as) const {
+  if (as == Kind::Csv) return {impl_->CsvBytes(), {}};
+  if (as == impl_->kind) return impl_->WorkbookBytes();
+  return {{}, std::string("questa lista si pu\xC3\xB2 salvare come ") +
+                  (impl_->kind == Kind::Xlsx ? ".xlsx" : ".ods") + " o come CSV"};
 }
 
 SaveOutcome Document::Save(const std::string& path, std::optional<Kind> as) const {
   SaveOutcome outcome;
-  const std::string bytes = Bytes(as ? *as : KindOf(path).value_or(Kind::Csv), outcome.failure);
-  if (!outcome.failure.empty()) return outcome;
+  const Written written = Bytes(as ? *as : KindOf(path).value_or(Kind::Csv));
+  if (!written.failure.empty()) {
+    outcome.failure = written.failure;
+    return outcome;
+  }
   OutputFile out(path);
-  if (!out.Open() || !out.Write(bytes) || !out.Commit()) {
-    outcome.failure = Describe(*out.error());
+  FileStep step = out.Open();
+  if (step) step = out.Write(written.bytes);
+  if (step) step = out.Commit();
+  if (!step) {
+    outcome.failure = Describe(*step.error);
     return outcome;
   }
   outcome.saved = true;

@@ -19,6 +19,7 @@
 #include "lists/header.h"
 #include "lists/parallel.h"
 #include "lists/row.h"
+#include "lists/workbook.h"
 
 namespace zet::lists {
 
@@ -131,8 +132,8 @@ class Document {
   // place. Any kind to CSV writes the CSV `zet-cf lotto` writes (a CSV in its own encoding
   // and separator; a workbook as UTF-8 with ","). nullopt: the kind of path's extension.
   SaveOutcome Save(const std::string& path, std::optional<Kind> as = std::nullopt) const;
-  // What Save writes, as bytes: empty with failure set when the kind cannot be written.
-  std::string Bytes(Kind as, std::string& failure) const;
+  // What Save writes, as bytes, or why it cannot be written (a workbook as another kind).
+  Written Bytes(Kind as) const;
 
   struct Impl;
 

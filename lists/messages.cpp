@@ -54,8 +54,10 @@ std::string TooManyLine() {
 
 std::string PlaceLine(const ComuneRecord& record) {
   std::string text = calc::PlaceLabel(record);
-  const StatusView status = StatusDisplay(record);
-  if (status.changes && status.caption.empty()) text += ", " + status.label;
+  // A place without a postal code beside it is named with its status, as the window shows it.
+  const Beside beside = BesideCode(record);
+  if (beside.status != PlaceStatus::Unknown && !beside.postalCode)
+    text += ", " + std::string(calc::StatusAbbreviation(beside.status));
   return Cp1252ToUtf8(text);
 }
 

@@ -21,6 +21,7 @@
 #include "lists/memory.h"
 #include "lists/workbook.h"
 #include "lists/workbook_parts.h"
+#include "lists/xml_writer.h"
 
 namespace zet::lists {
 namespace {
@@ -58,9 +59,10 @@ bool ValueAttribute(std::string_view name) {
   return false;
 }
 
-// Text for a text:p. Readers collapse the blanks of a paragraph's text, so runs of blanks, and
-// blanks at its ends, are written as the element that keeps them, as are tabs and line ends.
-void AppendParagraph(std::string& out, std::string_view text) {
+// The text of a <text:p>. Readers collapse the blanks of a paragraph's text, so runs of blanks,
+// and blanks at its ends, are written as the element that keeps them (<text:s text:c="3"/>),
+// as are tabs and line ends.
+void WriteParagraphText(XmlWriter& xml, std::string_view text) {
   std::size_t plain = 0;
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
@@ -68,28 +70,28 @@ void AppendParagraph(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    AppendEscaped(out, text.substr(plain, i - plain));
+    xml.Text(text.substr(plain, i - plain));
     if (c == ' ') {
       std::size_t n = 0;
       while (i + n < text.size() && text[i + n] == ' ') ++n;
       const bool between = i > 0 && text[i - 1] != '\t' && text[i - 1] != '\n' &&
                            i + n < text.size();
       const std::size_t kept = n - (between ? 1 : 0);
-      if (between) out += ' ';
-      if (kept == 1) out += "<text:s/>";
+      if (between) xml.Text(" ");
+      if (kept == 1) xml.Empty("text:s");
       if (kept > 1) {
-        out += "<text:s text:c=\"";
-        AppendNumber(out, kept);
-        out += "\"/>";
+        xml.Start("text:s");
+        xml.Attribute("text:c", kept);
+        xml.CloseEmpty();
       }
       i += n;
     } else {
-      out += c == '\t' ? "<text:tab/>" : "<text:line-break/>";
+      xml.Empty(c == '\t' ? "text:tab" : "text:line-break");
       ++i;
     }
     plain = i;
   }
-  AppendEscaped(out, text.substr(plain));
+  xml.Text(text.substr(plain));
 }
 
 // A start tag read again, to be written with its repeat changed: its name and attributes as
@@ -159,19 +161,26 @@ class Ods : public Workbook {
 
   std::string TakeBytes() override { return std::move(bytes_); }
   DateSystem Serials() const override { return serials_; }
-  std::string Save(std::string& failure) const override {
+  Written Save(const CellPuts& more) const override {
+    // The cells put before, then these: copied only when there are both.
+    CellPuts both;
+    if (!puts_.empty() && !more.empty()) {
+      both = puts_;
+      both.Append(more);
+    }
+    const CellPuts& puts = more.empty() ? puts_ : puts_.empty() ? more : both;
+    std::size_t widest = table_.widest;
+    for (const Pending& put : puts.Sorted()) widest = std::max(widest, put.column + 1);
     // Past the last column no reader looks: codes written there would be lost in silence.
-    if (table_.widest > kColumns) {
-      failure = "non c'\xC3\xA8 posto per le nuove colonne: il foglio arriva gi\xC3\xA0 "
-                "all'ultima colonna (" + std::to_string(kColumns) + ")";
-      return {};
+    if (widest > kColumns) {
+      return {{}, "non c'\xC3\xA8 posto per le nuove colonne: il foglio arriva gi\xC3\xA0 "
+                  "all'ultima colonna (" + std::to_string(kColumns) + ")"};
     }
-    const std::string text = ContentText();
+    const std::string text = ContentText(puts, widest);
     if (text.empty()) {
-      failure = "cartella di lavoro non riscrivibile: content.xml non ha la forma attesa";
-      return {};
+      return {{}, "cartella di lavoro non riscrivibile: content.xml non ha la forma attesa"};
     }
-    return Replace(bytes_, "content.xml", text, failure);
+    return Replace(bytes_, "content.xml", text);
   }
 
  private:
@@ -220,7 +229,8 @@ class Ods : public Workbook {
   // place ahead and the content is copied in one pass.
   class Writer {
    public:
-    Writer(const Ods& book, std::string& out) : book_(book), out_(out) {}
+    Writer(const Ods& book, const CellPuts& puts, std::string& out)
+        : book_(book), puts_(puts), xml_(out) {}
     bool broken() const { return broken_; }
 
     // The tag read again and written with the repeat given (left out at 1); open: not closed
@@ -237,79 +247,83 @@ class Ods : public Workbook {
       if (putCell && written_.ends_with(kCovered)) {
         written_.replace(written_.size() - kCovered.size(), kCovered.size(), "table-cell");
       }
-      out_ += '<';
-      out_ += written_;
+      xml_.Start(written_);
       bool counted = false;
       for (const auto& [key, value] : tag_.attributes) {
         if (key == repeat) counted = true;
         if (key == repeat || (putCell && ValueAttribute(key))) {
-          if (key == repeat && count > 1) Attribute(key, count);
+          if (key == repeat && count > 1) xml_.Attribute(key, count);
           continue;
         }
-        out_ += ' ';
-        out_ += key;
-        out_ += "=\"";
-        AppendEscaped(out_, value, true);
-        out_ += '"';
+        xml_.Attribute(key, value);
       }
-      if (!counted && count > 1) Attribute(repeat, count);
+      if (!counted && count > 1) xml_.Attribute(repeat, count);
     }
 
     // n of the row's run, unchanged but for the count.
     void RowCopy(const RowAt& r, std::uint64_t n) {
-      const bool alone = r.tagEnd == r.end;
       CopyTag(r.begin, r.tagEnd, kRowsRepeated, n, false);
-      out_ += alone ? "/>" : ">";
-      if (!alone) out_ += book_.Bytes(r.tagEnd, r.end);
+      ElementRest(r.tagEnd, r.end);
     }
 
     void CellCopy(const CellAt& c, std::uint64_t n) {
-      const bool alone = c.tagEnd == c.end;
       CopyTag(c.begin, c.tagEnd, kColumnsRepeated, n, false);
-      out_ += alone ? "/>" : ">";
-      if (!alone) out_ += book_.Bytes(c.tagEnd, c.end);
+      ElementRest(c.tagEnd, c.end);
     }
 
-    // A cell with the text, in the place of one of c's, or new where c is null.
+    // <table:table-cell office:value-type="string"><text:p>text</text:p></table:table-cell>, in
+    // the place of one of c's, or new where c is null.
     void PutCell(const CellAt* c, std::string_view text) {
       if (c) {
         CopyTag(c->begin, c->tagEnd, kColumnsRepeated, 1, true);
       } else {
         written_ = "table:table-cell";
-        out_ += "<table:table-cell";
+        xml_.Start(written_);
       }
+      xml_.Attribute("office:value-type", "string");
       // LibreOffice's own attribute too, where the content declares its namespace.
-      out_ += book_.calcext_ ? " office:value-type=\"string\" calcext:value-type=\"string\"><text:p>"
-                             : " office:value-type=\"string\"><text:p>";
-      AppendParagraph(out_, text);
-      out_ += "</text:p></";
-      out_ += written_;
-      out_ += '>';
+      if (book_.calcext_) xml_.Attribute("calcext:value-type", "string");
+      xml_.Close();
+      xml_.Start("text:p");
+      xml_.Close();
+      WriteParagraphText(xml_, text);
+      xml_.End("text:p");
+      xml_.End(written_);
     }
 
+    // <table:table-cell table:number-columns-repeated="n"/>
     void EmptyCells(std::uint64_t n) {
       if (n == 0) return;
-      out_ += "<table:table-cell";
-      if (n > 1) Attribute(kColumnsRepeated, n);
-      out_ += "/>";
+      xml_.Start("table:table-cell");
+      if (n > 1) xml_.Attribute(kColumnsRepeated, n);
+      xml_.CloseEmpty();
+    }
+
+    // <table:table-row table:number-rows-repeated="n"/>
+    void EmptyRows(std::uint64_t n) {
+      if (n == 0) return;
+      xml_.Start("table:table-row");
+      if (n > 1) xml_.Attribute(kRowsRepeated, n);
+      xml_.CloseEmpty();
     }
 
     // The one row of r's run that gets puts [p, q), which all lie on it.
-    void RowWith(const RowAt& r, const std::vector<Pending>& puts, std::size_t p, std::size_t q) {
+    void RowWith(const RowAt& r, std::size_t p, std::size_t q) {
+      const std::vector<Pending>& puts = puts_.Sorted();
       const bool alone = r.tagEnd == r.end;
       std::string name;
       if (r.repeat > 1) {
         CopyTag(r.begin, r.tagEnd, kRowsRepeated, 1, false);
         name = written_;
-        out_ += '>';
+        xml_.Close();
       } else if (alone) {
         // <x .../> opened to take its cells.
-        out_ += book_.Bytes(r.begin, r.tagEnd - 2);
-        out_ += '>';
+        xml_.Copy(book_.Bytes(r.begin, r.tagEnd - 2));
+        xml_.Close();
         const std::string_view tag = book_.Bytes(r.begin + 1, r.tagEnd);
         name = tag.substr(0, tag.find_first_of(" \t\r\n/>"));
       } else {
-        out_ += book_.Bytes(r.begin, r.tagEnd);
+        xml_.Copy(book_.Bytes(r.begin, r.tagEnd));
       }
       const CellAt* cells = book_.table_.cells.data() + r.firstCell;
       std::uint32_t at = r.tagEnd;  // the row's content copied up to here
@@ -319,23 +333,23 @@ class Ods : public Workbook {
         while (k < r.cells && cells[k].column + cells[k].repeat <= puts[p].column) ++k;
         if (k == r.cells) {
           // Past the row's cells: empty ones up to each new one.
-          if (!alone) out_ += book_.Bytes(at, r.close);
+          if (!alone) xml_.Copy(book_.Bytes(at, r.close));
           at = r.close;
           if (r.cells > 0) column = std::max(column, cells[r.cells - 1].column + cells[r.cells - 1].repeat);
           for (; p < q; ++p) {
             EmptyCells(puts[p].column - column);
-            PutCell(nullptr, book_.puts_.Text(puts[p]));
+            PutCell(nullptr, puts_.Text(puts[p]));
             column = puts[p].column + 1;
           }
           break;
         }
         const CellAt& c = cells[k];
-        out_ += book_.Bytes(at, c.begin);
+        xml_.Copy(book_.Bytes(at, c.begin));
         column = c.column;
         const std::uint64_t end = c.column + c.repeat;
         for (; p < q && puts[p].column < end; ++p) {
           if (puts[p].column > column) CellCopy(c, puts[p].column - column);
-          PutCell(&c, book_.puts_.Text(puts[p]));
+          PutCell(&c, puts_.Text(puts[p]));
           column = puts[p].column + 1;
         }
         if (column < end) CellCopy(c, end - column);
@@ -344,69 +358,72 @@ class Ods : public Workbook {
         ++k;
       }
       if (alone) {
-        out_ += "</";
-        out_ += name;
-        out_ += '>';
+        xml_.End(name);
       } else {
-        out_ += book_.Bytes(at, r.end);
+        xml_.Copy(book_.Bytes(at, r.end));
       }
     }
 
     // Rows past the table's last: empty ones up to each new one.
-    void NewRows(std::uint64_t from, const std::vector<Pending>& puts, std::size_t p) {
+    void NewRows(std::uint64_t from, std::size_t p) {
+      const std::vector<Pending>& puts = puts_.Sorted();
       while (p < puts.size()) {
         const std::size_t row = puts[p].row;
-        if (row > from) {
-          out_ += "<table:table-row";
-          if (row - from > 1) Attribute(kRowsRepeated, row - from);
-          out_ += "/>";
-        }
-        out_ += "<table:table-row>";
+        EmptyRows(row - from);
+        xml_.Start("table:table-row");
+        xml_.Close();
         std::uint64_t column = 0;
         for (; p < puts.size() && puts[p].row == row; ++p) {
           EmptyCells(puts[p].column - column);
-          PutCell(nullptr, book_.puts_.Text(puts[p]));
+          PutCell(nullptr, puts_.Text(puts[p]));
           column = puts[p].column + 1;
         }
-        out_ += "</table:table-row>";
+        xml_.End("table:table-row");
         from = row + 1;
       }
     }
 
-   private:
-    void Attribute(std::string_view key, std::uint64_t n) {
-      out_ += ' ';
-      out_ += key;
-      out_ += "=\"";
-      AppendNumber(out_, n);
-      out_ += '"';
+    // <table:table-column table:number-columns-repeated="n" .../>: the new columns declared.
+    void NewColumns(std::string_view style, std::uint64_t n) {
+      xml_.Start("table:table-column");
+      if (!style.empty()) xml_.Attribute("table:style-name", style);
+      xml_.Attribute("table:number-columns-repeated", n);
+      xml_.Attribute("table:default-cell-style-name", "Default");
+      xml_.CloseEmpty();
     }
 
+    // An element without its start tag, whose bytes from tagEnd to end are copied: "/>" for one
+    // written <x/>, or its content and end tag.
+    void ElementRest(std::uint32_t tagEnd, std::uint32_t end) {
+      if (tagEnd == end) {
+        xml_.CloseEmpty();
+        return;
+      }
+      xml_.Close();
+      xml_.Copy(book_.Bytes(tagEnd, end));
+    }
+
+    XmlWriter& xml() { return xml_; }
+
+   private:
     const Ods& book_;
-    std::string& out_;
+    const CellPuts& puts_;
+    XmlWriter xml_;
     Tag tag_;
     std::string written_;  // the name of the element CopyTag last opened
     bool broken_ = false;
   };
 
-  std::string ContentText() const {
-    const std::vector<Pending>& puts = puts_.Sorted();
+  std::string ContentText(const CellPuts& all, std::size_t widest) const {
+    const std::vector<Pending>& puts = all.Sorted();
     std::string out;
-    ReserveLarge(out, content_.size() + puts_.TextSize() + puts.size() * 160);
+    ReserveLarge(out, content_.size() + all.TextSize() + puts.size() * 160);
     Splice splice(content_, out);
-    Writer writer(*this, out);
+    Writer writer(*this, all, out);
     // Column definitions for the new columns, so that the sheet declares every column it uses.
-    if (columnsEnd_ > 0 && defined_ < table_.widest) {
+    if (columnsEnd_ > 0 && defined_ < widest) {
       splice.CopyTo(columnsEnd_);
-      out += "<table:table-column";
-      if (!columnStyle_.empty()) {
-        out += " table:style-name=\"";
-        AppendEscaped(out, columnStyle_, true);
-        out += '"';
-      }
-      out += " table:number-columns-repeated=\"";
-      AppendNumber(out, table_.widest - defined_);
-      out += "\" table:default-cell-style-name=\"Default\"/>";
+      writer.NewColumns(columnStyle_, widest - defined_);
     }
     std::size_t p = 0;
     for (const RowAt& r : table_.rowsAt) {
@@ -419,7 +436,7 @@ class Ods : public Workbook {
         std::size_t q = p;
         while (q < puts.size() && puts[q].row == puts[p].row) ++q;
         if (puts[p].row > row) writer.RowCopy(r, puts[p].row - row);
-        writer.RowWith(r, puts, p, q);
+        writer.RowWith(r, p, q);
         row = puts[p].row + 1;
         p = q;
       }
@@ -431,13 +448,12 @@ class Ods : public Workbook {
         splice.CopyTo(table_.rowsAt.back().end);
       } else {
         splice.CopyTo(tableClose_);
-        if (tableAlone_) out += '>';
+        // <table:table .../> opened to take its rows.
+        if (tableAlone_) writer.xml().Close();
       }
-      writer.NewRows(table_.rowsAt.empty() ? 0 : table_.rowsAt.back().first + table_.rowsAt.back().repeat, puts, p);
+      writer.NewRows(table_.rowsAt.empty() ? 0 : table_.rowsAt.back().first + table_.rowsAt.back().repeat, p);
       if (table_.rowsAt.empty() && tableAlone_) {
-        out += "</";
-        out += tableName_;
-        out += '>';
+        writer.xml().End(tableName_);
         splice.Skip(tableClose_ + 2);
       }
     }
@@ -764,12 +780,16 @@ WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet, StopFlag sto
   auto book = std::unique_ptr<Ods>(new Ods());
   book->bytes_ = std::move(bytes);
   Zip zip;
-  if (!zip.Open(book->bytes_, out.failure)) return out;
-  std::optional<std::string> content = zip.Read("content.xml");
-  if (!content && !zip.Damage().empty()) {
-    out.failure = zip.Damage();
+  if (Failure failure = zip.Open(book->bytes_)) {
+    out.failure = std::move(*failure);
     return out;
   }
+  ZipEntry contentEntry = zip.Read("content.xml");
+  if (!contentEntry.failure.empty()) {
+    out.failure = contentEntry.failure;
+    return out;
+  }
+  std::optional<std::string>& content = contentEntry.bytes;
   if (!content) {
     out.failure = "non \xC3\xA8 un foglio di calcolo .ods (manca content.xml)";
     return out;

@@ -234,18 +234,18 @@ OutputFile::~OutputFile() {
   Unregister(slot_);
 }
 
-bool OutputFile::Fail(FileError::Step step, int code) {
+FileStep OutputFile::Fail(FileError::Step step, int code) {
   if (!error_) error_ = FileError{step, target_, code};
-  return false;
+  return {error_};
 }
 
-bool OutputFile::Open() {
+FileStep OutputFile::Open() {
   struct stat st {};
   // A target that is no file, by whatever links it is reached (/dev/stdout onto a pipe, whose
   // link names no path): written in place.
   if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     fd_.Reset(::open(target_.c_str(), O_WRONLY | O_CLOEXEC));
-    return fd_ ? true : Fail(FileError::Step::Create, errno);
+    return fd_ ? FileStep{} : Fail(FileError::Step::Create, errno);
   }
   resolved_ = Resolved(target_);
   mode_t mode = 0666;  // a new file: as the user's umask lets it be
@@ -255,7 +255,7 @@ bool OutputFile::Open() {
     if (!S_ISREG(st.st_mode)) {
       // A terminal, a pipe, /dev/null: nothing to put in its place.
       fd_.Reset(::open(resolved_.c_str(), O_WRONLY | O_CLOEXEC));
-      return fd_ ? true : Fail(FileError::Step::Create, errno);
+      return fd_ ? FileStep{} : Fail(FileError::Step::Create, errno);
     }
     // Replacing is allowed where writing would not be: refuse as writing would.
     if (::access(resolved_.c_str(), W_OK) != 0) return Fail(FileError::Step::Create, errno);
@@ -278,26 +278,26 @@ bool OutputFile::Open() {
       [[maybe_unused]] const int owned = ::fchown(fd_.get(), static_cast<uid_t>(-1), st.st_gid);
       if (::fchmod(fd_.get(), mode) != 0) return Fail(FileError::Step::Create, errno);
     }
-    return true;
+    return {};
   }
   return Fail(FileError::Step::Create, EEXIST);
 }
 
-bool OutputFile::Write(std::string_view bytes) {
-  if (error_) return false;
+FileStep OutputFile::Write(std::string_view bytes) {
+  if (error_) return {error_};
   if (!fd_) return Fail(FileError::Step::Write, EBADF);
   const int code = WriteAll(fd_.get(), bytes);
-  return code == 0 || Fail(FileError::Step::Write, code);
+  return code == 0 ? FileStep{} : Fail(FileError::Step::Write, code);
 }
 
-bool OutputFile::Commit() {
-  if (error_) return false;
+FileStep OutputFile::Commit() {
+  if (error_) return {error_};
   if (!fd_) return Fail(FileError::Step::Write, EBADF);
   if (temporary_.empty()) {
     const int code = fd_.Close();
     if (code != 0) return Fail(FileError::Step::Write, code);
     committed_ = true;
-    return true;
+    return {};
   }
   // Synced before the rename, so that after a crash the name holds the old file or the new
   // one, never a new name on missing data.
@@ -312,7 +312,7 @@ bool OutputFile::Commit() {
   if (folder.empty()) folder = ".";
   FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir) ::fsync(dir.get());  // the rename itself on disk; best effort
-  return true;
+  return {};
 }
 
 std::string RefuseOverwrite(const std::string& output, std::span<const FileInUse> inUse) {

@@ -68,6 +68,13 @@ struct Opened {
 };
 Opened OpenToRead(const std::string& path, bool regularOnly = false);
 
+// One step of an output: done, or what stopped it. Once a step has failed the later ones do
+// nothing and give that first failure again.
+struct [[nodiscard]] FileStep {
+  std::optional<FileError> error;
+  explicit operator bool() const { return !error.has_value(); }
+};
+
 // The output of one run. Writes go to a new file beside the target (".NAME.PID-XXXXXXXX", mode
 // as the target's, or as a new file's), held locked; a temporary of a run that died is removed by
 // the next run onto the same target; Commit syncs it and renames it onto the target. Destroyed
@@ -83,15 +90,12 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates the file to write. False: error() says why, and nothing was touched.
-  [[nodiscard]] bool Open();
-  // False once any write failed (later writes do nothing): error() says why.
-  [[nodiscard]] bool Write(std::string_view bytes);
-  // Syncs, closes and puts the file in the target's place. False: error() says why, and the
-  // target is as it was.
-  [[nodiscard]] bool Commit();
+  // Creates the file to write; failed, nothing was touched.
+  FileStep Open();
+  FileStep Write(std::string_view bytes);
+  // Syncs, closes and puts the file in the target's place; failed, the target is as it was.
+  FileStep Commit();
 
-  const std::optional<FileError>& error() const { return error_; }
   const std::string& target() const { return target_; }
   // Where the bytes go until Commit, for a writer that needs a path of its own (a zip
   // library); empty for a target written in place.
@@ -99,7 +103,7 @@ class OutputFile {
   int fd() const { return fd_.get(); }
 
  private:
-  bool Fail(FileError::Step step, int code);
+  FileStep Fail(FileError::Step step, int code);
 
   std::string target_;     // as given, for messages
   std::string resolved_;   // the file to replace, symbolic links followed

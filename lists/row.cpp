@@ -109,7 +109,7 @@ struct RowCore::Impl {
   const PlaceIndex& index;  // place codes and periods, so that no row reads the whole archive
   std::shared_ptr<PlaceCache> shared;
   PlaceCache::View places;
-  std::unordered_map<std::string, std::vector<std::string>> suggested;  // by comune and province
+  std::unordered_map<std::string, std::vector<Suggestion>> suggested;  // by comune and province
   std::unordered_map<std::string, std::string> provinces;             // as written, as read
 
   // The typed fields of the row.
@@ -211,13 +211,13 @@ struct RowCore::Impl {
     return Done(valid.query, chosen, nullptr);
   }
 
-  RowResult NotFound(std::string message, std::vector<std::string> suggestions) {
+  RowResult NotFound(std::string message, std::vector<Suggestion> suggestions) {
     RowResult r;
     r.outcome = Outcome::NonTrovato;
     if (!suggestions.empty()) {
       message += "; forse: ";
       for (std::size_t i = 0; i < suggestions.size(); ++i) {
-        message += (i > 0 ? ", " : "") + suggestions[i];
+        message += (i > 0 ? ", " : "") + suggestions[i].label;
       }
     }
     r.message = std::move(message);
@@ -225,7 +225,7 @@ struct RowCore::Impl {
     return r;
   }
 
-  const std::vector<std::string>& SuggestFor(const std::string& comune, const std::string& prov,
+  const std::vector<Suggestion>& SuggestFor(const std::string& comune, const std::string& prov,
                                              bool foreign) {
     std::string key = comune + '\0' + prov + (foreign ? "E" : "");
     if (const auto it = suggested.find(key); it != suggested.end()) return it->second;

@@ -11,6 +11,7 @@
 #include "archive/archive.h"
 #include "calc/calculation.h"
 #include "engine/date_forms.h"
+#include "lists/suggest.h"
 
 namespace zet::lists {
 
@@ -66,7 +67,7 @@ struct RowResult {
   std::string message;                   // one line
   std::vector<Candidate> candidates;     // ambiguo: the places that fit
   std::size_t preferred = 0;             // ambiguo: the first that existed on the birth date
-  std::vector<std::string> suggestions;  // non_trovato: "REGGIO NELL'EMILIA (RE)", at most 3
+  std::vector<Suggestion> suggestions;   // non_trovato: at most 3, nearest first
   std::string verdict;                   // with --verifica: "coincide", "diverso: ..."
   bool settled = false;                  // recomputed or chosen by hand
 };

@@ -121,6 +121,11 @@ class Stream {
     Row row;
     std::uint64_t line = reader_.linesDone() + 1;
     while (reader_.ReadRecord(fields)) {
+      if (out_.summary.rows % 4096 == 0 && StopAsked(options_.stop)) {
+        out_.refusal = "lettura interrotta";
+        out_.stopped = true;
+        return;
+      }
       RowOf(fields, shape_, line, row);
       if (row.fault.empty() && !row.notPerson && reader_.unclosedQuote()) {
         row.fault = "virgolette non chiuse: la riga arriva alla fine del file";
@@ -207,9 +212,10 @@ class Stream {
     std::size_t bytes = sizeof w + w.fields.capacity() * sizeof(std::string) + Heap(w.result.code) +
                         Heap(w.result.message) + Heap(w.result.verdict) +
                         w.result.candidates.capacity() * sizeof(Candidate) +
-                        w.result.suggestions.capacity() * sizeof(std::string);
+                        w.result.suggestions.capacity() * sizeof(Suggestion);
     for (const std::string& f : w.fields) bytes += Heap(f);
-    for (const std::string& s : w.result.suggestions) bytes += Heap(s);
+    for (const Suggestion& s : w.result.suggestions)
+      bytes += Heap(s.name) + Heap(s.province) + Heap(s.code) + Heap(s.label);
     for (const Candidate& c : w.result.candidates) bytes += Heap(c.line) + Heap(c.place);
     return bytes;
   }

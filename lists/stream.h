@@ -10,6 +10,7 @@
 #include "lists/csv.h"
 #include "lists/document.h"
 #include "lists/header.h"
+#include "lists/parallel.h"
 
 namespace zet::lists {
 
@@ -20,10 +21,13 @@ struct StreamOptions {
   std::vector<ColumnChoice> columns = {};
   // Called every few thousand rows and at the end, with the rows and input bytes done so far.
   std::function<void(std::uint64_t rows, std::uint64_t bytes)> progress;
+  // Set from another thread, the list ends within a few thousand rows, refused as stopped.
+  StopFlag stop = nullptr;
 };
 
 struct StreamOutcome {
   std::string refusal;  // UTF-8; set: the list was refused (what was written means nothing)
+  bool stopped = false;  // refused as StreamOptions::stop asked
   bool monthFirstFound = false;
   bool columnsUnclear = false;  // a column of two roles, or a role of two columns
   std::vector<std::string> warnings;

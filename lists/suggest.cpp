@@ -81,7 +81,7 @@ std::vector<std::string> Expansions(std::string_view comune, std::size_t limit) 
 
 struct Near {
   std::size_t score;  // lower is nearer
-  std::string shown;
+  Suggestion place;
 };
 
 }  // namespace
@@ -138,7 +138,7 @@ std::vector<std::string> ShortFormReadings(std::string_view comune) {
   return out;
 }
 
-std::vector<std::string> Suggest(const ArchiveImage& archive, std::string_view comune,
+std::vector<Suggestion> Suggest(const ArchiveImage& archive, std::string_view comune,
                                  std::string_view province, bool foreign) {
   const std::string wanted = Key(comune);
   if (wanted.empty()) return {};
@@ -195,13 +195,16 @@ std::vector<std::string> Suggest(const ArchiveImage& archive, std::string_view c
     const std::string recordProv(TrimBlanks(record->Prov));
     if (!prov.empty() && recordProv != prov) score += 2;
     if (status != PlaceStatus::InForce && !state) score += 1;
-    near.push_back({score, Cp1252ToUtf8(calc::PlaceLabel(*record))});
+    near.push_back({score,
+                    {Cp1252ToUtf8(calc::WrittenName(record->Name)), recordProv,
+                     std::string(TrimBlanks(record->Code)), Cp1252ToUtf8(calc::PlaceLabel(*record))}});
   }
   std::stable_sort(near.begin(), near.end(),
                    [](const Near& a, const Near& b) { return a.score < b.score; });
-  std::vector<std::string> out;
-  for (const Near& n : near) {
-    if (std::find(out.begin(), out.end(), n.shown) == out.end()) out.push_back(n.shown);
+  std::vector<Suggestion> out;
+  for (Near& n : near) {
+    const auto same = [&n](const Suggestion& s) { return s.label == n.place.label; };
+    if (std::find_if(out.begin(), out.end(), same) == out.end()) out.push_back(std::move(n.place));
     if (out.size() == 3) break;
   }
   return out;

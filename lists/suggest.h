@@ -9,9 +9,19 @@
 
 namespace zet::lists {
 
-// Up to three "NAME (PR)" (a state without province), UTF-8. comune is Windows-1252 as typed;
-// a given province puts its places first; foreign: states only.
-std::vector<std::string> Suggest(const ArchiveImage& archive, std::string_view comune,
+// A place the core proposes for a comune not found, as values: the window fills the comune and
+// the province from them, never from the label. UTF-8.
+struct Suggestion {
+  std::string name;      // as written: "REGGIO NELL'EMILIA", "SAN DONÀ DI PIAVE"
+  std::string province;  // "RE"; empty for a state
+  std::string code;      // the place code: "H223"
+  std::string label;     // "REGGIO NELL'EMILIA (RE)", as every front end names a place
+  bool operator==(const Suggestion&) const = default;
+};
+
+// Up to three places, nearest first. comune is Windows-1252 as typed; a given province puts its
+// places first; foreign: states only.
+std::vector<Suggestion> Suggest(const ArchiveImage& archive, std::string_view comune,
                                  std::string_view province, bool foreign);
 
 // A province as offices write it, as its two letters: "(CA)" and "C.A." as CA, a province's

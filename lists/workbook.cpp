@@ -1,10 +1,61 @@
 #include "lists/workbook.h"
 
+#include <algorithm>
 #include <pugixml.hpp>
+
+#include "lists/memory.h"
 
 #include "lists/workbook_parts.h"
 
 namespace zet::lists {
+
+void CellPuts::Add(std::size_t row, std::size_t column, std::string_view text, std::size_t rows) {
+  // A list puts a few cells on each row.
+  if (puts_.empty()) {
+    ReserveLarge(puts_, rows * 4 + 16);
+    ReserveLarge(texts_, rows * 64);
+  }
+  puts_.push_back({row, column, texts_.size(), text.size()});
+  texts_.append(text);
+  sorted_ = false;
+}
+
+const std::vector<CellPuts::Pending>& CellPuts::Sorted() const {
+  if (sorted_) return puts_;
+  const auto before = [](const Pending& a, const Pending& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  };
+  // A list puts its cells row by row, left to right: then there is nothing to sort or drop.
+  if (std::adjacent_find(puts_.begin(), puts_.end(), [&](const Pending& a, const Pending& b) {
+        return !before(a, b);
+      }) == puts_.end()) {
+    sorted_ = true;
+    return puts_;
+  }
+  std::stable_sort(puts_.begin(), puts_.end(), before);
+  std::vector<Pending> kept;
+  kept.reserve(puts_.size());
+  for (std::size_t i = 0; i < puts_.size(); ++i) {
+    if (i + 1 < puts_.size() && puts_[i + 1].row == puts_[i].row &&
+        puts_[i + 1].column == puts_[i].column) {
+      continue;
+    }
+    kept.push_back(puts_[i]);
+  }
+  puts_ = std::move(kept);
+  sorted_ = true;
+  return puts_;
+}
+
+void CellPuts::Append(const CellPuts& other) {
+  puts_.reserve(puts_.size() + other.puts_.size());
+  for (const Pending& put : other.puts_) {
+    puts_.push_back({put.row, put.column, texts_.size() + put.at, put.size});
+  }
+  texts_ += other.texts_;
+  sorted_ = false;
+}
+
 
 // rows: the reading ends at the sheet's rows-th row holding anything; 0, at its end.
 WorkbookOpen OpenXlsx(std::string bytes, const std::string& sheet, StopFlag stop,
@@ -85,10 +136,9 @@ std::string Unescaped(std::string_view text) {
 std::vector<std::string> SheetNames(const std::string& bytes, bool ods) {
   std::vector<std::string> names;
   parts::Zip zip;
-  std::string failure;
-  if (!zip.Open(bytes, failure)) return names;
+  if (zip.Open(bytes)) return names;
   if (!ods) {
-    const std::optional<std::string> workbook = zip.Read("xl/workbook.xml");
+    const std::optional<std::string> workbook = zip.Read("xl/workbook.xml").bytes;
     pugi::xml_document doc;
     if (!workbook || !doc.load_buffer(workbook->data(), workbook->size())) return names;
     for (const pugi::xml_node& s : doc.document_element().child("sheets").children("sheet")) {
@@ -97,7 +147,7 @@ std::vector<std::string> SheetNames(const std::string& bytes, bool ods) {
     return names;
   }
   // The tables' tags only: a content of millions of cells is not parsed for their names.
-  const std::optional<std::string> content = zip.Read("content.xml");
+  const std::optional<std::string> content = zip.Read("content.xml").bytes;
   if (!content) return names;
   const std::string_view xml(*content);
   constexpr std::string_view kTag = "<table:table", kName = "table:name=";

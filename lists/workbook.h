@@ -31,6 +31,38 @@ struct Cell {
 // that its numbers are read as the text they are rather than as a wrong day.
 enum class DateSystem : std::uint8_t { None, From1900, From1904, From1899 };
 
+// Text cells to write, row and column from 0 as in Workbook::Rows(), their texts side by side
+// in one string: no allocation per cell.
+class CellPuts {
+ public:
+  struct Pending {
+    std::size_t row, column;
+    std::size_t at, size;  // the text in texts_
+  };
+  // rows: about how many rows will have cells put, so that room is made once.
+  void Add(std::size_t row, std::size_t column, std::string_view text, std::size_t rows);
+  // Every cell of other, put after these.
+  void Append(const CellPuts& other);
+  bool empty() const { return puts_.empty(); }
+  // In sheet order, the last of each cell only. Sorting is no change of what is put.
+  const std::vector<Pending>& Sorted() const;
+  std::string_view Text(const Pending& put) const {
+    return std::string_view(texts_).substr(put.at, put.size);
+  }
+  std::size_t TextSize() const { return texts_.size(); }
+
+ private:
+  mutable std::vector<Pending> puts_;
+  std::string texts_;
+  mutable bool sorted_ = true;
+};
+
+// A workbook or a list written: its bytes, or why there are none.
+struct Written {
+  std::string bytes;
+  std::string failure;  // UTF-8, one line; empty when written
+};
+
 class Workbook {
  public:
   virtual ~Workbook() = default;
@@ -42,11 +74,12 @@ class Workbook {
   // One past the last column a merged range of the sheet reaches, 0 without one: its cells past
   // the first hold nothing, yet are no room for new ones.
   virtual std::size_t MergedTo() const = 0;
-  // Text cells to write: row and column from 0, as in Rows(). A column past the used ones is
-  // added to the sheet.
+  // A text cell to write, kept by the workbook (an edited field): row and column from 0, as in
+  // Rows(). A column past the used ones is added to the sheet.
   virtual void Put(std::size_t row, std::size_t column, std::string_view text) = 0;
-  // The whole package with the cells put: the zip's bytes, or empty with failure set.
-  virtual std::string Save(std::string& failure) const = 0;
+  // The whole package with the cells put and those of more besides (the later of two on one
+  // cell wins); the workbook stays as it was.
+  virtual Written Save(const CellPuts& more = {}) const = 0;
   // The file's bytes handed back, to open another of its sheets: the workbook is spent.
   virtual std::string TakeBytes() = 0;
   // The day its date serials count from.

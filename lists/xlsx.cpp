@@ -16,6 +16,7 @@
 
 #include "lists/memory.h"
 #include "lists/workbook_parts.h"
+#include "lists/xml_writer.h"
 
 namespace zet::lists {
 namespace {
@@ -34,16 +35,19 @@ std::optional<std::size_t> ColumnOf(std::string_view ref) {
   return column - 1;
 }
 
-// Column 2 (from 0) as "C", appended; new cells and the dimension are written with it.
-void AppendColumnName(std::string& out, std::size_t column) {
+// Column 2 (from 0) and row 11 (from 0) as "C12": new cells and the dimension are named so.
+std::string Reference(std::size_t column, std::size_t row) {
   char letters[8];
   char* at = std::end(letters);
   for (std::size_t c = column + 1; c > 0; c = (c - 1) / 26) {
     *--at = static_cast<char>('A' + (c - 1) % 26);
   }
-  out.append(at, std::end(letters));
+  std::string out(at, std::end(letters));
+  char digits[24];
+  const std::to_chars_result r = std::to_chars(std::begin(digits), std::end(digits), row + 1);
+  out.append(std::begin(digits), r.ptr);
+  return out;
 }
-
 
 // Whether a number format shows a date: the built-in date formats, or a code with day, month
 // or year letters outside quotes and brackets.
@@ -102,13 +106,18 @@ class Xlsx : public Workbook {
     auto book = std::unique_ptr<Xlsx>(new Xlsx());
     book->bytes_ = std::move(bytes);
     Zip zip;
-    if (!zip.Open(book->bytes_, out.failure)) return out;
-    const std::optional<std::string> workbook = zip.Read("xl/workbook.xml");
-    const std::optional<std::string> rels = zip.Read("xl/_rels/workbook.xml.rels");
-    if (!zip.Damage().empty()) {
-      out.failure = zip.Damage();
+    if (Failure failure = zip.Open(book->bytes_)) {
+      out.failure = std::move(*failure);
       return out;
     }
+    const ZipEntry workbookEntry = zip.Read("xl/workbook.xml");
+    const ZipEntry relsEntry = zip.Read("xl/_rels/workbook.xml.rels");
+    if (!workbookEntry.failure.empty() || !relsEntry.failure.empty()) {
+      out.failure = !relsEntry.failure.empty() ? relsEntry.failure : workbookEntry.failure;
+      return out;
+    }
+    const std::optional<std::string>& workbook = workbookEntry.bytes;
+    const std::optional<std::string>& rels = relsEntry.bytes;
     if (!workbook || !rels) {
       out.failure = "non \xC3\xA8 una cartella di lavoro .xlsx (manca xl/workbook.xml)";
       return out;
@@ -139,16 +148,16 @@ class Xlsx : public Workbook {
       if (id == r.attribute("Id").value()) target = r.attribute("Target").value();
     }
     book->entry_ = target.starts_with("/") ? target.substr(1) : "xl/" + target;
-    if (const std::optional<std::string> shared = zip.Read("xl/sharedStrings.xml")) {
-      if (!SharedStringsReader(book->shared_).Parse(*shared)) {
+    if (const ZipEntry shared = zip.Read("xl/sharedStrings.xml"); shared.bytes) {
+      if (!SharedStringsReader(book->shared_).Parse(*shared.bytes)) {
         out.failure = "xl/sharedStrings.xml non \xC3\xA8 leggibile";
         return out;
       }
-    } else if (!zip.Damage().empty()) {
-      out.failure = zip.Damage();
+    } else if (!shared.failure.empty()) {
+      out.failure = shared.failure;
       return out;
     }
-    if (const std::optional<std::string> styles = zip.Read("xl/styles.xml")) {
+    if (const std::optional<std::string> styles = zip.Read("xl/styles.xml").bytes) {
       pugi::xml_document doc;
       if (doc.load_buffer(styles->data(), styles->size())) {
         std::map<int, std::string> codes;
@@ -161,11 +170,12 @@ class Xlsx : public Workbook {
         }
       }
     }
-    std::optional<std::string> sheetXml = zip.Read(book->entry_);
-    if (!sheetXml && !zip.Damage().empty()) {
-      out.failure = zip.Damage();
+    ZipEntry sheetEntry = zip.Read(book->entry_);
+    if (!sheetEntry.failure.empty()) {
+      out.failure = sheetEntry.failure;
       return out;
     }
+    std::optional<std::string>& sheetXml = sheetEntry.bytes;
     // Byte positions are spliced into: only a sheet in UTF-8, as every writer makes them.
     if (!sheetXml || sheetXml->starts_with("\xFE\xFF") || sheetXml->starts_with("\xFF\xFE") ||
         !book->Load(std::move(*sheetXml), stop, rows)) {
@@ -195,19 +205,30 @@ class Xlsx : public Workbook {
   DateSystem Serials() const override {
     return date1904_ ? DateSystem::From1904 : DateSystem::From1900;
   }
-  std::string Save(std::string& failure) const override {
+  Written Save(const CellPuts& more) const override {
+    // The cells put before, then these: copied only when there are both.
+    CellPuts both;
+    if (!puts_.empty() && !more.empty()) {
+      both = puts_;
+      both.Append(more);
+    }
+    const CellPuts& puts = more.empty() ? puts_ : puts_.empty() ? more : both;
+    std::size_t widest = sheet_.widest, tallest = sheet_.tallest;
+    for (const Pending& put : puts.Sorted()) {
+      widest = std::max(widest, put.column + 1);
+      tallest = std::max(tallest, put.row + 1);
+    }
     // Past the last column no reader looks: codes written there would be lost in silence.
-    if (sheet_.widest > kSheetColumns) {
-      failure = "non c'\xC3\xA8 posto per le nuove colonne: il foglio " + entry_ +
-                " arriva gi\xC3\xA0 all'ultima colonna (XFD)";
-      return {};
+    if (widest > kSheetColumns) {
+      return {{}, "non c'\xC3\xA8 posto per le nuove colonne: il foglio " + entry_ +
+                      " arriva gi\xC3\xA0 all'ultima colonna (XFD)"};
     }
-    const std::string text = SheetText();
+    const std::string text = SheetText(puts, widest, tallest);
     if (text.empty()) {
-      failure = "cartella di lavoro non riscrivibile: il foglio " + entry_ + " non ha la forma attesa";
-      return {};
+      return {{}, "cartella di lavoro non riscrivibile: il foglio " + entry_ +
+                      " non ha la forma attesa"};
     }
-    return Replace(bytes_, entry_, text, failure);
+    return Replace(bytes_, entry_, text);
   }
 
  private:
@@ -252,7 +273,6 @@ class Xlsx : public Workbook {
     std::string failure;    // why the sheet cannot be read, when it says
   };
   using Pending = Puts::Pending;
-  std::string_view Text(const Pending& put) const { return puts_.Text(put); }
 
   // A cell's value from its type and what it holds; a shared string's is copied in later.
   Cell CellOf(std::string_view type, std::uint32_t style, bool hasValue,
@@ -289,24 +309,45 @@ class Xlsx : public Workbook {
   // rows: the reading ends at the sheet's rows-th row holding anything; 0, at its end.
   bool Load(std::string xml, StopFlag stop, std::size_t rows);
 
-  // The cell's XML for a text, with the style it should wear.
-  static void CellXml(std::string& out, std::size_t row, std::size_t column, std::uint32_t style,
-                      std::string_view text) {
-    // Every new cell passes here: the reference and the style written without a string each.
-    out += "<c r=\"";
-    AppendColumnName(out, column);
-    AppendNumber(out, row + 1);
-    out += '"';
-    if (style != kNoStyle) {
-      out += " s=\"";
-      AppendNumber(out, style);
-      out += '"';
-    }
-    out += " t=\"inlineStr\"><is><t";
-    if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) out += " xml:space=\"preserve\"";
-    out += '>';
-    AppendEscaped(out, text);
-    out += "</t></is></c>";
+  // <c r="C12" s="3" t="inlineStr"><is><t>text</t></is></c>: a text cell, with the style it
+  // should wear.
+  static void WriteCell(XmlWriter& xml, std::size_t row, std::size_t column, std::uint32_t style,
+                        std::string_view text) {
+    xml.Start("c");
+    xml.Attribute("r", Reference(column, row));
+    if (style != kNoStyle) xml.Attribute("s", style);
+    xml.Attribute("t", "inlineStr");
+    xml.Close();
+    xml.Start("is");
+    xml.Close();
+    xml.Start("t");
+    if (!text.empty() && (text.front() == ' ' || text.back() == ' '))
+      xml.Attribute("xml:space", "preserve");
+    xml.Close();
+    xml.Text(text);
+    xml.End("t");
+    xml.End("is");
+    xml.End("c");
+  }
+
+  // <row r="12">, a row the sheet does not have, with its cells puts[from, to).
+  static void WriteRow(XmlWriter& xml, std::size_t row, const CellPuts& puts, std::size_t from,
+                       std::size_t to) {
+    const std::vector<Pending>& sorted = puts.Sorted();
+    xml.Start("row");
+    xml.Attribute("r", row + 1);
+    xml.Close();
+    for (std::size_t k = from; k < to; ++k)
+      WriteCell(xml, row, sorted[k].column, kNoStyle, puts.Text(sorted[k]));
+    xml.End("row");
+  }
+
+  // <dimension ref="A1:I12"/>: the cells the sheet now spans.
+  static void WriteDimension(XmlWriter& xml, std::size_t widest, std::size_t tallest) {
+    xml.Start("dimension");
+    xml.Attribute("ref", "A1:" + Reference(widest == 0 ? 0 : widest - 1,
+                                           std::max<std::size_t>(tallest, 1) - 1));
+    xml.CloseEmpty();
   }
 
   // The sheet's bytes written out with the puts spliced in, in one pass: rows and cells stand
@@ -314,57 +355,48 @@ class Xlsx : public Workbook {
   // One row's puts (puts[from, to)) into a row the sheet has: a put on an existing cell
   // replaces it with its style kept; a new cell goes before the first cell right of it, or at
   // the row's end.
-  void SpliceRow(const RowAt& at, const std::vector<Pending>& puts, std::size_t from,
-                 std::size_t to, Splice& splice, std::string& out) const {
+  void SpliceRow(const RowAt& at, const CellPuts& puts, std::size_t from, std::size_t to,
+                 Splice& splice, XmlWriter& xml) const {
+    const std::vector<Pending>& sorted = puts.Sorted();
     const CellAt* cells = sheet_.cells.data() + at.firstCell;
     const bool header = at.index == headerRow_;
     if (at.empty) {
+      // <row .../> opened to take its cells.
       splice.CopyTo(at.close);
-      out += '>';
+      xml.Close();
     }
     std::size_t k = 0;
     for (std::size_t p = from; p < to; ++p) {
-      const Pending& put = puts[p];
+      const Pending& put = sorted[p];
       while (k < at.cells && cells[k].column < put.column) ++k;
       if (k < at.cells && cells[k].column == put.column) {
         splice.CopyTo(cells[k].begin);
-        CellXml(out, at.index, put.column, cells[k].style, Text(put));
+        WriteCell(xml, at.index, put.column, cells[k].style, puts.Text(put));
         splice.Skip(cells[k].end);
         ++k;
         continue;
       }
       if (!at.empty) splice.CopyTo(k < at.cells ? cells[k].begin : at.close);
       // A new header cell looks like the one to its left.
-      CellXml(out, at.index, put.column, header && k > 0 ? cells[k - 1].style : kNoStyle,
-              Text(put));
+      WriteCell(xml, at.index, put.column, header && k > 0 ? cells[k - 1].style : kNoStyle,
+                puts.Text(put));
     }
     if (at.empty) {
-      out += "</row>";
+      xml.End("row");
       splice.Skip(at.close + 2);
     }
   }
 
-  void NewRow(std::size_t row, const std::vector<Pending>& puts, std::size_t from,
-              std::size_t to, std::string& out) const {
-    out += "<row r=\"";
-    out += std::to_string(row + 1);
-    out += "\">";
-    for (std::size_t k = from; k < to; ++k) CellXml(out, row, puts[k].column, kNoStyle, Text(puts[k]));
-    out += "</row>";
-  }
-
-  std::string SheetText() const {
-    const std::vector<Pending>& puts = puts_.Sorted();
-    const std::size_t extra = puts_.TextSize() + puts.size() * 64;
+  std::string SheetText(const CellPuts& all, std::size_t widest, std::size_t tallest) const {
+    const std::vector<Pending>& puts = all.Sorted();
+    const std::size_t extra = all.TextSize() + puts.size() * 64;
     std::string out;
     ReserveLarge(out, xml_.size() + extra);
     Splice splice(xml_, out);
+    XmlWriter xml(out);
     if (dimension_.end > dimension_.begin) {
       splice.CopyTo(dimension_.begin);
-      out += "<dimension ref=\"A1:";
-      AppendColumnName(out, sheet_.widest == 0 ? 0 : sheet_.widest - 1);
-      AppendNumber(out, std::max<std::size_t>(sheet_.tallest, 1));
-      out += "\"/>";
+      WriteDimension(xml, widest, tallest);
       splice.Skip(dimension_.end);
     }
     std::size_t p = 0;
@@ -374,22 +406,23 @@ class Xlsx : public Workbook {
       // Rows the sheet does not have, before this one (or at the end of the sheet's data).
       if (p < puts.size() && puts[p].row < index) {
         splice.CopyTo(last ? dataEnd_ : sheet_.rowsAt[r].begin);
-        if (last && dataEmpty_) out += '>';
+        // <sheetData/> opened to take its rows.
+        if (last && dataEmpty_) xml.Close();
         while (p < puts.size() && puts[p].row < index) {
           std::size_t q = p;
           while (q < puts.size() && puts[q].row == puts[p].row) ++q;
-          NewRow(puts[p].row, puts, p, q, out);
+          WriteRow(xml, puts[p].row, all, p, q);
           p = q;
         }
         if (last && dataEmpty_) {
-          out += "</sheetData>";
+          xml.End("sheetData");
           splice.Skip(dataEnd_ + 2);
         }
       }
       if (last) break;
       std::size_t q = p;
       while (q < puts.size() && puts[q].row == index) ++q;
-      if (q > p) SpliceRow(sheet_.rowsAt[r], puts, p, q, splice, out);
+      if (q > p) SpliceRow(sheet_.rowsAt[r], all, p, q, splice, xml);
       p = q;
     }
     splice.CopyTo(xml_.size());

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "calc/calculation.h"
+#include "calc/place_name.h"
 #include "engine/fiscal_code.h"
 #include "engine/text1252.h"
 #include "ui/accessibility.h"
@@ -162,9 +163,12 @@ void FrmZet::ShowPlace(const calc::Result& result) {
   TxtComu->setFieldText(FromCp1252(TrimBlanks(result.record.Name)));
   TxtProv->setFieldText(FromCp1252(result.record.Prov));
   TxtZet->setText(FromCp1252(result.code));
-  if (result.status.changes) {
-    FrmCap->setTitle(FromCp1252(result.status.caption));
-    LblCap->setText(FromCp1252(result.status.label));
+  // The postal code under its caption, or the status word under none; a status letter that
+  // says nothing leaves the box as it was.
+  if (const Beside beside = BesideCode(result.record); beside.status != PlaceStatus::Unknown) {
+    FrmCap->setTitle(beside.postalCode ? QStringLiteral("CAP") : QString());
+    LblCap->setText(beside.postalCode ? FromCp1252(result.record.Cap)
+                                      : FromCp1252(calc::StatusAbbreviation(beside.status)));
   }
   for (ZetField* field : {TxtCgn, TxtNom, TxtProv, TxtSex}) field->setCursorPosition(0);
   Client->setEnabled(true);

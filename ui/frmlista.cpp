@@ -16,7 +16,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QGuiApplication>
@@ -56,8 +55,17 @@ constexpr const char* kTableHint =
 
 QString Number(int n) { return QLocale(QLocale::Italian).toString(n); }
 
+// A sentence of a clause: its first letter upper case, one full stop at its end (a column
+// named "Matr." brings its own).
+QString Sentence(QString text) {
+  if (text.isEmpty()) return text;
+  text[0] = text[0].toUpper();
+  if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+  return text;
+}
+
 // The comune of a row: its text, and the places the list core suggests, to pick or to type over.
-// A suggestion "NAME (PR)" fills the province too.
+// A suggestion picked fills the province too (a state leaves it as it is).
 class PlaceDelegate : public QStyledItemDelegate {
  public:
   PlaceDelegate(ListModel* model, const std::unique_ptr<ListSession>* session, QObject* parent)
@@ -67,13 +75,15 @@ class PlaceDelegate : public QStyledItemDelegate {
                         const QModelIndex& index) const override {
     if (index.column() != kComuneColumn || !*session_)
       return QStyledItemDelegate::createEditor(parent, option, index);
-    const QStringList suggestions = (*session_)->Suggestions(model_->SessionRow(index.row()));
+    const QList<PlaceSuggestion> suggestions = SuggestionsAt(index);
     if (suggestions.isEmpty()) return QStyledItemDelegate::createEditor(parent, option, index);
+    QStringList labels;
+    for (const PlaceSuggestion& s : suggestions) labels << s.label;
     auto* box = new QComboBox(parent);
     box->setObjectName(QStringLiteral("CmbComune"));
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
-    box->setAccessibleName(QStringLiteral("Comune, proposte: %1").arg(suggestions.join(", ")));
+    box->setAccessibleName(QStringLiteral("Comune, proposte: %1").arg(labels.join(", ")));
     return box;
   }
 
@@ -82,7 +92,7 @@ class PlaceDelegate : public QStyledItemDelegate {
       const QString text = index.data(Qt::EditRole).toString();
       box->clear();
       box->addItem(text);
-      box->addItems((*session_)->Suggestions(model_->SessionRow(index.row())));
+      for (const PlaceSuggestion& s : SuggestionsAt(index)) box->addItem(s.label);
       box->setCurrentIndex(box->count() > 1 ? 1 : 0);  // the first suggestion, ready for Enter
       return;
     }
@@ -93,18 +103,24 @@ class PlaceDelegate : public QStyledItemDelegate {
                     const QModelIndex& index) const override {
     auto* box = qobject_cast<QComboBox*>(editor);
     if (!box) return QStyledItemDelegate::setModelData(editor, model, index);
-    const QString text = box->currentText().trimmed();
-    // "NAME (PR)": the place and its province together.
-    static const QRegularExpression withProvince(QStringLiteral("^(.*\\S)\\s*\\(([A-Za-z]{2})\\)$"));
-    const QRegularExpressionMatch m = withProvince.match(text);
-    if (m.hasMatch()) {
-      model_->Edit(index.row(), {{Column::Comune, m.captured(1)}, {Column::Province, m.captured(2)}});
-    } else {
-      model->setData(index, text, Qt::EditRole);
+    // A suggestion as it stands in the list, or whatever was typed over it.
+    const int at = box->currentIndex() - 1;
+    const QList<PlaceSuggestion> suggestions = SuggestionsAt(index);
+    if (at >= 0 && at < suggestions.size() && box->currentText() == box->itemText(at + 1)) {
+      const PlaceSuggestion& s = suggestions[at];
+      std::vector<ListSession::Change> changes = {{Column::Comune, s.name}};
+      if (!s.province.isEmpty()) changes.push_back({Column::Province, s.province});
+      model_->Edit(index.row(), changes);
+      return;
     }
+    model->setData(index, box->currentText().trimmed(), Qt::EditRole);
   }
 
  private:
+  QList<PlaceSuggestion> SuggestionsAt(const QModelIndex& index) const {
+    return (*session_)->Suggestions(model_->SessionRow(index.row()));
+  }
+
   ListModel* model_;
   const std::unique_ptr<ListSession>* session_;
 };
@@ -118,11 +134,22 @@ FrmLista::FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path,
   setWindowTitle(QStringLiteral("Zet - Lista"));
   setWindowIcon(ZetIcon());
   setObjectName(QStringLiteral("FrmLista"));
+  BuildStateLines();
+  BuildTable();
+  BuildButtons();
+  LayOut();
+  NameAndOrder();
+  Connect();
+  FitScreen(parent);
+  Start();
+}
 
+// The file, the state, the reason of a refusal, the progress and the counts, over the table.
+void FrmLista::BuildStateLines() {
   LblFile = new QLabel(this);
   LblFile->setTextFormat(Qt::PlainText);
-  LblFile->setText(QStringLiteral("Lista: %1").arg(QFileInfo(path).fileName()));
-  LblFile->setToolTip(QFileInfo(path).absoluteFilePath());
+  LblFile->setText(QStringLiteral("Lista: %1").arg(QFileInfo(path_).fileName()));
+  LblFile->setToolTip(QFileInfo(path_).absoluteFilePath());
   LblStato = new QLabel(QStringLiteral("Lettura della lista..."), this);
   // Why a list was refused, on a line that takes the focus and can be read again.
   TxtMotivo = new QLineEdit(this);
@@ -139,7 +166,10 @@ FrmLista::FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path,
   LblConti->setFocusPolicy(Qt::TabFocus);  // the counts can be reached and read again
   ChkDaSistemare = new QCheckBox(QStringLiteral("Solo le righe &da sistemare"), this);
   ChkDaSistemare->setEnabled(false);
+}
 
+// The table of rows over the model, its comune cells edited through the core's suggestions.
+void FrmLista::BuildTable() {
   model_ = new ListModel(this);
   TblLista = new QTableView(this);
   TblLista->setModel(model_);
@@ -165,7 +195,10 @@ FrmLista::FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path,
   TblLista->installEventFilter(this);
   SayCurrentItemOnFocus(TblLista);
   TblLista->setEnabled(false);
+}
 
+// The help line, the columns read and the buttons under the table.
+void FrmLista::BuildButtons() {
   LblAiuto = new QLabel(
       QStringLiteral("INVIO su una riga ambigua: scelta del comune. F2, INVIO o doppio click: "
                      "modifica di un campo, poi la riga si ricalcola. Ctrl+S salva."),
@@ -179,7 +212,9 @@ FrmLista::FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path,
   LblColonne->setWordWrap(true);
   CmdColonne = new QPushButton(QStringLiteral("C&olonne..."), this);
   CmdColonne->setEnabled(false);
+}
 
+void FrmLista::LayOut() {
   auto* top = new QHBoxLayout;
   top->addWidget(PrgLista, 1);
   top->addWidget(CmdStop);
@@ -202,7 +237,10 @@ FrmLista::FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path,
   layout->addLayout(columns);
   layout->addWidget(TblLista, 1);
   layout->addLayout(bottom);
+}
 
+// Each control's name; the order Tab goes in.
+void FrmLista::NameAndOrder() {
   const std::pair<QWidget*, const char*> names[] = {
       {LblFile, "LblFile"},       {LblStato, "LblStato"},   {TxtMotivo, "TxtMotivo"},   {PrgLista, "PrgLista"},
       {CmdStop, "CmdStop"},       {LblConti, "LblConti"},   {ChkDaSistemare, "ChkDaSistemare"},
@@ -216,7 +254,9 @@ FrmLista::FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path,
   setTabOrder(CmdSalva, CmdChiudi);
   setTabOrder(CmdChiudi, CmdStop);
   setTabOrder(CmdStop, CmdColonne);
+}
 
+void FrmLista::Connect() {
   connect(CmdStop, &QPushButton::clicked, this, &FrmLista::Stop);
   connect(CmdSalva, &QPushButton::clicked, this, &FrmLista::Save);
   connect(CmdChiudi, &QPushButton::clicked, this, &QWidget::close);
@@ -240,13 +280,14 @@ FrmLista::FrmLista(std::shared_ptr<WatchedArchive> archive, const QString& path,
   auto* closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   closeKey->setContext(Qt::WindowShortcut);
   connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+}
 
+void FrmLista::FitScreen(QWidget* parent) {
   // Wide enough for the message beside the code, within the screen.
   QSize size(Twips(19500), Twips(9000));
   if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
     size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
   resize(size);
-  Start();
 }
 
 FrmLista::~FrmLista() {
@@ -404,8 +445,8 @@ void FrmLista::ShowHeader() {
   LblColonne->setText(!header_.found() ? QString()
                       : header_.unused.isEmpty()
                           ? QStringLiteral("Tutte le colonne dell'intestazione sono lette.")
-                          : QStringLiteral("Colonne non usate: %1.")
-                                .arg(header_.unused.join(QStringLiteral(", "))));
+                          : Sentence(QStringLiteral("Colonne non usate: %1")
+                                         .arg(header_.unused.join(QStringLiteral(", ")))));
   CmdColonne->setEnabled(header_.found());
 }
 
@@ -476,7 +517,7 @@ void FrmLista::Finished() {
   QString state = stopped_ ? QStringLiteral("Calcolo interrotto: %1 di %2 righe calcolate.")
                                  .arg(Number(work_->done), Number(session_->Rows()))
                            : QStringLiteral("Calcolo finito: %1 righe.").arg(Number(session_->Rows()));
-  if (!session_->Notice().isEmpty()) state += QLatin1Char(' ') + session_->Notice();
+  for (const QString& notice : session_->Notices()) state += QLatin1Char(' ') + Sentence(notice);
   LblStato->setText(state);
   TblLista->setEnabled(true);
   ChkDaSistemare->setEnabled(true);
@@ -502,6 +543,7 @@ void FrmLista::ShowCounts() {
   } parts[] = {{c.settled, "sistemata", "sistemate"},     {c.error, "errore", "errore"},
                {c.ambiguous, "ambiguo", "ambiguo"},       {c.notFound, "non trovato", "non trovato"},
                {c.warning, "avviso", "avviso"},           {c.blank, "vuota", "vuote"},
+               {c.totals, "di totale", "di totale"},
                {c.notComputed, "non calcolata", "non calcolate"}};
   for (const auto& p : parts) {
     if (p.count > 0)
@@ -555,8 +597,7 @@ void FrmLista::EnterOnRow() {
   const QModelIndex current = TblLista->currentIndex();
   if (!session_ || worker_ || !current.isValid()) return;
   const int row = model_->SessionRow(current.row());
-  const Outcome outcome = session_->RowOutcome(row);
-  if (outcome == Outcome::Ambiguous) return ChooseRow(current.row());
+  if (session_->RowOutcome(row) == lists::Outcome::Ambiguo) return ChooseRow(current.row());
   QModelIndex cell = current;
   if (!(model_->flags(cell) & Qt::ItemIsEditable)) cell = model_->index(current.row(), kComuneColumn);
   if (model_->flags(cell) & Qt::ItemIsEditable) {
@@ -626,7 +667,14 @@ bool FrmLista::SaveTo(const QString& path) {
   LblStato->setText(QStringLiteral("Salvataggio di %1...").arg(QFileInfo(path).fileName()));
   auto failure = std::make_shared<QString>();
   worker_ = QThread::create([session = session_.get(), path, failure] {
-    *failure = session->Save(path);
+    // A failure on either core reaches here: the list stays, unsaved, and the box says why.
+    try {
+      *failure = session->Save(path);
+    } catch (const std::bad_alloc&) {
+      *failure = QStringLiteral("memoria insufficiente");
+    } catch (const std::length_error&) {
+      *failure = QStringLiteral("memoria insufficiente");
+    }
   });
   worker_->setObjectName(QStringLiteral("zet-lista-salva"));
   connect(worker_, &QThread::finished, this, [this, path, failure] { SaveFinished(path, *failure); });

@@ -50,6 +50,15 @@ class FrmLista : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  // The window built in steps, in this order.
+  void BuildStateLines();
+  void BuildTable();
+  void BuildButtons();
+  void LayOut();
+  void NameAndOrder();
+  void Connect();
+  void FitScreen(QWidget* parent);
+
   void Start();
   void Restart();    // the list read again, as reading_ now says
   void ShowHeader();  // the sheet and the columns not used, from header_

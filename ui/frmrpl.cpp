@@ -82,6 +82,15 @@ FrmRpl::FrmRpl(QWidget* parent)
   // Taller than the classic 3630 twips by the band under the list that tells the period.
   setFixedSize(Twips(7425), Twips(4050));
 
+  BuildList();
+  BuildHeadings();
+  BuildPeriodLine();
+  NameAndOrder();
+  Connect();
+}
+
+// The places, one line each, as the classic list showed them.
+void FrmRpl::BuildList() {
   LstComu = new KeepSelectedList(this);
   PlaceTwips(LstComu, 120, 1200, 7215, 2370);
   LstComu->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -92,7 +101,10 @@ FrmRpl::FrmRpl(QWidget* parent)
   // bar the postal code reaches the list's edge.
   LstComu->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   LstComu->setTextElideMode(Qt::ElideNone);
+}
 
+// The button, the picture, the instruction and the list's column headings above it.
+void FrmRpl::BuildHeadings() {
   CmdRpl = new QPushButton(QStringLiteral("Conferma"), this);
   PlaceTwips(CmdRpl, 240, 240, 1095, 495);
 
@@ -116,15 +128,20 @@ FrmRpl::FrmRpl(QWidget* parent)
     Lblrpl[i]->adjustSize();
   }
   for (QLabel* label : Lblrpl) label->setTextFormat(Qt::PlainText);
+}
 
+// The band under the list that tells the current place's period.
+void FrmRpl::BuildPeriodLine() {
   LblPer = new QLabel(this);
   PlaceTwips(LblPer, 120, 3630, 7215, 390);
   LblPer->setWordWrap(true);
   LblPer->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   LblPer->setTextFormat(Qt::PlainText);
   LblPer->setObjectName(QStringLiteral("LblPer"));
-  connect(LstComu, &QListWidget::currentRowChanged, this, &FrmRpl::ShowPeriod);
+}
 
+// Each control's name, as the screen reader is told it; the order Tab goes in.
+void FrmRpl::NameAndOrder() {
   LstComu->setObjectName(QStringLiteral("LstComu"));
   CmdRpl->setObjectName(QStringLiteral("CmdRpl"));
   PicRpl->setObjectName(QStringLiteral("PicRpl"));
@@ -133,7 +150,10 @@ FrmRpl::FrmRpl(QWidget* parent)
 
   setTabOrder(LstComu, CmdRpl);
   setTabOrder(CmdRpl, PicRpl);
+}
 
+void FrmRpl::Connect() {
+  connect(LstComu, &QListWidget::currentRowChanged, this, &FrmRpl::ShowPeriod);
   // Enter on the focused button clicks it; elsewhere the dialog has no default button.
   CmdRpl->setAutoDefault(true);
   connect(CmdRpl, &QPushButton::clicked, this, &FrmRpl::CmdRpl_Click);

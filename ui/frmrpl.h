@@ -47,6 +47,13 @@ class FrmRpl : public QDialog {
   bool event(QEvent* event) override;
 
  private:
+  // The dialog built in steps, in this order.
+  void BuildList();
+  void BuildHeadings();
+  void BuildPeriodLine();
+  void NameAndOrder();
+  void Connect();
+
   void CmdRpl_Click();
   // Centre on the screen from the outer size, frame included (integer division).
   void CentreOnScreen();

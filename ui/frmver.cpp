@@ -78,6 +78,17 @@ FrmVer::FrmVer(WatchedArchive& archive, std::function<calc::Typed()> person, QWi
   setObjectName(QStringLiteral("FrmVer"));
   InstallFontSubstitutes();
 
+  QLabel* codeLabel = BuildCodeField();
+  QLabel* reportLabel = BuildReport();
+  BuildButtons();
+  LayOut(codeLabel, reportLabel);
+  Connect();
+  UpdateReport();
+  TxtCod->setFocus(Qt::OtherFocusReason);
+}
+
+// The code's field, in a typewriter face; its label, which names it.
+QLabel* FrmVer::BuildCodeField() {
   auto* label = new QLabel(QStringLiteral("&Codice fiscale"), this);
   TxtCod = new ZetField(this);
   TxtCod->setObjectName(QStringLiteral("TxtCod"));
@@ -94,7 +105,11 @@ FrmVer::FrmVer(WatchedArchive& archive, std::function<calc::Typed()> person, QWi
     mono.setBold(true);
     TxtCod->setFont(mono);
   }
+  return label;
+}
 
+// The report: plain text, read-only, wide enough for its lines.
+QLabel* FrmVer::BuildReport() {
   auto* reportLabel = new QLabel(QStringLiteral("&Rapporto"), this);
   TxtRep = new QPlainTextEdit(this);
   TxtRep->setObjectName(QStringLiteral("TxtRep"));
@@ -114,7 +129,10 @@ FrmVer::FrmVer(WatchedArchive& archive, std::function<calc::Typed()> person, QWi
     TxtRep->setMinimumSize(fm.horizontalAdvance(QString(72, QLatin1Char('0'))) + 24,
                            fm.lineSpacing() * 19 + 12);
   }
+  return reportLabel;
+}
 
+void FrmVer::BuildButtons() {
   CmdConf = new QPushButton(QStringLiteral("Con&fronta con i dati"), this);
   CmdConf->setObjectName(QStringLiteral("CmdConf"));
   CmdConf->setAccessibleDescription(
@@ -132,19 +150,24 @@ FrmVer::FrmVer(WatchedArchive& archive, std::function<calc::Typed()> person, QWi
     button->setDefault(false);
     button->installEventFilter(enterPresses);
   }
+}
 
+void FrmVer::LayOut(QLabel* codeLabel, QLabel* reportLabel) {
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(CmdConf);
   buttons->addWidget(CmdCopy);
   buttons->addStretch(1);
   buttons->addWidget(CmdClose);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(label);
+  layout->addWidget(codeLabel);
   layout->addWidget(TxtCod);
   layout->addWidget(reportLabel);
   layout->addWidget(TxtRep, 1);
   layout->addLayout(buttons);
+}
 
+// The order Tab goes in; the report redone at every character, the verdict said after a pause.
+void FrmVer::Connect() {
   setTabOrder(TxtCod, TxtRep);
   setTabOrder(TxtRep, CmdConf);
   setTabOrder(CmdConf, CmdCopy);
@@ -162,9 +185,6 @@ FrmVer::FrmVer(WatchedArchive& archive, std::function<calc::Typed()> person, QWi
   connect(CmdConf, &QPushButton::clicked, this, &FrmVer::CmdConf_Click);
   connect(CmdCopy, &QPushButton::clicked, this, &FrmVer::CmdCopy_Click);
   connect(CmdClose, &QPushButton::clicked, this, &QDialog::reject);
-
-  UpdateReport();
-  TxtCod->setFocus(Qt::OtherFocusReason);
 }
 
 QString FrmVer::Report() const { return TxtRep->toPlainText(); }

@@ -30,6 +30,13 @@ class FrmVer : public QDialog {
   QString Report() const;
 
  private:
+  // The dialog built in steps, in this order.
+  QLabel* BuildCodeField();
+  QLabel* BuildReport();
+  void BuildButtons();
+  void LayOut(QLabel* codeLabel, QLabel* reportLabel);
+  void Connect();
+
   // The buttons' handlers: reached by pressing the buttons.
   void CmdConf_Click();
   void CmdCopy_Click();

@@ -105,6 +105,18 @@ FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* par
   archive_->FollowUserArchive(installedArchive_);
   InstallAccessibleInterfaces();  // before the fields exist: Qt keeps the first interface it makes
   InstallFontSubstitutes();
+  SetUpWindow();
+  BuildFields();
+  BuildResult();
+  BuildButtons();
+  NameAndOrder();
+  WireFields();
+  ConnectCommands();
+  TxtCgn->setFocus(Qt::OtherFocusReason);
+}
+
+// A fixed window with the classic form's title, font and size.
+void FrmZet::SetUpWindow() {
   setWindowTitle(QStringLiteral("ZET - Codice Fiscale per le persone fisiche"));
   setWindowIcon(ZetIcon());
   // Fixed single border: a minimise button and the system menu, nothing to maximise or resize.
@@ -116,7 +128,10 @@ FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* par
   font.setBold(true);
   setFont(font);
   setFixedSize(Twips(6225), Twips(2505));
+}
 
+// The six fields with their labels, and the postal code's box.
+void FrmZet::BuildFields() {
   Client = new QWidget(this);
   Client->setObjectName(QStringLiteral("Client"));
   Client->setGeometry(0, 0, Twips(6225), Twips(2505));
@@ -142,8 +157,11 @@ FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* par
   TxtProv = MakeField(c, 4680, 1080, 375, 285, 2);
   Label8 = MakeLabel(c, QStringLiteral("(gg/mm/aa)"), 240, 1350, 975, 255, true);
   Label9 = MakeLabel(c, QStringLiteral("M/F"), 1320, 1350, 375, 255, true);
+}
 
-  Frame1 = MakeFrame(c, QStringLiteral("Codice Fiscale"), 3000, 1680, 3015, 615);
+// The code's box: read-only, in a typewriter face, on the window's colour.
+void FrmZet::BuildResult() {
+  Frame1 = MakeFrame(Client, QStringLiteral("Codice Fiscale"), 3000, 1680, 3015, 615);
   TxtZet = new QLineEdit(Frame1);
   PlaceTwips(TxtZet, 120, 240, 2775, 285);
   TxtZet->setReadOnly(true);
@@ -166,11 +184,17 @@ FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* par
 
   StyleFrame(FrmCap);
   StyleFrame(Frame1);
+}
 
+void FrmZet::BuildButtons() {
+  QWidget* c = Client;
   ComInfo = MakeButton(c, QStringLiteral("Info"), 240, 1800, 495, 495);
   CmdPrint = MakeButton(c, QStringLiteral("Stampa"), 840, 1800, 975, 495);
   ComCalc = MakeButton(c, QStringLiteral("Calcola"), 1920, 1800, 975, 495);
+}
 
+// Each control's name, as the screen reader is told it; the order Tab goes in.
+void FrmZet::NameAndOrder() {
   const std::pair<QWidget*, const char*> names[] = {
       {Label1, "Label1"},   {Label2, "Label2"},   {Label3, "Label3"},   {Label4, "Label4"},
       {Label5, "Label5"},   {Label6, "Label6"},   {Label8, "Label8"},   {Label9, "Label9"},
@@ -184,7 +208,10 @@ FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* par
   QWidget* const order[] = {TxtCgn,  TxtNom,  TxtNas,  TxtSex,   TxtComu,
                             TxtProv, ComCalc, ComInfo, CmdPrint, TxtZet};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+}
 
+// The fields' events to their handlers.
+void FrmZet::WireFields() {
   TxtCgn->onChange = [this] { TxtCgn_Change(); };
   TxtNom->onChange = [this] { TxtNom_Change(); };
   TxtNas->onChange = [this] { TxtNas_Change(); };
@@ -203,7 +230,10 @@ FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* par
   TxtSex->onKeyPress = [this](int& k) { TxtSex_KeyPress(k); };
   TxtComu->onKeyPress = [this](int& k) { TxtComu_KeyPress(k); };
   TxtProv->onKeyPress = [this](int& k) { TxtProv_KeyPress(k); };
+}
 
+// The buttons, the keys F2, F3 and F4, and the result box's menu.
+void FrmZet::ConnectCommands() {
   connect(ComCalc, &QPushButton::clicked, this, &FrmZet::ComCalc_Click);
   connect(CmdPrint, &QPushButton::clicked, this, &FrmZet::CmdPrint_Click);
   connect(ComInfo, &QPushButton::clicked, this, &FrmZet::ComInfo_Click);
@@ -246,8 +276,6 @@ FrmZet::FrmZet(const OpenedArchive& archive, QPrinter* printTarget, QWidget* par
     QContextMenuEvent event(QContextMenuEvent::Keyboard, at, TxtZet->mapToGlobal(at));
     QApplication::sendEvent(TxtZet, &event);
   });
-
-  TxtCgn->setFocus(Qt::OtherFocusReason);
 }
 
 FrmVer* FrmZet::ShowVerify() {

@@ -65,6 +65,15 @@ class FrmZet : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The window built in steps, in this order.
+  void SetUpWindow();
+  void BuildFields();
+  void BuildResult();
+  void BuildButtons();
+  void NameAndOrder();
+  void WireFields();
+  void ConnectCommands();
+
   // The buttons' handlers: reached by pressing the buttons.
   void ComCalc_Click();
   void CmdPrint_Click();

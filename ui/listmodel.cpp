@@ -9,6 +9,8 @@ namespace zet::ui {
 
 namespace {
 
+using lists::Outcome;
+
 // The column headings; the person's fields as the main window names them.
 const char* const kHeadings[] = {"Cognome", "Nome",           "Nascita",  "Sesso", "Comune",
                                  "Prov.",   "Codice Fiscale", "Messaggio"};
@@ -16,7 +18,7 @@ constexpr int kOutcomeColumn = 0;  // the outcome stands first, before the perso
 
 Column ColumnAt(int viewColumn) { return static_cast<Column>(viewColumn - 1); }
 
-bool HasCode(Outcome o) { return o == Outcome::Ok || o == Outcome::Warning; }
+bool HasCode(Outcome o) { return o == Outcome::Ok || o == Outcome::Avviso; }
 
 }  // namespace
 
@@ -24,13 +26,14 @@ ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 QString ListModel::OutcomeText(Outcome outcome) {
   switch (outcome) {
-    case Outcome::NotComputed: return QStringLiteral("non calcolata");
-    case Outcome::Blank: return QStringLiteral("vuota");
+    case Outcome::Pending: return QStringLiteral("non calcolata");
+    case Outcome::Vuota: return QStringLiteral("vuota");
+    case Outcome::NonPersona: return QStringLiteral("totale");
     case Outcome::Ok: return QStringLiteral("ok");
-    case Outcome::Warning: return QStringLiteral("avviso");
-    case Outcome::Ambiguous: return QStringLiteral("ambiguo");
-    case Outcome::NotFound: return QStringLiteral("non trovato");
-    case Outcome::Error: return QStringLiteral("errore");
+    case Outcome::Avviso: return QStringLiteral("avviso");
+    case Outcome::Ambiguo: return QStringLiteral("ambiguo");
+    case Outcome::NonTrovato: return QStringLiteral("non trovato");
+    case Outcome::Errore: return QStringLiteral("errore");
   }
   return {};
 }
@@ -39,7 +42,7 @@ void ListModel::SetSession(ListSession* session) {
   beginResetModel();
   session_ = session;
   const int rows = session ? session->Rows() : 0;
-  outcome_.assign(static_cast<std::size_t>(rows), Outcome::NotComputed);
+  outcome_.assign(static_cast<std::size_t>(rows), Outcome::Pending);
   settled_.assign(static_cast<std::size_t>(rows), false);
   for (int r = 0; r < rows; ++r) outcome_[static_cast<std::size_t>(r)] = session->RowOutcome(r);
   unsaved_ = false;
@@ -66,13 +69,14 @@ void ListModel::Recount() {
       continue;
     }
     switch (outcome_[r]) {
-      case Outcome::NotComputed: ++counts_.notComputed; break;
-      case Outcome::Blank: ++counts_.blank; break;
+      case Outcome::Pending: ++counts_.notComputed; break;
+      case Outcome::Vuota: ++counts_.blank; break;
+      case Outcome::NonPersona: ++counts_.totals; break;
       case Outcome::Ok: ++counts_.ok; break;
-      case Outcome::Warning: ++counts_.warning; break;
-      case Outcome::Ambiguous: ++counts_.ambiguous; break;
-      case Outcome::NotFound: ++counts_.notFound; break;
-      case Outcome::Error: ++counts_.error; break;
+      case Outcome::Avviso: ++counts_.warning; break;
+      case Outcome::Ambiguo: ++counts_.ambiguous; break;
+      case Outcome::NonTrovato: ++counts_.notFound; break;
+      case Outcome::Errore: ++counts_.error; break;
     }
   }
 }
@@ -115,7 +119,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole: return session_->Text(row, Column::Message);
     case Qt::BackgroundRole:
       if (settled) return QBrush(QColor(214, 240, 214));
-      if (outcome == Outcome::Warning) return QBrush(QColor(255, 244, 200));
+      if (outcome == Outcome::Avviso) return QBrush(QColor(255, 244, 200));
       if (NeedsAttention(outcome)) return QBrush(QColor(255, 220, 215));
       return {};
     case Qt::ForegroundRole:
@@ -142,9 +146,10 @@ Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags f = QAbstractTableModel::flags(index);
   if (!session_ || !index.isValid() || readOnly_) return f;
   const Outcome outcome = outcome_[static_cast<std::size_t>(SessionRow(index.row()))];
-  // The person's fields of any computed row; the code and the message are the program's.
-  if (index.column() >= 1 && index.column() <= kPersonColumns && outcome != Outcome::NotComputed &&
-      outcome != Outcome::Blank)
+  // The person's fields of any computed row of a person; the code and the message are the
+  // program's.
+  if (index.column() >= 1 && index.column() <= kPersonColumns && outcome != Outcome::Pending &&
+      outcome != Outcome::Vuota && outcome != Outcome::NonPersona)
     f |= Qt::ItemIsEditable;
   return f;
 }

@@ -37,7 +37,7 @@ class ListModel : public QAbstractTableModel {
 
   struct Counts {
     int rows = 0, ok = 0, warning = 0, ambiguous = 0, notFound = 0, error = 0, blank = 0,
-        notComputed = 0, settled = 0;
+        totals = 0, notComputed = 0, settled = 0;
     int ToSettle() const { return warning + ambiguous + notFound + error; }
   };
   const Counts& Totals() const { return counts_; }
@@ -47,7 +47,7 @@ class ListModel : public QAbstractTableModel {
   void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
   void MarkSaved() { unsaved_ = false; }
 
-  static QString OutcomeText(Outcome outcome);
+  static QString OutcomeText(lists::Outcome outcome);
 
  signals:
   // A row computed again after an edit or a choice: its new outcome is in the table.
@@ -60,7 +60,7 @@ class ListModel : public QAbstractTableModel {
   void AfterChange(int sessionRow);
 
   ListSession* session_ = nullptr;
-  std::vector<Outcome> outcome_;
+  std::vector<lists::Outcome> outcome_;
   std::vector<bool> settled_;
   std::vector<int> order_;
   bool attentionOnly_ = false;

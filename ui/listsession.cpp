@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 #include "calc/calculation.h"
 #include "lists/document.h"
@@ -21,6 +22,22 @@ QString Utf8(const std::string& text) {
 
 std::string Path(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// The list core's field a person's column of the table shows; none for the code and the message.
+std::optional<lists::Column> FieldOf(Column column) {
+  switch (column) {
+    case Column::Surname: return lists::kSurname;
+    case Column::FirstName: return lists::kFirstName;
+    case Column::BirthDate: return lists::kBirthDate;
+    case Column::Sex: return lists::kSex;
+    case Column::Comune: return lists::kComune;
+    case Column::Province: return lists::kProvince;
+    case Column::Code:
+    case Column::Message:
+    case Column::Count: break;
+  }
+  return std::nullopt;
+}
+
 class CoreSession : public ListSession {
  public:
   CoreSession(std::shared_ptr<const PlaceIndex> archive, std::unique_ptr<lists::Document> document)
@@ -32,10 +49,10 @@ class CoreSession : public ListSession {
     return static_cast<int>(document_->row(static_cast<std::size_t>(row)).line);
   }
 
-  QString Notice() const override {
+  QStringList Notices() const override {
     QStringList lines;
     for (const std::string& warning : document_->warnings()) lines << Utf8(warning);
-    return lines.join(QLatin1Char(' '));
+    return lines;
   }
 
   void Compute(std::atomic<int>& done, const std::atomic<bool>& stop) override {
@@ -43,20 +60,8 @@ class CoreSession : public ListSession {
         image_, [&done](std::size_t rows, std::size_t) { done = static_cast<int>(rows); }, &stop);
   }
 
-  Outcome RowOutcome(int row) const override {
-    const auto r = static_cast<std::size_t>(row);
-    if (document_->row(r).blank) return Outcome::Blank;
-    switch (document_->result(r).outcome) {
-      case lists::Outcome::Pending: return Outcome::NotComputed;
-      case lists::Outcome::Ok: return Outcome::Ok;
-      case lists::Outcome::Errore: return Outcome::Error;
-      case lists::Outcome::Ambiguo: return Outcome::Ambiguous;
-      case lists::Outcome::NonTrovato: return Outcome::NotFound;
-      case lists::Outcome::Avviso: return Outcome::Warning;
-      case lists::Outcome::Vuota:
-      case lists::Outcome::NonPersona: return Outcome::Blank;
-    }
-    return Outcome::Error;
+  lists::Outcome RowOutcome(int row) const override {
+    return document_->result(static_cast<std::size_t>(row)).outcome;
   }
 
   QString Text(int row, Column column) const override {
@@ -64,15 +69,16 @@ class CoreSession : public ListSession {
     switch (column) {
       case Column::Code: return Utf8(document_->result(r).code);
       case Column::Message: return Utf8(document_->result(r).message);
-      case Column::Count: return {};
-      default: return Utf8(document_->row(r).fields[static_cast<std::size_t>(column)]);
+      default: break;
     }
+    const std::optional<lists::Column> field = FieldOf(column);
+    return field ? Utf8(document_->row(r).fields[static_cast<std::size_t>(*field)]) : QString();
   }
 
-  QStringList Suggestions(int row) const override {
-    QStringList list;
-    for (const std::string& s : document_->result(static_cast<std::size_t>(row)).suggestions)
-      list << Utf8(s);
+  QList<PlaceSuggestion> Suggestions(int row) const override {
+    QList<PlaceSuggestion> list;
+    for (const lists::Suggestion& s : document_->result(static_cast<std::size_t>(row)).suggestions)
+      list.append({Utf8(s.name), Utf8(s.province), Utf8(s.code), Utf8(s.label)});
     return list;
   }
 
@@ -91,9 +97,9 @@ class CoreSession : public ListSession {
     const auto r = static_cast<std::size_t>(row);
     lists::Row edited = document_->row(r);
     for (const Change& change : changes) {
-      const auto at = static_cast<std::size_t>(change.column);
-      if (at >= edited.fields.size()) continue;
-      edited.fields[at] = change.text.trimmed().toStdString();
+      const std::optional<lists::Column> field = FieldOf(change.column);
+      if (!field) continue;
+      edited.fields[static_cast<std::size_t>(*field)] = change.text.trimmed().toStdString();
       // A place typed by hand stands for itself, not for the place code the list gave.
       if (change.column == Column::Comune || change.column == Column::Province)
         edited.placeCode.clear();

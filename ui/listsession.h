@@ -19,20 +19,10 @@
 
 namespace zet::ui {
 
-enum class Outcome : std::uint8_t {
-  NotComputed,  // the computation was stopped before this row
-  Blank,        // an empty row, kept as it is
-  Ok,
-  Warning,  // a code, with a doubt on the birth date
-  Ambiguous,
-  NotFound,
-  Error
-};
-
 // The rows the window puts first and counts as to be settled.
-constexpr bool NeedsAttention(Outcome o) {
-  return o == Outcome::Warning || o == Outcome::Ambiguous || o == Outcome::NotFound ||
-         o == Outcome::Error;
+constexpr bool NeedsAttention(lists::Outcome o) {
+  return o == lists::Outcome::Avviso || o == lists::Outcome::Ambiguo ||
+         o == lists::Outcome::NonTrovato || o == lists::Outcome::Errore;
 }
 
 // The person's fields, in the order the table shows them.
@@ -57,6 +47,15 @@ struct ListHeader {
   int line = 0;        // the header's row in the sheet or file, from 1
   QString sheet;       // the workbook's sheet read; empty for a CSV
   bool found() const { return !names.isEmpty(); }
+};
+
+// A place the core proposes for a row not found: the comune and province it fills, and the
+// label the window lists it by.
+struct PlaceSuggestion {
+  QString name;
+  QString province;  // empty for a state: the row's province stays as it is
+  QString code;
+  QString label;     // "REGGIO NELL'EMILIA (RE)"
 };
 
 // What the user said about how to read a list: the sheet (empty: the first holding a list) and
@@ -85,17 +84,17 @@ class ListSession {
   virtual int Rows() const = 0;
   // The row's number in its sheet or file, as the user's spreadsheet shows it.
   virtual int SheetRow(int row) const = 0;
-  // A warning about the list as a whole (such as no province column); empty if none.
-  virtual QString Notice() const = 0;
+  // The warnings about the list as a whole (such as no province column), each a clause.
+  virtual QStringList Notices() const = 0;
 
   // Computes every row, counting them in `done`; returns early once `stop` is set, leaving the
-  // rest NotComputed. Runs on the worker thread.
+  // rest Pending. Runs on the worker thread.
   virtual void Compute(std::atomic<int>& done, const std::atomic<bool>& stop) = 0;
 
-  virtual Outcome RowOutcome(int row) const = 0;
+  virtual lists::Outcome RowOutcome(int row) const = 0;
   virtual QString Text(int row, Column column) const = 0;
-  // Places the core proposes for a row not found, as "NAME (PR)".
-  virtual QStringList Suggestions(int row) const = 0;
+  // Places the core proposes for a row not found, nearest first.
+  virtual QList<PlaceSuggestion> Suggestions(int row) const = 0;
   // An ambiguous row's places as the selection dialog lists them, with their periods; `first`:
   // the line to select first, the first place that existed on the birth date.
   virtual QList<RplLine> Candidates(int row, int& first) const = 0;

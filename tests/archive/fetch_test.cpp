@@ -11,7 +11,6 @@
 namespace {
 
 using zet::ComuneRecord;
-using zet::StatusView;
 using zet::testing::Fixture;
 using zet::testing::Rec;
 
@@ -109,26 +108,26 @@ TEST(RecordNumberOf, OddLines) {
 struct StatusCase {
   char status;
   std::string cap;
-  StatusView expected;
+  zet::PlaceStatus expected;
+  bool postalCode;  // the postal code stands beside the code, not the status
 };
 
-TEST(StatusDisplay, EveryStatus) {
+TEST(BesideCode, EveryStatus) {
+  using zet::PlaceStatus;
   const std::vector<StatusCase> cases = {
-      {'#', "00100", {true, "CAP", "00100"}}, {'c', "39100", {true, "CAP", "39100"}},
-      {'#', "     ", {true, "CAP", "     "}}, {'a', "12345", {true, "", "Soppr."}},
-      {'b', "     ", {true, "", "Soppr."}},   {'d', "     ", {true, "", "Rinom."}},
-      {'e', "00000", {true, "", "Estero"}},   {'e', "     ", {true, "", "Estero"}},
-      {'e', "47890", {true, "CAP", "47890"}}, {'e', "00120", {true, "CAP", "00120"}},
-      {'e', " 0 01", {true, "CAP", " 0 01"}}, {'A', "00100", {false, "", ""}},
-      {'C', "00100", {false, "", ""}},        {' ', "00100", {false, "", ""}},
-      {'\0', "00100", {false, "", ""}},
+      {'#', "00100", PlaceStatus::InForce, true},      {'c', "39100", PlaceStatus::InForce, true},
+      {'#', "     ", PlaceStatus::InForce, true},      {'a', "12345", PlaceStatus::Suppressed, false},
+      {'b', "     ", PlaceStatus::Suppressed, false},  {'d', "     ", PlaceStatus::EarlierName, false},
+      {'e', "00000", PlaceStatus::Foreign, false},     {'e', "     ", PlaceStatus::Foreign, false},
+      {'e', "47890", PlaceStatus::Foreign, true},      {'e', "00120", PlaceStatus::Foreign, true},
+      {'e', " 0 01", PlaceStatus::Foreign, true},      {'A', "00100", PlaceStatus::Unknown, false},
+      {'C', "00100", PlaceStatus::Unknown, false},     {' ', "00100", PlaceStatus::Unknown, false},
+      {'\0', "00100", PlaceStatus::Unknown, false},
   };
   for (const StatusCase& c : cases) {
-    const StatusView v = zet::StatusDisplay(Rec("X", "RM", "H501", c.cap, c.status));
-    EXPECT_EQ(v.changes, c.expected.changes) << c.status << " " << c.cap;
-    if (!v.changes) continue;
-    EXPECT_EQ(v.caption, c.expected.caption) << c.status << " " << c.cap;
-    EXPECT_EQ(v.label, c.expected.label) << c.status << " " << c.cap;
+    const zet::Beside b = zet::BesideCode(Rec("X", "RM", "H501", c.cap, c.status));
+    EXPECT_EQ(b.status, c.expected) << c.status << " " << c.cap;
+    EXPECT_EQ(b.postalCode, c.postalCode) << c.status << " " << c.cap;
   }
 }
 

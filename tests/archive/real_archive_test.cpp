@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/place_lookup.h"
 #include "engine/fiscal_code.h"
 #include "engine/text1252.h"
 #include "tools/places.h"
@@ -81,9 +82,7 @@ TEST_F(RealArchive, SanMarinoHasAPostalCode) {
   const ComuneRecord r = Fetch(lines[0]);
   EXPECT_EQ(r.Code, "Z130");
   EXPECT_EQ(r.Cap, "47890");
-  const zet::StatusView shown = zet::StatusDisplay(r);
-  EXPECT_EQ(shown.caption, "CAP");
-  EXPECT_EQ(shown.label, "47890");
+  EXPECT_TRUE(zet::BesideCode(r).postalCode);
 }
 
 TEST_F(RealArchive, FranceIsAForeignState) {
@@ -92,33 +91,38 @@ TEST_F(RealArchive, FranceIsAForeignState) {
   const ComuneRecord r = Fetch(lines[0]);
   EXPECT_EQ(r.Code, "Z110");
   EXPECT_EQ(r.Status, 'e');
-  const zet::StatusView shown = zet::StatusDisplay(r);
-  EXPECT_TRUE(shown.changes);
-  EXPECT_EQ(shown.caption, "");
-  EXPECT_EQ(shown.label, "Estero");
+  const zet::Beside shown = zet::BesideCode(r);
+  EXPECT_EQ(shown.status, zet::PlaceStatus::Foreign);
+  EXPECT_FALSE(shown.postalCode);
 }
 
 struct PlaceCase {
   std::string comune;
   std::string province;
   std::string code;
-  std::string label;  // of LblCap
+  std::string beside;  // the postal code beside the code, or the status word in its stead
 };
+
+// What stands beside the place's code: its postal code, or its status.
+std::string Beside(const ComuneRecord& r) {
+  const zet::Beside b = zet::BesideCode(r);
+  return b.postalCode ? r.Cap : std::string(zet::StatusWord(r.Status));
+}
 
 // Territories with codes of their own and comuni suppressed before the ANPR records begin.
 TEST_F(RealArchive, TerritoriesAndLongSuppressedComuni) {
   const std::vector<PlaceCase> cases = {
-      {"HONG KONG|", "", "Z221", "Estero"},
-      {"MACAO|", "", "Z231", "Estero"},
-      {"PORTO RICO|", "", "Z518", "Estero"},
-      {"ACQUALUNGA BADONA|", "CR", "A037", "Soppr."},
+      {"HONG KONG|", "", "Z221", "stato estero"},
+      {"MACAO|", "", "Z231", "stato estero"},
+      {"PORTO RICO|", "", "Z518", "stato estero"},
+      {"ACQUALUNGA BADONA|", "CR", "A037", "soppresso"},
   };
   for (const PlaceCase& c : cases) {
     const std::vector<std::string> lines = Typed(c.comune, c.province);
     ASSERT_EQ(lines.size(), 1u) << c.comune;
     const ComuneRecord r = Fetch(lines[0]);
     EXPECT_EQ(r.Code, c.code) << c.comune;
-    EXPECT_EQ(zet::StatusDisplay(r).label, c.label) << c.comune;
+    EXPECT_EQ(Beside(r), c.beside) << c.comune;
   }
 }
 
@@ -135,7 +139,7 @@ TEST_F(RealArchive, HyphensAndTypographicApostrophes) {
     ASSERT_EQ(lines.size(), 1u) << c.comune;
     const ComuneRecord r = Fetch(lines[0]);
     EXPECT_EQ(r.Code, c.code) << c.comune;
-    EXPECT_EQ(zet::StatusDisplay(r).label, c.label) << c.comune;
+    EXPECT_EQ(Beside(r), c.beside) << c.comune;
   }
   // The earlier name is written with blanks, today's with hyphens: both fit either way.
   EXPECT_EQ(CodesOf(Typed("PR\xC9 SAINT DIDIER|")), (std::vector<std::string>{"H042", "H042"}));
@@ -158,7 +162,7 @@ TEST_F(RealArchive, AccentedNamesAsTyped) {
   ASSERT_EQ(aderno.size(), 1u);
   const ComuneRecord r = Fetch(aderno[0]);
   EXPECT_EQ(r.Code, "A056");
-  EXPECT_EQ(zet::StatusDisplay(r).label, "Rinom.");
+  EXPECT_EQ(Beside(r), "nome precedente");
 }
 
 TEST_F(RealArchive, BothNamesOfABilingualComune) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "archive/fixture.h"
+#include "calc/place_name.h"
 
 namespace {
 
@@ -118,8 +119,8 @@ TEST_F(Calculation, FinishGivesCodeRecordAndStatus) {
   ASSERT_EQ(r.finished, Finished::Done);
   EXPECT_EQ(r.code, "RSS MRA 80A01 H502 Z");
   EXPECT_EQ(r.record.Prov, "TO");
-  EXPECT_TRUE(r.status.changes);
-  EXPECT_EQ(r.status.label, "Soppr.");
+  EXPECT_EQ(zet::BesideCode(r.record).status, zet::PlaceStatus::Suppressed);
+  EXPECT_EQ(zet::calc::StatusAbbreviation(zet::BesideCode(r.record).status), "Soppr.");
 }
 
 // The archive read once serves the whole calculation; a file replaced, cut or removed after

@@ -189,6 +189,22 @@ TEST(Lotto, WorkbooksInAndOut) {
   EXPECT_NE(noSheet.err.find("Stipendi"), std::string::npos);
 }
 
+// The cores said change how the list is worked through, never what comes out; none is no number.
+TEST(Lotto, TheCoresSaidChangeNothingWritten) {
+  const TempDir dir;
+  const std::string paghe = Quote(std::string(ZET_LISTS_DATA) + "/paghe.xlsx");
+  const Ran usual = Shell(dir, "\"$ZETCF\" lotto " + paghe);
+  for (const char* cores : {"1", "2", "8"}) {
+    const Ran said = Shell(dir, "\"$ZETCF\" lotto --nuclei " + std::string(cores) + " " + paghe);
+    EXPECT_EQ(said.status, usual.status) << cores << said.err;
+    EXPECT_TRUE(said.out == usual.out) << cores;
+    EXPECT_EQ(said.err, usual.err) << cores;
+  }
+  const Ran none = Shell(dir, "\"$ZETCF\" lotto --nuclei 0 " + paghe);
+  EXPECT_EQ(none.status, 64);
+  EXPECT_NE(none.err.find("valore non valido per --nuclei"), std::string::npos) << none.err;
+}
+
 // On a terminal no control character of a list arrives raw; in a file the list is as it was.
 TEST(Lotto, ATerminalGetsNoRawControlCharacter) {
   const TempDir dir;

@@ -111,8 +111,9 @@ TEST_F(Hostile, NoColumnIsWrittenPastTheLast) {
     zet::lists::WorkbookOpen opened = zet::lists::OpenWorkbook(package, ods, "");
     ASSERT_TRUE(opened.book) << opened.failure;
     opened.book->Put(0, 16384, "codice fiscale");
-    std::string failure;
-    EXPECT_TRUE(opened.book->Save(failure).empty());
+    const zet::lists::Written saved = opened.book->Save();
+    const std::string& failure = saved.failure;
+    EXPECT_TRUE(saved.bytes.empty());
     EXPECT_NE(failure.find("non c'\xC3\xA8 posto per le nuove colonne"), std::string::npos) << failure;
   }
 }
@@ -254,8 +255,7 @@ TEST(HostileFiles, ACarriageReturnListKeepsItsLineEnds) {
   const zet::lists::OpenOutcome opened = zet::lists::Document::FromBytes(list, "lista.csv");
   ASSERT_TRUE(opened.document) << opened.refusal;
   opened.document->ComputeAll(zet::testing::Image());
-  std::string failure;
-  const std::string saved = opened.document->Bytes(zet::lists::Kind::Csv, failure);
+  const std::string saved = opened.document->Bytes(zet::lists::Kind::Csv).bytes;
   EXPECT_EQ(saved, streamed);
 }
 

@@ -46,8 +46,7 @@ Both Through(const std::string& list, bool verify = false) {
   b.opened = Document::FromBytes(list, "lista.csv", {.sheet = "", .monthFirst = false, .verify = verify});
   if (b.opened.document) {
     EXPECT_TRUE(b.opened.document->ComputeAll(Image()));
-    std::string failure;
-    b.written = b.opened.document->Bytes(zet::lists::Kind::Csv, failure);
+    b.written = b.opened.document->Bytes(zet::lists::Kind::Csv).bytes;
     b.summary = b.opened.document->summary();
   }
   return b;

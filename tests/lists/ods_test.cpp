@@ -57,9 +57,9 @@ std::string Slurp(const std::string& path) {
 void ExpectWrittenBack(zet::lists::Workbook& book, const std::vector<Put>& puts,
                        const Grid& expected) {
   for (const Put& put : puts) book.Put(put.row, put.column, put.text);
-  std::string failure;
-  const std::string saved = book.Save(failure);
-  ASSERT_FALSE(saved.empty()) << failure;
+  const zet::lists::Written written = book.Save();
+  const std::string& saved = written.bytes;
+  ASSERT_FALSE(saved.empty()) << written.failure;
   const zet::lists::WorkbookOpen again = zet::lists::OpenWorkbook(saved, true, "");
   ASSERT_TRUE(again.book) << again.failure;
   EXPECT_EQ(TextsOf(again.book->Rows()), expected);
@@ -226,8 +226,9 @@ TEST(Ods, ALargeTableReadByTwoCoresIsReadAsByOne) {
     for (zet::lists::WorkbookOpen* opened : {&one, &two}) {
       for (std::size_t r = 0; r < 16010; r += 997) opened->book->Put(r, 1 + r % 5, "nuova");
     }
-    std::string failureOne, failureTwo;
-    const std::string savedOne = one.book->Save(failureOne), savedTwo = two.book->Save(failureTwo);
+    const zet::lists::Written writtenOne = one.book->Save(), writtenTwo = two.book->Save();
+    const std::string &savedOne = writtenOne.bytes, &savedTwo = writtenTwo.bytes;
+    const std::string &failureOne = writtenOne.failure, &failureTwo = writtenTwo.failure;
     EXPECT_EQ(failureOne, failureTwo);
     const std::string contentOne = zet::testing::EntryOf(savedOne, "content.xml");
     EXPECT_FALSE(contentOne.empty());

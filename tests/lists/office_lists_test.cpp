@@ -326,8 +326,7 @@ TEST(OfficeLists, TotalsAndEmptyLinesChangeNothing) {
   zet::lists::OpenOutcome opened = Document::FromBytes(list, "list.csv");
   ASSERT_TRUE(opened.document) << opened.refusal;
   opened.document->ComputeAll(Image());
-  std::string failure;
-  EXPECT_EQ(opened.document->Bytes(zet::lists::Kind::Csv, failure), expected);
+  EXPECT_EQ(opened.document->Bytes(zet::lists::Kind::Csv).bytes, expected);
   EXPECT_EQ(opened.document->summary().Status(), 0);
   EXPECT_EQ(opened.document->result(2).outcome, Outcome::NonPersona);
 }
@@ -398,8 +397,7 @@ TEST(OfficeLists, ATitleWithoutSeparatorLeavesTheSeparatorToTheList) {
   zet::lists::OpenOutcome opened = Document::FromBytes(list, "soci.csv");
   ASSERT_TRUE(opened.document) << opened.refusal;
   opened.document->ComputeAll(Image());
-  std::string failure;
-  EXPECT_EQ(opened.document->Bytes(zet::lists::Kind::Csv, failure), expected);
+  EXPECT_EQ(opened.document->Bytes(zet::lists::Kind::Csv).bytes, expected);
 }
 
 }  // namespace

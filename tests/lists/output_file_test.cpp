@@ -78,7 +78,8 @@ TEST_F(OutputFileTest, CommitPutsTheWholeFileInPlaceWithTheTargetsPermissions) {
     EXPECT_TRUE(out.Write("nuova "));
     EXPECT_TRUE(out.Write("lista\n"));
     EXPECT_EQ(Get(target), "vecchia\n");  // nothing shows before the commit
-    ASSERT_TRUE(out.Commit()) << zet::lists::Describe(*out.error());
+    const zet::lists::FileStep committed = out.Commit();
+    ASSERT_TRUE(committed) << zet::lists::Describe(*committed.error);
   }
   EXPECT_EQ(Get(target), "nuova lista\n");
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
@@ -135,8 +136,9 @@ TEST_F(OutputFileTest, AWriteThatFailsPartWayLeavesTheTargetAndSaysWhy) {
   OutputFile full("/dev/full");
   ASSERT_TRUE(full.Open());
   EXPECT_FALSE(full.Write("RSSMRA80A01H501U\n"));
-  EXPECT_FALSE(full.Commit());
-  EXPECT_EQ(zet::lists::Describe(*full.error()), "scrittura di /dev/full non riuscita: disco pieno");
+  const zet::lists::FileStep committed = full.Commit();
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(zet::lists::Describe(*committed.error), "scrittura di /dev/full non riuscita: disco pieno");
 
   const std::string target = Path("lista.csv");
   Put(target, "vecchia\n");
@@ -157,11 +159,12 @@ TEST_F(OutputFileTest, AWriteThatFailsPartWayLeavesTheTargetAndSaysWhy) {
       {
         OutputFile out(target);
         const std::string row(writes.size, 'x');
-        bool written = out.Open();
+        zet::lists::FileStep written = out.Open();
         for (int i = 0; i < writes.count && written; ++i) written = out.Write(row);
-        if (written || out.Commit()) {
+        if (!written) written = out.Commit();
+        if (written) {
           code = 11;
-        } else if (zet::lists::Describe(*out.error()) !=
+        } else if (zet::lists::Describe(*written.error) !=
                    "scrittura di " + target + " non riuscita: file troppo grande") {
           code = 12;
         }
@@ -187,10 +190,11 @@ TEST_F(OutputFileTest, ASyncThatFailsLeavesTheTargetAsItWas) {
     ASSERT_TRUE(out.Open());
     ASSERT_TRUE(out.Write("nuova lista\n"));
     zet_test_fsync_failure = EIO;
-    EXPECT_FALSE(out.Commit());
+    const zet::lists::FileStep committed = out.Commit();
+    EXPECT_FALSE(committed);
     zet_test_fsync_failure = 0;
-    ASSERT_TRUE(out.error());
-    EXPECT_EQ(zet::lists::Describe(*out.error()),
+    ASSERT_TRUE(committed.error);
+    EXPECT_EQ(zet::lists::Describe(*committed.error),
               "scrittura di " + target + " non riuscita: errore del disco");
     EXPECT_EQ(Get(target), "vecchia\n");
   }
@@ -261,9 +265,10 @@ TEST_F(OutputFileTest, TargetsThatCannotBeWrittenAreNamedWithTheReason) {
   };
   for (const Case& c : cases) {
     OutputFile out(c.target);
-    EXPECT_FALSE(out.Open()) << c.target;
-    ASSERT_TRUE(out.error()) << c.target;
-    EXPECT_EQ(zet::lists::Describe(*out.error()),
+    const zet::lists::FileStep opened = out.Open();
+    EXPECT_FALSE(opened) << c.target;
+    ASSERT_TRUE(opened.error) << c.target;
+    EXPECT_EQ(zet::lists::Describe(*opened.error),
               "scrittura di " + c.target + " non riuscita" + c.message);
   }
 
@@ -275,8 +280,9 @@ TEST_F(OutputFileTest, TargetsThatCannotBeWrittenAreNamedWithTheReason) {
   if (child == 0) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(10);
     OutputFile out(readOnly);
-    if (out.Open()) std::_Exit(11);
-    std::_Exit(out.error() && zet::lists::Describe(*out.error()) ==
+    const zet::lists::FileStep opened = out.Open();
+    if (opened) std::_Exit(11);
+    std::_Exit(opened.error && zet::lists::Describe(*opened.error) ==
                                   "scrittura di " + readOnly + " non riuscita: accesso negato"
                    ? 0
                    : 12);

@@ -2,6 +2,7 @@
 // end, and a failure of either reaches the caller. A reading asked to stop ends as stopped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,8 @@
 #include "lists/document.h"
 #include "lists/package.h"
 #include "lists/parallel.h"
+#include "lists/real_archive.h"
+#include "lists/stream.h"
 
 namespace {
 
@@ -105,6 +108,32 @@ TEST_P(OnCores, AReadingAskedToStopEndsAsStoppedWithNoList) {
     EXPECT_EQ(opened.document, nullptr);
     // Not asked, the same bytes are read to their end.
     EXPECT_FALSE(zet::lists::Document::FromBytes(c.bytes, c.name).stopped);
+  }
+}
+
+TEST(Stop, AStreamedListAskedToStopPartWayEndsAsStopped) {
+  std::string csv = "cognome,nome,data di nascita,sesso,comune\n";
+  for (int r = 0; r < 20000; ++r) csv += "Rossi,Maria,01/01/1980,F,Roma\n";
+  for (const bool asked : {true, false}) {
+    SCOPED_TRACE(asked ? "asked" : "not asked");
+    std::atomic<bool> stop{false};
+    zet::lists::StreamOptions options;
+    options.stop = &stop;
+    std::size_t at = 0;
+    const zet::lists::StreamOutcome outcome = zet::lists::StreamList(
+        zet::testing::Image(),
+        [&](char* buffer, std::size_t size) {
+          // Asked once the first piece of the list has been read.
+          if (at > 0 && asked) stop = true;
+          const std::size_t n = std::min(size, csv.size() - at);
+          csv.copy(buffer, n, at);
+          at += n;
+          return n;
+        },
+        [](std::string_view) {}, options);
+    EXPECT_EQ(outcome.stopped, asked);
+    EXPECT_EQ(outcome.refusal.empty(), !asked) << outcome.refusal;
+    EXPECT_EQ(outcome.summary.rows < 20000, asked) << outcome.summary.rows;
   }
 }
 

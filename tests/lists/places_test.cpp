@@ -137,7 +137,7 @@ TEST(ArchiveSections, NoReaderTakesThemForPlaces) {
   const zet::ArchiveImage image = Image(fx.path());
   EXPECT_TRUE(zet::lists::Suggest(image, "M332A121", "", false).empty());
   EXPECT_EQ(zet::lists::Suggest(image, "RMOA", "", false),
-            std::vector<std::string>{"ROMA (RM)"});
+            (std::vector<zet::lists::Suggestion>{{"ROMA", "RM", "H501", "ROMA (RM)"}}));
   EXPECT_EQ(zet::LookupPlace(image, "H501").records.size(), 1u);
   EXPECT_EQ(zet::LookupPlace(fx.path(), "H501").records.size(), 1u);
   EXPECT_EQ(zet::PlaceIndex(image).Lookup("H501").records.size(), 1u);

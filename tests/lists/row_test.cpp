@@ -141,6 +141,30 @@ TEST(RowCore, OnlyWhatIsTrueOfAPlace) {
   }
 }
 
+// A place proposed for a comune not found goes up as its values: the name as written (its
+// accent back), the province apart (none for a state), the code.
+TEST(RowCore, SuggestionsAreValues) {
+  using zet::lists::Suggestion;
+  const struct {
+    std::string comune, province;
+    Suggestion first;
+  } cases[] = {
+      {"Sna Don\xC3\xA0 di Piave", "VE",
+       {"SAN DON\xC3\x80 DI PIAVE", "VE", "H823", "SAN DON\xC3\x80 DI PIAVE (VE)"}},
+      {"Reggio Emilia", "", {"REGGIO NELL'EMILIA", "RE", "H223", "REGGIO NELL'EMILIA (RE)"}},
+      {"USA", "EE", {"STATI UNITI D'AMERICA", "", "Z404", "STATI UNITI D'AMERICA"}},
+  };
+  zet::lists::RowCore core(Image(), {});
+  for (const auto& c : cases) {
+    zet::lists::Row row;
+    row.fields = {"Rossi", "Mario", "01/01/1980", "M", c.comune, c.province};
+    const zet::lists::RowResult r = core.Compute(row);
+    ASSERT_EQ(r.outcome, Outcome::NonTrovato) << c.comune << ": " << r.message;
+    ASSERT_FALSE(r.suggestions.empty()) << c.comune;
+    EXPECT_EQ(r.suggestions.front(), c.first) << c.comune << ": " << r.suggestions.front().label;
+  }
+}
+
 // A place whose existence on the birth date is not known is neither taken nor marked as absent:
 // CORVARA (BZ) began in October 1920, so on 01/01/20 (1920 or 2020) it may have existed; CORVARA
 // (PE) existed on both.

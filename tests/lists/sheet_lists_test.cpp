@@ -30,10 +30,9 @@ std::string Saved(const std::string& bytes, const std::string& name,
   EXPECT_TRUE(opened.document) << opened.refusal;
   if (!opened.document) return {};
   EXPECT_TRUE(opened.document->ComputeAll(Image()));
-  std::string failure;
-  const std::string saved =
-      opened.document->Bytes(*zet::lists::KindOf(name), failure);
-  EXPECT_EQ(failure, "");
+  const zet::lists::Written written = opened.document->Bytes(*zet::lists::KindOf(name));
+  const std::string& saved = written.bytes;
+  EXPECT_EQ(written.failure, "");
   if (kept) *kept = std::move(opened.document);
   return saved;
 }
@@ -94,9 +93,9 @@ TEST(SheetLists, ACoveredOdsCellThatGetsATextIsShown) {
   zet::lists::WorkbookOpen opened = zet::lists::OpenWorkbook(OdsOf(table), true, "");
   ASSERT_TRUE(opened.book) << opened.failure;
   opened.book->Put(0, 1, "codice");
-  std::string failure;
-  const std::string content = EntryOf(opened.book->Save(failure), "content.xml");
-  ASSERT_FALSE(content.empty()) << failure;
+  const zet::lists::Written written = opened.book->Save();
+  const std::string content = EntryOf(written.bytes, "content.xml");
+  ASSERT_FALSE(content.empty()) << written.failure;
   EXPECT_EQ(content.find("covered-table-cell"), std::string::npos) << content;
   EXPECT_NE(content.find("<text:p>codice</text:p></table:table-cell>"), std::string::npos) << content;
 }
@@ -129,8 +128,7 @@ TEST(SheetLists, OdsColumnsStayDeclared) {
     zet::lists::WorkbookOpen opened = zet::lists::OpenWorkbook(OdsOf(table), true, "");
     ASSERT_TRUE(opened.book) << opened.failure;
     opened.book->Put(0, c.column, "x");
-    std::string failure;
-    const std::string content = EntryOf(opened.book->Save(failure), "content.xml");
+    const std::string content = EntryOf(opened.book->Save().bytes, "content.xml");
     EXPECT_EQ(DeclaredColumns(content), c.declared) << "a put in column " << c.column << ": " << content;
   }
 }

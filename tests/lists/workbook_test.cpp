@@ -177,8 +177,7 @@ TEST(Workbook, CsvExportsGiveTheSameCodes) {
 // the bytes the stream writes.
 TEST(Workbook, Cp1252ListStaysCp1252) {
   const auto list = Computed(kData + "/paghe-puntoevirgola-1252.csv");
-  std::string failure;
-  const std::string written = list->Bytes(zet::lists::Kind::Csv, failure);
+  const std::string written = list->Bytes(zet::lists::Kind::Csv).bytes;
   EXPECT_FALSE(zet::IsUtf8(written));
   EXPECT_NE(written.find("il solo dei 2 luoghi trovati"), std::string::npos);
   EXPECT_EQ(written.find("\xC3"), std::string::npos) << "no UTF-8 anywhere";

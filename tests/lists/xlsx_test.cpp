@@ -102,8 +102,9 @@ TEST(Xlsx, ALargeSheetReadByTwoCoresIsReadAsByOne) {
     for (zet::lists::WorkbookOpen* opened : {&one, &two}) {
       for (std::size_t r = 0; r < 30010; r += 997) opened->book->Put(r, 2 + r % 5, "nuova");
     }
-    std::string failureOne, failureTwo;
-    const std::string savedOne = one.book->Save(failureOne), savedTwo = two.book->Save(failureTwo);
+    const zet::lists::Written writtenOne = one.book->Save(), writtenTwo = two.book->Save();
+    const std::string &savedOne = writtenOne.bytes, &savedTwo = writtenTwo.bytes;
+    const std::string &failureOne = writtenOne.failure, &failureTwo = writtenTwo.failure;
     EXPECT_EQ(failureOne, failureTwo);
     // The sheets compared, not the packages: each entry carries the time it was written.
     constexpr const char* kSheet = "xl/worksheets/sheet1.xml";
@@ -111,6 +112,25 @@ TEST(Xlsx, ALargeSheetReadByTwoCoresIsReadAsByOne) {
     EXPECT_FALSE(sheetOne.empty());
     EXPECT_TRUE(sheetOne == zet::testing::EntryOf(savedTwo, kSheet));
   }
+}
+
+// Cells and rows that do not say where they stand follow the one before, as a spreadsheet reads
+// them.
+TEST(Xlsx, CellsWithoutReferencesFollowOneAnother) {
+  const std::string cell = "<c t=\"inlineStr\"><is><t>";
+  const std::string sheet = "<worksheet><sheetData><row>" + cell + "a</t></is></c>" + cell +
+                            "b</t></is></c><c r=\"D1\" t=\"inlineStr\"><is><t>d</t></is></c>" +
+                            cell + "e</t></is></c></row><row>" + cell +
+                            "x</t></is></c></row></sheetData></worksheet>";
+  const zet::lists::WorkbookOpen opened =
+      zet::lists::OpenWorkbook(zet::testing::XlsxOf(sheet), false, "");
+  ASSERT_TRUE(opened.book) << opened.failure;
+  std::vector<std::vector<std::string>> texts;
+  for (const std::vector<zet::lists::Cell>& row : opened.book->Rows()) {
+    texts.emplace_back();
+    for (const zet::lists::Cell& c : row) texts.back().push_back(c.text);
+  }
+  EXPECT_EQ(texts, (std::vector<std::vector<std::string>>{{"a", "b", "", "d", "e"}, {"x"}}));
 }
 
 }  // namespace

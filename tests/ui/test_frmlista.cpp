@@ -481,6 +481,27 @@ class TestFrmLista : public QObject {
     QCOMPARE(cell("Rossi", kCode), QStringLiteral("RSSMRA80A01H501U"));
   }
 
+  // A totals row is counted as zet-cf counts it; the warning on the list and a column whose
+  // name ends in a dot read as sentences.
+  void totalsRowAndWarningsAsSentences() {
+    const QString path = dir_.filePath(QStringLiteral("totali.csv"));
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("Cognome;Nome;Data di nascita;Sesso;Comune;Matr.\n"
+                 "Rossi;Mario;01/01/1980;M;Roma;17\n"
+                 "Totale;;;;;1\n");
+    }
+    open(path);
+    QCOMPARE(counts(), QStringLiteral("2 righe: 1 ok, 1 di totale. Nessuna riga da sistemare."));
+    QCOMPARE(Find<QLabel>(list_, "LblColonne")->text(), QStringLiteral("Colonne non usate: Matr."));
+    QCOMPARE(Find<QLabel>(list_, "LblStato")->text(),
+             QStringLiteral("Calcolo finito: 2 righe. La lista non ha la colonna provincia: un "
+                            "comune trovato per il solo nome potrebbe essere di un'altra "
+                            "provincia."));
+    QCOMPARE(cell("Totale", kOutcome), QStringLiteral("totale"));
+  }
+
   void asksBeforeClosingWithUnsavedSettlements() {
     open(listPath());
     WhenShown<FrmRpl>(this, [](FrmRpl* dialog) {
@@ -559,7 +580,7 @@ class TestFrmLista : public QObject {
                                  "'x' * 100000000 + ' --></worksheet>')\n"),
                   path});
     QVERIFY(python.waitForFinished(60000) && python.exitCode() == 0);
-    // Interrompi while it is read: the window is free at once, the reading left to end.
+    // Interrompi while it is read: the window is free at once, and the reading stops.
     list_ = main_->OpenList(path);
     QVERIFY(list_);
     Find<QPushButton>(list_, "CmdStop")->click();
