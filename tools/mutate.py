@@ -113,8 +113,8 @@ MUTANTS = [
     # --- lists/xlsx.cpp
     ("lists/xlsx.cpp", "*--at = static_cast<char>('A' + (c - 1) % 26);", "*--at = static_cast<char>('A' + c % 26);",
      "column letters written one off"),
-    ("lists/xlsx.cpp", "    if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) out += \" xml:space=\\\"preserve\\\"\";\n",
-     "", "blanks around a new cell's text not kept"),
+    ("lists/xlsx.cpp", "    if (!text.empty() && (text.front() == ' ' || text.back() == ' '))\n      xml.Attribute(",
+     "    if (false)\n      xml.Attribute(", "blanks around a new cell's text not kept"),
     ("lists/xlsx.cpp", "header && k > 0 ? cells[k - 1].style : kNoStyle", "header && false ? cells[k - 1].style : kNoStyle",
      "a new header cell not styled as its neighbour"),
     ("lists/xlsx.cpp", "const std::size_t end = std::min<std::size_t>(*last + 1, kSheetColumns);",
@@ -124,10 +124,10 @@ MUTANTS = [
      "cells out of order spliced into"),
     ("lists/xlsx.cpp", "    part_.widest = std::max(part_.widest, column_ + 1);\n    ++column_;",
      "    part_.widest = std::max(part_.widest, column_ + 1);", "a cell without reference not moving to the next column"),
-    # --- lists/workbook_parts.cpp
-    ("lists/workbook_parts.cpp", "(days < 60 ? days - 25568 : days - 25569)", "(days - 25569)",
+    # --- lists/dates.cpp, lists/numbers.cpp
+    ("lists/dates.cpp", "(days < 60 ? days - 25568 : days - 25569)", "(days - 25569)",
      "serials before March 1900 a day late"),
-    ("lists/workbook_parts.cpp", "std::snprintf(buffer, sizeof buffer, \"%.15g\", v);", "std::snprintf(buffer, sizeof buffer, \"%g\", v);",
+    ("lists/numbers.cpp", "std::snprintf(buffer, sizeof buffer, \"%.15g\", v);", "std::snprintf(buffer, sizeof buffer, \"%g\", v);",
      "numbers read with six digits"),
     # --- lists/output_file.cpp
     ("lists/output_file.cpp", "    if (::access(resolved_.c_str(), W_OK) != 0) return Fail(FileError::Step::Create, errno);\n", "",
@@ -188,7 +188,7 @@ KNOWN = [
     ("lists/row.cpp", "notAtBirth = calc::ExistedAtBirth(c, valid.query.born) == Existed::No;",
      "notAtBirth = calc::ExistedAtBirth(c, valid.query.born) != Existed::Yes;",
      "a place that may have existed marked as not existing"),
-    ("lists/workbook_parts.cpp", "from1904 ? days - 24107 :", "from1904 ? days - 24106 :",
+    ("lists/dates.cpp", "from1904 ? days - 24107 :", "from1904 ? days - 24106 :",
      "the 1904 date system a day off"),
     ("lists/row.cpp", "    if (valid.fault) return Error(Fault(*valid.fault, row.fields, options.order));\n    calc::Candidate chosen;",
      "    if (false && valid.fault) return Error(Fault(*valid.fault, row.fields, options.order));\n    calc::Candidate chosen;",
@@ -209,7 +209,7 @@ KNOWN = [
      "repeated rows read as one"),
     ("lists/ods.cpp", "if (putCell && written_.ends_with(kCovered)) {", "if (false) {",
      "a covered cell that gets a text left covered"),
-    ("lists/ods.cpp", "if (columnsEnd_ > 0 && defined_ < table_.widest) {", "if (columnsEnd_ > 0 && defined_ <= table_.widest) {",
+    ("lists/ods.cpp", "if (columnsEnd_ > 0 && defined_ < widest) {", "if (columnsEnd_ > 0 && defined_ <= widest) {",
      "a column definition with a repeat of 0"),
     ("lists/xlsx.cpp", "cells.back().text.empty() && !cells.back().formula) cells.pop_back();",
      "cells.back().text.empty()) cells.pop_back();", "trailing formulas with an empty value not counted as used"),
