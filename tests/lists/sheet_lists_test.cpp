@@ -284,8 +284,7 @@ TEST(SheetLists, AnEditLeavesTheRowsOtherCellsAsTheyWere) {
   zet::lists::Row edited = list.row(0);
   edited.fields[zet::lists::kComune] = "Roma";
   EXPECT_EQ(list.Recompute(0, Image(), edited).code, "RSSMRA80A01H501U");
-  std::string failure;
-  const std::string part = EntryOf(list.Bytes(zet::lists::Kind::Xlsx, failure), kSheetPart);
+  const std::string part = EntryOf(list.Bytes(zet::lists::Kind::Xlsx).bytes, kSheetPart);
   EXPECT_NE(part.find(surname), std::string::npos) << part;
   EXPECT_NE(part.find("<t>Roma</t>"), std::string::npos) << part;
 }
