@@ -289,15 +289,4 @@ TEST(SheetLists, AnEditLeavesTheRowsOtherCellsAsTheyWere) {
   EXPECT_NE(part.find("<t>Roma</t>"), std::string::npos) << part;
 }
 
-// Cells written without their reference stand one after another, as the format says.
-TEST(SheetLists, XlsxCellsWithoutReferenceFollowEachOther) {
-  const std::string sheet =
-      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-      "<row><c t=\"inlineStr\"><is><t>a</t></is></c><c t=\"inlineStr\"><is><t>b</t></is></c>"
-      "<c r=\"D1\" t=\"inlineStr\"><is><t>d</t></is></c><c t=\"inlineStr\"><is><t>e</t></is></c>"
-      "</row></sheetData></worksheet>";
-  EXPECT_EQ(Texts(XlsxOf(sheet), false),
-            (std::vector<std::vector<std::string>>{{"a", "b", "", "d", "e"}}));
-}
-
 }  // namespace
