@@ -2,23 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
-#include <sys/stat.h>
 
-#include "archive/readonly_file.h"
 #include "archive/record.h"
 #include "engine/text1252.h"
 
 namespace zet {
 namespace {
 
-using detail::ErrorOf;
-
 constexpr int kLastRecord = INT16_MAX - 1;  // one below the largest end marker
-constexpr int kBlockRecords = 1024;         // 62 KB per read
 
 using Code = std::array<char, kCodeLen>;
 
@@ -44,47 +38,6 @@ bool Collect(const char* records, int first, int whole, const Code& wanted, Plac
 }
 
 }  // namespace
-
-PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code) {
-  PlaceLookup result;
-  const detail::ReadOnlyFile file(archivePath);
-  if (!file.ok()) {
-    result.error = ErrorOf(file.error());
-    return result;
-  }
-  Code wanted{};
-  if (!Wanted(code, wanted)) return result;
-
-  // The records end where the letter index says; the sections after them hold no places.
-  int lastRecord = kLastRecord;
-  {
-    std::array<char, kHeaderSize> head{};
-    const ssize_t got = file.ReadAt(head.data(), head.size(), 0);
-    if (got == kHeaderSize) {
-      if (const std::optional<ArchiveHeader> header =
-              HeaderOf(std::string_view(head.data(), head.size()), file.Size())) {
-        lastRecord = std::min<int>(kLastRecord, header->LetterIndex[26] - 1);
-      }
-    }
-  }
-  std::array<char, static_cast<std::size_t>(kBlockRecords) * kRecordSize> block;
-  for (int first = kFirstRecord; first <= lastRecord; first += kBlockRecords) {
-    const int count = std::min(kBlockRecords, lastRecord - first + 1);
-    const ssize_t got = file.ReadAt(block.data(), static_cast<std::size_t>(count) * kRecordSize,
-                                    detail::RecordOffset(first));
-    if (got < 0) {
-      const int error = errno;
-      result.records.clear();
-      result.numbers.clear();
-      result.error = ErrorOf(error);
-      return result;
-    }
-    const int whole = static_cast<int>(got / kRecordSize);
-    if (!Collect(block.data(), first, whole, wanted, result)) break;
-    if (whole < count) break;  // the end of the file
-  }
-  return result;
-}
 
 PlaceLookup LookupPlace(const ArchiveImage& archive, std::string_view code) {
   PlaceLookup result;

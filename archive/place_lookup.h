@@ -15,17 +15,14 @@ namespace zet {
 struct PlaceLookup {
   std::vector<ComuneRecord> records;  // in file order; empty when no record bears the code
   std::vector<int> numbers;           // the record number of each, as the search lines give it
-  std::optional<ArchiveError> error;  // the file could not be opened or read; records empty
+  std::optional<ArchiveError> error;  // the archive could not be read; records empty
 };
 
-// Reads the file as it stands, every record from number 3 to the records' end its letter index
-// gives (for a file whose header is not an archive's: to its end or to the periods after the
-// records); a cut last record is left out. A caller that looks up many codes builds a PlaceIndex
-// instead. `code` is compared with the Code field byte for byte, a shorter one padded with
-// blanks: pass it upper case, digits restored ("H501"). ROMA for H501; BOLZANO and BOZEN for
-// A952; a comune's earlier names beside its current one.
-PlaceLookup LookupPlace(const std::string& archivePath, std::string_view code);
-// The same records from the archive held in memory.
+// Every record of the archive in memory that bears the code, from number 3 to the records' end
+// its letter index gives. A caller that looks up many codes builds a PlaceIndex instead. `code`
+// is compared with the Code field byte for byte, a shorter one padded with blanks: pass it upper
+// case, digits restored ("H501"). ROMA for H501; BOLZANO and BOZEN for A952; a comune's earlier
+// names beside its current one.
 PlaceLookup LookupPlace(const ArchiveImage& archive, std::string_view code);
 
 // The records of an archive in memory by place code, built once: a look-up is a table read, not

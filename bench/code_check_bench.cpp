@@ -54,11 +54,15 @@ BENCHMARK(BM_All127Variants);
 
 std::string ArchivePath() { return ProgramDir() + "/COMUNI.ZET"; }
 
-// Every look-up reads the whole file: a code in no record is as slow as any.
+// Every look-up scans the whole archive in memory: a code in no record is as slow as any.
 void Lookup(benchmark::State& state, const char* code, std::size_t expected) {
-  const std::string path = ArchivePath();
+  const zet::LoadResult loaded = zet::LoadArchive(ArchivePath());
+  if (!loaded.image) {
+    state.SkipWithError("no archive");
+    return;
+  }
   for (auto _ : state) {
-    zet::PlaceLookup found = zet::LookupPlace(path, code);
+    zet::PlaceLookup found = zet::LookupPlace(*loaded.image, code);
     if (found.error || found.records.size() != expected) state.SkipWithError("unexpected result");
     benchmark::DoNotOptimize(found);
   }

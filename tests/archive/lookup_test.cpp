@@ -18,6 +18,14 @@ namespace {
 using zet::testing::Fixture;
 using zet::testing::Rec;
 
+// The records bearing the code in the archive at path, as the shared archive object reads it.
+zet::PlaceLookup Lookup(const std::string& path, std::string_view code) {
+  zet::WatchedArchive archive(path);
+  const zet::WatchedArchive::Got got = archive.Current();
+  if (!got.archive) return {{}, {}, got.error};
+  return zet::LookupPlace(got.archive->image(), code);
+}
+
 // Name, province and status of each record found, in order.
 std::vector<std::string> Found(const zet::PlaceLookup& lookup) {
   std::vector<std::string> out;
@@ -38,38 +46,42 @@ TEST(PlaceLookup, EveryRecordOfTheCodeWhereverItStands) {
       Rec("ROMA", "RM", "H501", "00100"),
       Rec("ZANZIBAR", "  ", "Z3", "00000", 'e'),
   }));
-  EXPECT_EQ(Found(zet::LookupPlace(archive.path(), "A001")),
+  EXPECT_EQ(Found(Lookup(archive.path(), "A001")),
             (std::vector<std::string>{"ABANO (PD) d", "ABANO TERME (PD) #"}));
-  EXPECT_EQ(Found(zet::LookupPlace(archive.path(), "A952")),
+  EXPECT_EQ(Found(Lookup(archive.path(), "A952")),
             (std::vector<std::string>{"BOLZANO (BZ) #", "BOZEN (BZ) #"}));
-  const zet::PlaceLookup roma = zet::LookupPlace(archive.path(), "H501");
+  const zet::PlaceLookup roma = Lookup(archive.path(), "H501");
   EXPECT_EQ(Found(roma), (std::vector<std::string>{"ROMA (RM) #"}));
   EXPECT_EQ(roma.numbers, (std::vector<int>{7}));
   EXPECT_EQ(archive.Fetch(7)->Name, roma.records[0].Name);
   // A code shorter than four characters meets the stored one padded with blanks.
-  EXPECT_EQ(Found(zet::LookupPlace(archive.path(), "Z3")),
+  EXPECT_EQ(Found(Lookup(archive.path(), "Z3")),
             (std::vector<std::string>{"ZANZIBAR (  ) e"}));
   for (const char* none : {"H502", "h501", "", "H5011"}) {
-    const zet::PlaceLookup lookup = zet::LookupPlace(archive.path(), none);
+    const zet::PlaceLookup lookup = Lookup(archive.path(), none);
     EXPECT_TRUE(lookup.records.empty()) << none;
     EXPECT_FALSE(lookup.error) << none;
   }
 }
 
+// The header is no record; an archive cut short is read as damaged, with no records at all.
 TEST(PlaceLookup, CutLastRecordAndHeaderAreNoRecords) {
   std::string bytes = zet::WriteArchive({Rec("ROMA"), Rec("RIETI", "RI", "H282")});
   const Fixture archive(bytes);
-  archive.Replace(bytes.substr(0, bytes.size() - 1));
-  EXPECT_EQ(Found(zet::LookupPlace(archive.path(), "H501")),
+  EXPECT_EQ(Found(Lookup(archive.path(), "H501")),
             (std::vector<std::string>{"ROMA (RM) #"}));
-  EXPECT_TRUE(zet::LookupPlace(archive.path(), "H282").records.empty());
   // The signature's first four characters are never taken for a code.
-  EXPECT_TRUE(zet::LookupPlace(archive.path(), "ZET ").records.empty());
+  EXPECT_TRUE(Lookup(archive.path(), "ZET ").records.empty());
+  archive.Replace(bytes.substr(0, bytes.size() - 1));
+  const zet::PlaceLookup cut = Lookup(archive.path(), "H501");
+  EXPECT_TRUE(cut.records.empty());
+  ASSERT_TRUE(cut.error);
+  EXPECT_EQ(cut.error->kind, zet::ArchiveError::Kind::Damaged);
 }
 
 TEST(PlaceLookup, MissingFileIsAnError) {
   const Fixture archive(zet::WriteArchive({Rec("ROMA")}));
-  const zet::PlaceLookup lookup = zet::LookupPlace(archive.dir() / "ALTRO.ZET", "H501");
+  const zet::PlaceLookup lookup = Lookup(archive.dir() / "ALTRO.ZET", "H501");
   ASSERT_TRUE(lookup.error);
   EXPECT_EQ(lookup.error->code, ENOENT);
   EXPECT_TRUE(lookup.records.empty());
@@ -77,11 +89,11 @@ TEST(PlaceLookup, MissingFileIsAnError) {
 
 TEST(PlaceLookup, RealArchive) {
   const std::string path = std::string(ZET_PROGRAM_DIR) + "/COMUNI.ZET";
-  EXPECT_EQ(Found(zet::LookupPlace(path, "H501")), (std::vector<std::string>{"ROMA (RM) #"}));
-  EXPECT_EQ(Found(zet::LookupPlace(path, "A952")),
+  EXPECT_EQ(Found(Lookup(path, "H501")), (std::vector<std::string>{"ROMA (RM) #"}));
+  EXPECT_EQ(Found(Lookup(path, "A952")),
             (std::vector<std::string>{"BOLZANO (BZ) #", "BOZEN (BZ) #"}));
-  EXPECT_EQ(Found(zet::LookupPlace(path, "D704")), (std::vector<std::string>{"FORLI` (FC) #"}));
-  const zet::PlaceLookup usa = zet::LookupPlace(path, "Z404");
+  EXPECT_EQ(Found(Lookup(path, "D704")), (std::vector<std::string>{"FORLI` (FC) #"}));
+  const zet::PlaceLookup usa = Lookup(path, "Z404");
   ASSERT_EQ(usa.records.size(), 1u);
   EXPECT_EQ(zet::StatusWord(usa.records[0].Status), "stato estero");
 }
@@ -95,7 +107,8 @@ TEST(PlaceLookup, StatusWords) {
 
 }  // namespace
 
-// The archive held in memory gives the file's records; a file cut short is not taken in at all.
+// The look-up and the index built once give the same records; a file cut short is not taken in
+// at all.
 TEST(PlaceLookup, InMemorySameAsTheFile) {
   std::string bytes = zet::WriteArchive({Rec("ABANO", "PD", "A001", "     ", 'd'),
                                          Rec("ABANO TERME", "PD", "A001", "35031"), Rec("ROMA"),
@@ -103,11 +116,12 @@ TEST(PlaceLookup, InMemorySameAsTheFile) {
   const Fixture archive(bytes);
   const zet::LoadResult loaded = zet::LoadArchive(archive.path());
   ASSERT_TRUE(loaded.image);
+  const zet::PlaceIndex index(*loaded.image);
   for (const char* code : {"A001", "H501", "H282", "ZET ", "", "H5011"}) {
-    const zet::PlaceLookup fromFile = zet::LookupPlace(archive.path(), code);
-    const zet::PlaceLookup fromMemory = zet::LookupPlace(*loaded.image, code);
-    EXPECT_EQ(Found(fromMemory), Found(fromFile)) << code;
-    EXPECT_EQ(fromMemory.numbers, fromFile.numbers) << code;
+    const zet::PlaceLookup scanned = zet::LookupPlace(*loaded.image, code);
+    const zet::PlaceLookup indexed = index.Lookup(code);
+    EXPECT_EQ(Found(scanned), Found(indexed)) << code;
+    EXPECT_EQ(scanned.numbers, indexed.numbers) << code;
   }
 
   archive.Replace(bytes.substr(0, bytes.size() - 1));

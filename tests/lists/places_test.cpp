@@ -139,7 +139,6 @@ TEST(ArchiveSections, NoReaderTakesThemForPlaces) {
   EXPECT_EQ(zet::lists::Suggest(image, "RMOA", "", false),
             (std::vector<zet::lists::Suggestion>{{"ROMA", "RM", "H501", "ROMA (RM)"}}));
   EXPECT_EQ(zet::LookupPlace(image, "H501").records.size(), 1u);
-  EXPECT_EQ(zet::LookupPlace(fx.path(), "H501").records.size(), 1u);
   EXPECT_EQ(zet::PlaceIndex(image).Lookup("H501").records.size(), 1u);
   ASSERT_EQ(zet::ReadOrigins(image).size(), 1u);
   EXPECT_EQ(zet::ReadOrigins(image)[0].formedFrom, (std::vector<std::string>{"M332", "A121"}));
