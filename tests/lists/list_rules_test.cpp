@@ -166,6 +166,7 @@ TEST(ListRules, EachRowByItsLineInTheFile) {
   ASSERT_TRUE(b.opened.document) << b.opened.refusal;
   const Document& d = *b.opened.document;
   ASSERT_EQ(d.size(), 4u);
+  EXPECT_EQ(d.header().line, 1u);
   const std::vector<std::uint64_t> lines = {2, 3, 5, 6};
   for (std::size_t i = 0; i < d.size(); ++i) EXPECT_EQ(d.row(i).line, lines[i]) << i;
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(d.row(i).fault, "") << i;
@@ -249,6 +250,25 @@ TEST(ListRules, FieldsUpToTheLongestAreRead) {
                       shape, 2, row);
     EXPECT_EQ(row.fault.empty(), length == zet::lists::kLongestField) << length << ": " << row.fault;
   }
+}
+
+// An empty line stays an empty line, below rows above the header as anywhere; a row of empty
+// fields keeps its fields.
+TEST(ListRules, EmptyLinesStayEmpty) {
+  const Both b = Through(
+      "Elenco\n"
+      "cognome,nome,data,sesso,comune\n"
+      "\n"
+      ",,,,\n"
+      "Rossi,Mario,01/01/1980,M,Roma\n");
+  const std::string expected =
+      "Elenco\n"
+      "cognome,nome,data,sesso,comune,codice_fiscale,esito,messaggio\n"
+      "\n"
+      ",,,,,,,\n"
+      "Rossi,Mario,01/01/1980,M,Roma,RSSMRA80A01H501U,ok,ROMA (RM)\n";
+  EXPECT_EQ(b.streamed, expected);
+  EXPECT_EQ(b.written, expected);
 }
 
 }  // namespace

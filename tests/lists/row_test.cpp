@@ -94,6 +94,8 @@ TEST(RowCore, OnlyWhatIsTrueOfAPlace) {
       // A suppressed comune bearing the name, no period known: CAIRO MONTENOTTE existed in 1983.
       {"01/01/1983", "CAIRO", "", "", Outcome::Ambiguo, "", "CAIRO MONTENOTTE (SV) B369"},
       {"01/01/1983", "Santeramo", "", "", Outcome::Ambiguo, "", "SANTERAMO IN COLLE (BA)"},
+      // Asked for by its exact name, after the rows above asked for it plainly: that name alone.
+      {"01/01/1983", "CAIRO|", "", "", Outcome::Ok, "RSSMRA83A01B370", "CAIRO (PV)"},
       // Within its province nothing else begins so: that comune.
       {"01/01/1983", "CAIRO", "PV", "", Outcome::Ok, "RSSMRA83A01B370", "CAIRO (PV)"},
       // By the code: B567 was CAMPOSPINOSO in 1950, B568 had ended.
@@ -109,6 +111,8 @@ TEST(RowCore, OnlyWhatIsTrueOfAPlace) {
       {"01/01/1980", "Sant'Agata de' Goti", "", "", Outcome::Ok, "RSSMRA80A01I197",
        "SANT'AGATA DE' GOTI (BN)"},
       {"01/01/1980", "Per\xC3\xB9", "EE", "", Outcome::Ok, "RSSMRA80A01Z611", "PER\xC3\x99"},
+      // A province written as the name of comuni of two provinces names neither.
+      {"01/01/1980", "Castro", "Castro", "", Outcome::Errore, "", "Provincia non valida"},
       // Two letters swapped, two names of one comune written together.
       {"01/01/1980", "Milnao", "", "", Outcome::NonTrovato, "", "forse: MILANO (MI)"},
       {"01/01/1980", "Rmoa", "", "", Outcome::NonTrovato, "", "forse: ROMA (RM)"},
