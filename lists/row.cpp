@@ -208,6 +208,14 @@ struct RowCore::Impl {
     chosen.recordNumber = found.numbers[pick];
     chosen.record = record;
     chosen.line = CandidateLine(found.numbers[pick], record);
+    // With its periods, as a place found by name: a code that did not exist on the birth date
+    // gets the same note.
+    if (const Period* period = index.PeriodOf(found.numbers[pick])) chosen.period = *period;
+    for (std::size_t i = 0; i < found.numbers.size(); ++i) {
+      if (const Period* period = index.PeriodOf(found.numbers[i])) {
+        chosen.codeRecords.push_back({*period, found.records[i].Status});
+      }
+    }
     return Done(valid.query, chosen, nullptr);
   }
 

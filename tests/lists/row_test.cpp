@@ -44,6 +44,9 @@ TEST(RowCore, PlacesAsListsNameThem) {
       // A place formed after the birth date: its code, with the comuni it was formed from.
       {"01/01/1960", "SETTEVILLE", "", "", Outcome::Avviso, "RSSMRA60A01M437",
        "formato da ALANO DI PIAVE (BL) e QUERO VAS (BL)"},
+      // Given by its code, the same note: the code does not make it exist.
+      {"01/01/1960", "", "", "M437", Outcome::Avviso, "RSSMRA60A01M437",
+       "formato da ALANO DI PIAVE (BL) e QUERO VAS (BL)"},
       // Too many to name is no ambiguity to settle: more letters are needed.
       {"01/01/1980", "S", "", "", Outcome::NonTrovato, "", "pi\xC3\xB9 di 1000 luoghi"},
       // A short form naming one place of the province is read so, and says it.
