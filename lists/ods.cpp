@@ -160,15 +160,11 @@ class Ods : public Workbook {
   }
 
   std::string TakeBytes() override { return std::move(bytes_); }
-  DateSystem Serials() const override { return serials_; }
+  DateSystem Serials() const override { return table_.serials; }
   Written Save(const CellPuts& more) const override {
-    // The cells put before, then these: copied only when there are both.
+    // The cells put before, then these.
     CellPuts both;
-    if (!puts_.empty() && !more.empty()) {
-      both = puts_;
-      both.Append(more);
-    }
-    const CellPuts& puts = more.empty() ? puts_ : puts_.empty() ? more : both;
+    const CellPuts& puts = CellPuts::Joined(puts_, more, both);
     std::size_t widest = table_.widest;
     for (const Pending& put : puts.Sorted()) widest = std::max(widest, put.column + 1);
     // Past the last column no reader looks: codes written there would be lost in silence.
@@ -186,9 +182,6 @@ class Ods : public Workbook {
  private:
   friend class ContentReader;
   Ods() = default;
-  // The table's own marks, as the reading met them.
-  void KeepMarks();
-
   // Where a row or a cell stands in the content: positions fit 32 bits, as no larger entry is
   // read. An element written <x/> has tagEnd == end.
   struct CellAt {
@@ -282,7 +275,7 @@ class Ods : public Workbook {
       }
       xml_.Attribute("office:value-type", "string");
       // LibreOffice's own attribute too, where the content declares its namespace.
-      if (book_.calcext_) xml_.Attribute("calcext:value-type", "string");
+      if (book_.table_.calcext) xml_.Attribute("calcext:value-type", "string");
       xml_.Close();
       xml_.Start("text:p");
       xml_.Close();
@@ -421,9 +414,9 @@ class Ods : public Workbook {
     Splice splice(content_, out);
     Writer writer(*this, all, out);
     // Column definitions for the new columns, so that the sheet declares every column it uses.
-    if (columnsEnd_ > 0 && defined_ < widest) {
-      splice.CopyTo(columnsEnd_);
-      writer.NewColumns(columnStyle_, widest - defined_);
+    if (table_.columnsEnd > 0 && table_.defined < widest) {
+      splice.CopyTo(table_.columnsEnd);
+      writer.NewColumns(table_.columnStyle, widest - table_.defined);
     }
     std::size_t p = 0;
     for (const RowAt& r : table_.rowsAt) {
@@ -447,14 +440,14 @@ class Ods : public Workbook {
       if (!table_.rowsAt.empty()) {
         splice.CopyTo(table_.rowsAt.back().end);
       } else {
-        splice.CopyTo(tableClose_);
+        splice.CopyTo(table_.tableClose);
         // <table:table .../> opened to take its rows.
-        if (tableAlone_) writer.xml().Close();
+        if (table_.tableAlone) writer.xml().Close();
       }
       writer.NewRows(table_.rowsAt.empty() ? 0 : table_.rowsAt.back().first + table_.rowsAt.back().repeat, p);
-      if (table_.rowsAt.empty() && tableAlone_) {
-        writer.xml().End(tableName_);
-        splice.Skip(tableClose_ + 2);
+      if (table_.rowsAt.empty() && table_.tableAlone) {
+        writer.xml().End(table_.tableName);
+        splice.Skip(table_.tableClose + 2);
       }
     }
     splice.CopyTo(content_.size());
@@ -465,14 +458,6 @@ class Ods : public Workbook {
   std::string bytes_;
   std::string content_;  // content.xml as read
   TablePart table_;
-  std::uint64_t defined_ = 0;   // columns the table defines
-  std::uint32_t columnsEnd_ = 0;  // just past its last column definition; 0 without one
-  std::string columnStyle_;       // that definition's style
-  std::uint32_t tableClose_ = 0;  // where the table's end tag begins, or its "/>"
-  bool tableAlone_ = false;       // written <table:table .../>
-  std::string tableName_;
-  bool calcext_ = false;  // the content declares LibreOffice's calcext namespace
-  DateSystem serials_ = DateSystem::From1899;
   Budget budget_;
   Puts puts_;
 };
@@ -819,20 +804,8 @@ WorkbookOpen Ods::Open(std::string bytes, const std::string& sheet, StopFlag sto
                                 : "non c'\xC3\xA8 il foglio " + sheet + SheetList(reader.names);
     return out;
   }
-  book->KeepMarks();
   out.book = std::move(book);
   return out;
-}
-
-void Ods::KeepMarks() {
-  defined_ = table_.defined;
-  columnsEnd_ = table_.columnsEnd;
-  columnStyle_ = table_.columnStyle;
-  tableClose_ = table_.tableClose;
-  tableAlone_ = table_.tableAlone;
-  tableName_ = table_.tableName;
-  calcext_ = table_.calcext;
-  serials_ = table_.serials;
 }
 
 }  // namespace

@@ -56,6 +56,14 @@ void CellPuts::Append(const CellPuts& other) {
   sorted_ = false;
 }
 
+const CellPuts& CellPuts::Joined(const CellPuts& first, const CellPuts& second, CellPuts& both) {
+  if (second.empty()) return first;
+  if (first.empty()) return second;
+  both = first;
+  both.Append(second);
+  return both;
+}
+
 
 // rows: the reading ends at the sheet's rows-th row holding anything; 0, at its end.
 WorkbookOpen OpenXlsx(std::string bytes, const std::string& sheet, StopFlag stop,

@@ -43,6 +43,9 @@ class CellPuts {
   void Add(std::size_t row, std::size_t column, std::string_view text, std::size_t rows);
   // Every cell of other, put after these.
   void Append(const CellPuts& other);
+  // first's cells, then second's: one of them when the other is empty, else a copy of both made
+  // in `both`.
+  static const CellPuts& Joined(const CellPuts& first, const CellPuts& second, CellPuts& both);
   bool empty() const { return puts_.empty(); }
   // In sheet order, the last of each cell only. Sorting is no change of what is put.
   const std::vector<Pending>& Sorted() const;

@@ -206,13 +206,9 @@ class Xlsx : public Workbook {
     return date1904_ ? DateSystem::From1904 : DateSystem::From1900;
   }
   Written Save(const CellPuts& more) const override {
-    // The cells put before, then these: copied only when there are both.
+    // The cells put before, then these.
     CellPuts both;
-    if (!puts_.empty() && !more.empty()) {
-      both = puts_;
-      both.Append(more);
-    }
-    const CellPuts& puts = more.empty() ? puts_ : puts_.empty() ? more : both;
+    const CellPuts& puts = CellPuts::Joined(puts_, more, both);
     std::size_t widest = sheet_.widest, tallest = sheet_.tallest;
     for (const Pending& put : puts.Sorted()) {
       widest = std::max(widest, put.column + 1);

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "lists/text_source.h"
 #include "lists/csv.h"
 
 namespace {
@@ -14,15 +15,7 @@ using zet::lists::CsvReader;
 using zet::lists::CsvWriter;
 using Records = std::vector<std::vector<std::string>>;
 
-// A reader over text, handing it out in pieces of `piece` bytes to cross block ends anywhere.
-zet::lists::ReadFn Source(const std::string& text, std::size_t piece = 1 << 16) {
-  return [text, piece, at = std::size_t{0}](char* buffer, std::size_t size) mutable {
-    const std::size_t n = std::min({size, piece, text.size() - at});
-    text.copy(buffer, n, at);
-    at += n;
-    return n;
-  };
-}
+using zet::testing::Source;
 
 struct Read {
   char separator = 0;

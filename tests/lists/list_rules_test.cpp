@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lists/text_source.h"
 #include "archive/fixture.h"
 #include "archive/periods.h"
 #include "lists/document.h"
@@ -19,14 +20,7 @@ using zet::lists::Document;
 using zet::lists::Outcome;
 using zet::testing::Image;
 
-zet::lists::ReadFn Source(const std::string& text) {
-  return [text, at = std::size_t{0}](char* buffer, std::size_t size) mutable {
-    const std::size_t n = std::min(size, text.size() - at);
-    text.copy(buffer, n, at);
-    at += n;
-    return n;
-  };
-}
+using zet::testing::Source;
 
 // One list through both paths: what each refused, wrote and counted.
 struct Both {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lists/text_source.h"
 #include "lists/csv.h"
 #include "lists/document.h"
 #include "lists/real_archive.h"
@@ -49,14 +50,7 @@ std::size_t RowOf(const Document& list, const std::string& surname) {
   return 0;
 }
 
-zet::lists::ReadFn Source(const std::string& text) {
-  return [text, at = std::size_t{0}](char* buffer, std::size_t size) mutable {
-    const std::size_t n = std::min(size, text.size() - at);
-    text.copy(buffer, n, at);
-    at += n;
-    return n;
-  };
-}
+using zet::testing::Source;
 
 std::string Slurp(const std::string& path) {
   std::string bytes;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lists/text_source.h"
 #include "cli/window_core.h"
 #include "lists/csv.h"
 #include "lists/stream.h"
@@ -21,14 +22,7 @@ struct Ran {
 
 using zet::testing::Image;
 
-zet::lists::ReadFn Source(const std::string& text) {
-  return [text, at = std::size_t{0}](char* buffer, std::size_t size) mutable {
-    const std::size_t n = std::min(size, text.size() - at);
-    text.copy(buffer, n, at);
-    at += n;
-    return n;
-  };
-}
+using zet::testing::Source;
 
 Ran RunList(const std::string& list, bool verify = false) {
   Ran ran;
