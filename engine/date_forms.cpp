@@ -53,6 +53,7 @@ bool Time(std::string_view t) {
 }
 
 std::string_view WithoutTime(std::string_view t) {
+  if (t.find(':') == std::string_view::npos) return t;
   const std::size_t at = t.find_last_of(" T");
   if (at == std::string_view::npos || at == 0 || !Time(t.substr(at + 1))) return t;
   return TrimBlanks(t.substr(0, at));
