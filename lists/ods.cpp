@@ -729,9 +729,9 @@ class ContentReader : public StreamReader {
     return !tooMany;
   }
 
-  bool Done(bool parsed) {
-    halted = stopped();
-    return parsed && !halted;
+  bool Done(Parsed parsed) {
+    halted = parsed == Parsed::Stopped;
+    return parsed == Parsed::Read;
   }
 
   // Where the current event stands in the content.

@@ -149,7 +149,7 @@ class Xlsx : public Workbook {
     }
     book->entry_ = target.starts_with("/") ? target.substr(1) : "xl/" + target;
     if (const ZipEntry shared = zip.Read("xl/sharedStrings.xml"); shared.bytes) {
-      if (!SharedStringsReader(book->shared_).Parse(*shared.bytes)) {
+      if (SharedStringsReader(book->shared_).Parse(*shared.bytes) != Parsed::Read) {
         out.failure = "xl/sharedStrings.xml non \xC3\xA8 leggibile";
         return out;
       }
@@ -664,9 +664,9 @@ class SheetReader : public StreamReader {
     return false;
   }
 
-  bool Done(bool parsed) {
-    part_.stopped = stopped();
-    if (!parsed || part_.stopped) return false;
+  bool Done(Parsed parsed) {
+    part_.stopped = parsed == Parsed::Stopped;
+    if (parsed != Parsed::Read) return false;
     for (const Xlsx::SharedAt& at : part_.shared) {
       part_.rows[at.row][at.column].text = book_.shared_[at.index];
     }

@@ -20,9 +20,9 @@ const char* Attribute(const char** attributes, std::string_view wanted) {
   return nullptr;
 }
 
-bool StreamReader::Parse(std::initializer_list<std::string_view> pieces) {
+Parsed StreamReader::Parse(std::initializer_list<std::string_view> pieces) {
   XML_Parser parser = XML_ParserCreate(nullptr);
-  if (!parser) return false;
+  if (!parser) return Parsed::NotRead;
   parser_ = parser;
   XML_SetUserData(parser, this);
   XML_SetElementHandler(parser, &StreamReader::Start, &StreamReader::End);
@@ -35,11 +35,12 @@ bool StreamReader::Parse(std::initializer_list<std::string_view> pieces) {
   // to a few times the token, not its square.
   constexpr std::size_t kChunk = 1 << 18, kLargest = std::size_t{1} << 30;
   std::size_t chunk = kChunk;
-  stopped_ = enough_ = false;
+  bool stopped = false;
+  enough_ = false;
   for (const std::string_view xml : pieces) {
     for (std::size_t at = 0; ok && at < xml.size();) {
       if (StopAsked(stop_)) {
-        stopped_ = true;
+        stopped = true;
         ok = false;
         break;
       }
@@ -54,7 +55,8 @@ bool StreamReader::Parse(std::initializer_list<std::string_view> pieces) {
   XML_ParserFree(parser);
   parser_ = nullptr;
   into_ = nullptr;
-  return ok;
+  if (stopped) return Parsed::Stopped;
+  return ok ? Parsed::Read : Parsed::NotRead;
 }
 
 void StreamReader::Into(std::string* target) {

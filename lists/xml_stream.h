@@ -15,19 +15,24 @@ namespace zet::lists::parts {
 std::string_view LocalName(const char* name);
 const char* Attribute(const char** attributes, std::string_view wanted);
 
+// How a part's reading ended.
+enum class Parsed {
+  Read,     // to its end, or to where the reader had enough
+  NotRead,  // not well-formed, or refused by the reader
+  Stopped,  // stop was set
+};
+
 // An XML part read as a stream by expat: the reader says what it does with each element and
 // which text it wants. A part that declares entities, or an encoding other than UTF-8, is not
 // read (new cells are written in UTF-8 among its bytes).
 class StreamReader {
  public:
   virtual ~StreamReader() = default;
-  bool Parse(std::string_view xml) { return Parse({xml}); }
+  Parsed Parse(std::string_view xml) { return Parse({xml}); }
   // The pieces read one after the other as one document.
-  bool Parse(std::initializer_list<std::string_view> pieces);
-  // The reading ends, not read, once stop is set: it is looked at every few hundred kilobytes.
+  Parsed Parse(std::initializer_list<std::string_view> pieces);
+  // The reading ends, Stopped, once stop is set: it is looked at every few hundred kilobytes.
   void StopWhen(StopFlag stop) { stop_ = stop; }
-  // The last Parse ended because stop was set.
-  bool stopped() const { return stopped_; }
 
  protected:
   virtual void OnStart(std::string_view name, const char** attributes) = 0;
@@ -57,7 +62,6 @@ class StreamReader {
   bool refused_ = false;
   bool enough_ = false;
   StopFlag stop_ = nullptr;
-  bool stopped_ = false;
 };
 
 }  // namespace zet::lists::parts
