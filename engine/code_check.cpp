@@ -181,7 +181,7 @@ CodeCheck CheckCode(std::string_view text, const CivilDate& today) {
     return r;
   }
   // Every year divisible by 4 is a leap year in one of the two centuries (2000 included).
-  if (day > DaysInMonth(month, year % 4 == 0)) {
+  if (day > DaysInMonth(month, LeapYear(year, 0))) {
     const std::string_view name = kMonthNames[month - 1];
     Fail(r, CodeFault::Date, 10,
          month == 2 && day == 29

@@ -158,8 +158,8 @@ bool RealDate(const BirthDate& date) {
   // Every row of a list asks, twice: no text is made. As DateInvalid judges the window's form:
   // the two digits of the year decide a leap year unless the full year is known.
   if (date.day < 1 || date.day > 31 || date.month < 1 || date.month > 12) return false;
-  const bool leap = date.fullYear ? LeapYear(date.year) : (date.year % 100 + 100) % 100 % 4 == 0;
-  return date.day <= DaysInMonth(date.month, leap);
+  return date.day <= DaysInMonth(date.month, LeapYear((date.year % 100 + 100) % 100,
+                                                     date.fullYear ? date.year : 0));
 }
 
 OrderHint HintOf(std::string_view text) {

@@ -38,6 +38,11 @@ inline constexpr std::string_view kMonthLetters = "ABCDEHLMPRST";
 
 // Whether February of year (with its century) has its 29th, by the Gregorian rule.
 constexpr bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+// The same when only the last two digits may be known (fullYear 0): people born on 29/02/2000
+// need their code too, so every such year divisible by 4, 00 included, has a 29 February.
+constexpr bool LeapYear(int twoDigits, int fullYear) {
+  return fullYear != 0 ? LeapYear(fullYear) : twoDigits % 4 == 0;
+}
 
 // The months by their Italian names, January to December.
 inline constexpr std::array<std::string_view, 12> kMonthNames = {

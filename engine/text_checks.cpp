@@ -131,10 +131,7 @@ bool DateInvalid(std::string& date, int fullYear) {
   if (!invalid) {
     invalid = month == 0 || month > 12 || day == 0;
     if (!invalid) {
-      // With only the two digits known, people born on 29/02/2000 need their code too: every
-      // year divisible by 4, 00 included, has a 29 February. A full year settles it.
-      const bool leap = fullYear != 0 ? LeapYear(fullYear) : year % 4 == 0;
-      invalid = day > DaysInMonth(month, leap);
+      invalid = day > DaysInMonth(month, LeapYear(year, fullYear));
     }
   }
 
