@@ -83,10 +83,17 @@ std::string BaseOf(std::string_view code) {
 }  // namespace
 
 CivilDate Today() {
+  // Asked for every row of a list: the calendar is worked out once a second.
+  thread_local std::time_t asked = -1;
+  thread_local CivilDate today;
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  if (now != asked) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    today = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    asked = now;
+  }
+  return today;
 }
 
 std::vector<int> BirthYears(int year2, int month, int day, const CivilDate& today) {

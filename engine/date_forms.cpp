@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "engine/fiscal_code.h"
 #include "engine/text1252.h"
@@ -52,6 +53,7 @@ bool Time(std::string_view t) {
 }
 
 std::string_view WithoutTime(std::string_view t) {
+  if (t.find(':') == std::string_view::npos) return t;
   const std::size_t at = t.find_last_of(" T");
   if (at == std::string_view::npos || at == 0 || !Time(t.substr(at + 1))) return t;
   return TrimBlanks(t.substr(0, at));
@@ -88,9 +90,9 @@ bool Split(std::string_view t, std::array<Part, 3>& parts) {
   return i == t.size();
 }
 
-}  // namespace
-
-std::optional<BirthDate> ReadDate(std::string_view text, DateOrder order) {
+// ReadDate, telling whether the order was what placed the day and the month.
+std::optional<BirthDate> ReadDateForm(std::string_view text, DateOrder order, bool& ordered) {
+  ordered = false;
   const std::string_view t = WithoutTime(TrimBlanks(text));
   BirthDate date;
   // The window's own eight characters: whatever stands in the separators' places.
@@ -100,6 +102,18 @@ std::optional<BirthDate> ReadDate(std::string_view text, DateOrder order) {
     date.day = order == DateOrder::DayFirst ? a : b;
     date.month = order == DateOrder::DayFirst ? b : a;
     date.year = Number(t.substr(6, 2));
+    ordered = true;
+    return date;
+  }
+  // The form nearly every list uses, gg/mm/aaaa, read without splitting.
+  if (t.size() == 10 && Digit(t[0]) && Digit(t[1]) && Separator(t[2]) && Digit(t[3]) &&
+      Digit(t[4]) && Separator(t[5]) && Digit(t[6]) && Digit(t[7]) && Digit(t[8]) && Digit(t[9])) {
+    const int a = Number(t.substr(0, 2)), b = Number(t.substr(3, 2));
+    date.day = order == DateOrder::DayFirst ? a : b;
+    date.month = order == DateOrder::DayFirst ? b : a;
+    date.year = Number(t.substr(6, 4));
+    date.fullYear = true;
+    ordered = true;
     return date;
   }
   std::array<Part, 3> p{};
@@ -119,6 +133,7 @@ std::optional<BirthDate> ReadDate(std::string_view text, DateOrder order) {
     const int a = Number(p[0].text), b = Number(p[1].text);
     date.day = order == DateOrder::DayFirst ? a : b;
     date.month = order == DateOrder::DayFirst ? b : a;
+    ordered = true;
   } else if (p[0].digits && !p[1].digits && p[2].digits && p[0].text.size() <= 2 &&
              yearLength(p[2].text)) {
     date.month = MonthNamed(p[1].text);
@@ -132,17 +147,33 @@ std::optional<BirthDate> ReadDate(std::string_view text, DateOrder order) {
   return date;
 }
 
+}  // namespace
+
+std::optional<BirthDate> ReadDate(std::string_view text, DateOrder order) {
+  bool ordered = false;
+  return ReadDateForm(text, order, ordered);
+}
+
 bool RealDate(const BirthDate& date) {
-  if (date.day < 0 || date.day > 99 || date.month < 0 || date.month > 99) return false;
-  std::string form = WindowForm(date);
-  return !DateInvalid(form, date.fullYear ? date.year : 0);
+  // Every row of a list asks, twice: no text is made. As DateInvalid judges the window's form:
+  // the two digits of the year decide a leap year unless the full year is known.
+  if (date.day < 1 || date.day > 31 || date.month < 1 || date.month > 12) return false;
+  const bool leap = date.fullYear ? LeapYear(date.year) : (date.year % 100 + 100) % 100 % 4 == 0;
+  return date.day <= DaysInMonth(date.month, leap);
 }
 
 OrderHint HintOf(std::string_view text) {
-  const std::optional<BirthDate> dayFirst = ReadDate(text, DateOrder::DayFirst);
-  const std::optional<BirthDate> monthFirst = ReadDate(text, DateOrder::MonthFirst);
-  const bool asDayFirst = dayFirst && RealDate(*dayFirst);
-  const bool asMonthFirst = monthFirst && RealDate(*monthFirst);
+  // Read once: the other order only swaps the day and the month, when the form leaves them to it.
+  bool ordered = false;
+  const std::optional<BirthDate> dayFirst = ReadDateForm(text, DateOrder::DayFirst, ordered);
+  if (!dayFirst) return OrderHint::Neither;
+  const bool asDayFirst = RealDate(*dayFirst);
+  bool asMonthFirst = asDayFirst;
+  if (ordered) {
+    BirthDate monthFirst = *dayFirst;
+    std::swap(monthFirst.day, monthFirst.month);
+    asMonthFirst = RealDate(monthFirst);
+  }
   if (asDayFirst && asMonthFirst) return OrderHint::Both;
   if (asDayFirst) return OrderHint::DayFirstOnly;
   if (asMonthFirst) return OrderHint::MonthFirstOnly;

@@ -60,49 +60,79 @@ void KeepStates(calc::Search& search) {
                                                  : calc::Found::Several;
 }
 
+PlaceCache::View::View(std::shared_ptr<PlaceCache> shared) : shared_(std::move(shared)) {
+  ++shared_->views_;
+}
+
+PlaceCache::View::View(View&& other) noexcept
+    : shared_(std::move(other.shared_)),
+      near_(std::move(other.near_)),
+      spare_(std::move(other.spare_)),
+      key_(std::move(other.key_)) {}
+
+PlaceCache::View::~View() {
+  if (shared_) --shared_->views_;
+}
+
 const ListPlace& PlaceCache::View::Find(const calc::Query& query) {
   key_.assign(query.searchText);
   key_.push_back('\0');
   key_.append(query.person.province);
   key_.push_back(query.exactMatch ? '|' : ' ');
+  if (shared_->views_.load(std::memory_order_relaxed) < 2) {
+    const ListPlace* kept = shared_->Find(key_, query, spare_);
+    return kept ? *kept : spare_;
+  }
   if (const auto it = near_.find(key_); it != near_.end()) return *it->second;
+  const ListPlace* kept = shared_->Find(key_, query, spare_);
+  if (!kept) return spare_;
   if (near_.empty()) near_.reserve(std::min<std::size_t>(shared_->capacity_, 1 << 12));
-  if (near_.size() >= shared_->capacity_) near_.clear();
-  return *near_.emplace(key_, shared_->Find(key_, query)).first->second;
+  return *near_.emplace(key_, kept).first->second;
 }
 
-std::shared_ptr<const ListPlace> PlaceCache::Find(const std::string& key,
-                                                  const calc::Query& query) {
+const ListPlace* PlaceCache::Find(const std::string& key, const calc::Query& query,
+                                  ListPlace& spare) {
   {
     const std::lock_guard lock(mutex_);
-    if (const auto it = places_.find(key); it != places_.end()) return it->second;
+    if (const auto it = places_.find(key); it != places_.end()) return &it->second;
   }
   // Searched unlocked, so the other thread goes on meanwhile. Should both search one place, the
   // first kept is the one both use.
+  ListPlace place = Search(query);
+  const std::lock_guard lock(mutex_);
+  if (places_.size() >= capacity_ && !places_.contains(key)) {
+    spare = std::move(place);
+    return nullptr;
+  }
+  if (places_.empty()) places_.reserve(std::min<std::size_t>(capacity_, 1 << 12));
+  return &places_.emplace(key, std::move(place)).first->second;
+}
+
+ListPlace PlaceCache::Search(const calc::Query& query) const {
   // Kept for every birth date: a row judges the equal names against the others itself.
   calc::Query anyDay = query;
   anyDay.born.clear();
   calc::Search search = ListSearch(archive_, anyDay);
-  auto place = std::make_shared<ListPlace>();
+  ListPlace place;
   if (!query.exactMatch && search.found == calc::Found::Several) {
     for (std::size_t k = 0; k < search.candidates.size() && k < kNamedPlaces; ++k) {
       if (NameFits(search.candidates[k].record.Name, query.searchText, true)) {
-        place->equal.push_back(k);
+        place.equal.push_back(k);
       }
     }
-    if (place->equal.size() == search.candidates.size()) place->equal.clear();
+    if (place.equal.size() == search.candidates.size()) place.equal.clear();
   }
-  place->found = search.found;
-  place->count = static_cast<int>(search.candidates.size());
+  place.found = search.found;
+  place.count = static_cast<int>(search.candidates.size());
   const std::size_t kept = std::min(search.candidates.size(), kNamedPlaces);
-  place->candidates.assign(
+  place.candidates.assign(
       std::make_move_iterator(search.candidates.begin()),
       std::make_move_iterator(search.candidates.begin() + static_cast<long>(kept)));
-  if (place->found == calc::Found::One) place->told = PlaceLine(place->candidates.front().record);
-  const std::lock_guard lock(mutex_);
-  if (places_.empty()) places_.reserve(std::min<std::size_t>(capacity_, 1 << 12));
-  if (places_.size() >= capacity_) places_.clear();
-  return places_.emplace(key, std::move(place)).first->second;
+  // The line shown of a candidate is made again when a row offers it: most places are only
+  // ever found, never offered.
+  for (calc::Candidate& c : place.candidates) std::string().swap(c.line);
+  if (place.found == calc::Found::One) place.told = PlaceLine(place.candidates.front().record);
+  return place;
 }
 
 std::string PlaceOf(const ComuneRecord& record) { return Cp1252ToUtf8(calc::PlaceLabel(record)); }

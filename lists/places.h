@@ -1,5 +1,6 @@
 // Places for the rows of a list.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -35,34 +36,45 @@ struct ListPlace {
 inline constexpr std::size_t kNamedPlaces = 50;
 
 // ListSearch remembered by comune, province and "|": lists repeat their places. Bounded, so
-// that memory does not grow with the list. Shared by the threads computing one list, each
-// through a View of its own; a place once found is never changed.
+// that memory does not grow with the list: past its capacity a place is searched for each row
+// that names it. Shared by the threads computing one list, each through a View of its own; a
+// place once kept is never changed nor freed while the cache lives.
 class PlaceCache {
  public:
   explicit PlaceCache(const PlaceIndex& archive, std::size_t capacity = 1 << 16)
       : archive_(archive), capacity_(capacity) {}
 
-  // One thread's way in: the places it met are kept near, so that meeting one again takes no
-  // lock (two threads taking one for each row wait on each other more than they compute).
+  // One thread's way in. While it is the only one, it reads the shared places itself (a lock
+  // nobody else takes costs little); beside another, it keeps the places it met near, so that
+  // meeting one again takes no lock (two threads taking one for each row wait on each other
+  // more than they compute).
   class View {
    public:
-    explicit View(std::shared_ptr<PlaceCache> shared) : shared_(std::move(shared)) {}
+    explicit View(std::shared_ptr<PlaceCache> shared);
+    ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+    View(View&& other) noexcept;
     // Valid until the next Find.
     const ListPlace& Find(const calc::Query& query);
 
    private:
     std::shared_ptr<PlaceCache> shared_;
-    std::unordered_map<std::string, std::shared_ptr<const ListPlace>> near_;
+    std::unordered_map<std::string, const ListPlace*> near_;
+    ListPlace spare_;  // a place past the capacity, kept until the next Find
     std::string key_;
   };
 
  private:
-  std::shared_ptr<const ListPlace> Find(const std::string& key, const calc::Query& query);
+  // The kept place, or null when the cache is full and the place is in spare.
+  const ListPlace* Find(const std::string& key, const calc::Query& query, ListPlace& spare);
+  ListPlace Search(const calc::Query& query) const;
 
   const PlaceIndex& archive_;
   std::size_t capacity_;
+  std::atomic<int> views_{0};
   std::mutex mutex_;
-  std::unordered_map<std::string, std::shared_ptr<const ListPlace>> places_;
+  std::unordered_map<std::string, ListPlace> places_;  // nodes: a place never moves
 };
 
 // "FORLÌ (FC)" of a record, UTF-8; a state has no province to show.

@@ -180,7 +180,7 @@ struct RowCore::Impl {
 
   static Candidate CandidateOf(const calc::Candidate& found) {
     Candidate c;
-    c.line = found.line;
+    c.line = found.line.empty() ? CandidateLine(found.recordNumber, found.record) : found.line;
     c.place = PlaceOf(found.record);
     c.placeCode = found.record.Code;
     c.found = found;
