@@ -132,7 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::optional<zet::ComuneRecord> fetched = zet::FetchComune(image, n);
     Check(!fetched || zet::HoldsRecord(image, n, *fetched));
   }
-  for (const std::string_view code : {"A000", "Z999", "H501", "", "H5011"}) CheckCode(image, index, code);
+  for (const std::string_view code : {"A000", "Z999", "H501", "", "H5011"}) {
+    CheckCode(image, index, code);
+  }
   zet::ReadOrigins(image);
   return 0;
 }

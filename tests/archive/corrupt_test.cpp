@@ -73,7 +73,8 @@ TEST(ChangedArchive, HeaderThatNoLongerFitsIsAnError) {
 TEST(ChangedArchive, FileCutWhileReadIsAnError) {
   constexpr off_t record = zet::kRecordSize;
   // The group of C is records 6 and 7, the last of the file: record n starts at (n - 1) * 62.
-  for (const off_t at : {off_t{100}, 5 * record + 31, 6 * record, 6 * record + 31, 7 * record - 1}) {
+  for (const off_t at :
+       {off_t{100}, 5 * record + 31, 6 * record, 6 * record + 31, 7 * record - 1}) {
     const Fixture f(Small());
     const zet::ScopedReadFault cut(zet::FileCutAt(at));
     const zet::LoadResult loaded = zet::LoadArchive(f.path());
@@ -108,22 +109,22 @@ TEST(ChangedArchive, RecordNoLongerHeldIsNotTaken) {
     EXPECT_FALSE(zet::HoldsRecord(before->image(), n, cuneo)) << n;
   }
   // Every field counts.
-  for (ComuneRecord (*change)(ComuneRecord) : {
-           +[](ComuneRecord r) { r.Code = "H502"; return r; },
-           +[](ComuneRecord r) { r.Cap = "00101"; return r; },
-           +[](ComuneRecord r) { r.Prov = "CN"; return r; },
-           +[](ComuneRecord r) { r.Status = 'a'; return r; },
-           +[](ComuneRecord r) { r.Name[5] = 'X'; return r; },
-       }) {
-    EXPECT_FALSE(zet::HoldsRecord(before->image(), 7, change(cuneo)));
+  std::vector<ComuneRecord> others(5, cuneo);
+  others[0].Code = "H502";
+  others[1].Cap = "00101";
+  others[2].Prov = "CN";
+  others[3].Status = 'a';
+  others[4].Name[5] = 'X';
+  for (std::size_t k = 0; k < others.size(); ++k) {
+    EXPECT_FALSE(zet::HoldsRecord(before->image(), 7, others[k])) << k;
   }
 
   // Cut through its last record: no archive to take it from.
   f.Replace(Small().substr(0, Small().size() - 1));
   EXPECT_TRUE(IsDamaged(f.watched().Current().error));
   // An update that moved it: its number now names another place.
-  f.Replace(zet::WriteArchive({Rec("ACQUI"), Rec("ALBA"), Rec("BARI"), Rec("CASTELLO"), Rec("COMO"),
-                               Rec("CUNEO")}));
+  f.Replace(zet::WriteArchive(
+      {Rec("ACQUI"), Rec("ALBA"), Rec("BARI"), Rec("CASTELLO"), Rec("COMO"), Rec("CUNEO")}));
   const std::shared_ptr<const zet::PlaceIndex> after = f.watched().Current().archive;
   ASSERT_TRUE(after);
   EXPECT_FALSE(zet::HoldsRecord(after->image(), 7, cuneo));

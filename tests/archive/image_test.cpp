@@ -77,9 +77,9 @@ void ExpectFoundByItsName(const ArchiveImage& image, int n, const std::string& o
 }
 
 std::vector<zet::ComuneRecord> SmallRecords() {
-  return {Rec("ACQUI", "AL", "A052"),     Rec("ALBA", "CN", "A124"),
-          Rec("BARI", "BA", "A662"),      Rec("CASTELLO", "CO", "C001"),
-          Rec("CASTELLO", "TN", "C002"),  Rec("SANT'ANGELO", "PV", "I274", "27050", 'a'),
+  return {Rec("ACQUI", "AL", "A052"),    Rec("ALBA", "CN", "A124"),
+          Rec("BARI", "BA", "A662"),     Rec("CASTELLO", "CO", "C001"),
+          Rec("CASTELLO", "TN", "C002"), Rec("SANT'ANGELO", "PV", "I274", "27050", 'a'),
           Rec("VO`", "PD", "M103")};
 }
 std::string Small() { return zet::WriteArchive(SmallRecords()); }

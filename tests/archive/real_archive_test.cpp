@@ -48,7 +48,8 @@ class RealArchive : public ::testing::Test {
   }
 
   static ComuneRecord Fetch(const std::string& line) {
-    const std::optional<ComuneRecord> fetched = zet::FetchComune(*archive_, zet::RecordNumberOf(line));
+    const std::optional<ComuneRecord> fetched =
+        zet::FetchComune(*archive_, zet::RecordNumberOf(line));
     EXPECT_TRUE(fetched) << line;
     return fetched.value_or(ComuneRecord{});
   }
