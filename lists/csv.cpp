@@ -38,7 +38,7 @@ CsvReader::CsvReader(ReadFn read, char separator) : CsvReader(std::move(read)) {
   strict_ = true;
 }
 
-bool CsvReader::ReadHeader(std::vector<std::string>& fields) {
+HeaderRead CsvReader::ReadHeader(std::vector<std::string>& fields) {
   // The raw line first, byte by byte through the buffer: one pass however the input arrives.
   std::string raw;
   std::size_t commas = 0, semicolons = 0, inner = 0;
@@ -67,14 +67,13 @@ bool CsvReader::ReadHeader(std::vector<std::string>& fields) {
     if (!quoted && c == ';') ++semicolons;
     raw.push_back(static_cast<char>(c));
     if (raw.size() > kLongestHeader) {
-      headerTooLong_ = true;
       fields.clear();
-      return false;
+      return HeaderRead::TooLong;
     }
   }
   if (c < 0 && raw.empty() && !bom_) {
     fields.clear();
-    return false;
+    return HeaderRead::Empty;
   }
   if (!strict_) {
     separator_ = semicolons > commas ? ';' : ',';
@@ -96,7 +95,7 @@ bool CsvReader::ReadHeader(std::vector<std::string>& fields) {
   if (quoted) fault_ = CsvFault::UnclosedQuote;
   emptyLine_ = raw.empty();
   lines_ = 1 + inner;
-  return true;
+  return HeaderRead::Read;
 }
 
 bool CsvReader::ReadRecord(std::vector<std::string>& fields) {

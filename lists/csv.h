@@ -30,6 +30,13 @@ enum class CsvFault {
 // The longest header line read; past it the input is no list (a stray quote, a binary file).
 inline constexpr std::size_t kLongestHeader = 1 << 20;
 
+// What reading a list's first line gave.
+enum class HeaderRead {
+  Read,
+  Empty,    // no line at all
+  TooLong,  // longer than kLongestHeader: no list (a stray quote, a binary file)
+};
+
 class CsvReader {
  public:
   explicit CsvReader(ReadFn read);
@@ -37,9 +44,9 @@ class CsvReader {
   CsvReader(ReadFn read, char separator);
 
   // The first line, read by the same parser as the records in one pass. The separator is the
-  // one of "," and ";" it holds more of outside quotes ("," when it holds neither). False on an
-  // empty input, or a header longer than kLongestHeader (headerTooLong()).
-  bool ReadHeader(std::vector<std::string>& fields);
+  // one of "," and ";" it holds more of outside quotes ("," when it holds neither). Fields
+  // empty unless Read.
+  [[nodiscard]] HeaderRead ReadHeader(std::vector<std::string>& fields);
   // One record: false at the end of the input. Lines end in LF, CRLF or CR; a quoted field
   // may hold separators, line ends and doubled quotes.
   bool ReadRecord(std::vector<std::string>& fields);
@@ -51,7 +58,6 @@ class CsvReader {
   bool unclosedQuote() const { return fault_ == CsvFault::UnclosedQuote; }
   // The first quoting fault of the record just read (a lenient reader: only UnclosedQuote).
   CsvFault fault() const { return fault_; }
-  bool headerTooLong() const { return headerTooLong_; }
   // Line ends read so far, those inside quoted fields included: the next record starts on
   // line linesDone() + 1.
   std::uint64_t linesDone() const { return lines_; }
@@ -90,7 +96,6 @@ class CsvReader {
   bool strict_ = false;
   bool undecided_ = false;
   CsvFault fault_ = CsvFault::None;
-  bool headerTooLong_ = false;
   std::uint64_t lines_ = 0;
   bool emptyLine_ = false;
   bool bom_ = false;

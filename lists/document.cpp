@@ -38,10 +38,11 @@ struct CsvText {
   std::string lineEnd = "\r\n";
   bool bom = false;
   bool cp1252 = false;  // not UTF-8: read as Windows-1252, written back so
+  HeaderRead header = HeaderRead::Read;  // no records unless Read
+  bool stopped = false;                  // stop was asked part-way: no records
 };
 
-// Empty, with stopped set, when stop was asked part-way.
-CsvText ReadCsv(const std::string& bytes, StopFlag stop, bool& stopped) {
+CsvText ReadCsv(const std::string& bytes, StopFlag stop) {
   CsvText csv;
   csv.cp1252 = !IsUtf8(bytes);
   std::size_t at = 0;
@@ -53,13 +54,15 @@ CsvText ReadCsv(const std::string& bytes, StopFlag stop, bool& stopped) {
   });
   std::vector<std::string> fields;
   std::uint64_t line = 1;
-  if (!reader.ReadHeader(fields)) return csv;
+  csv.header = reader.ReadHeader(fields);
+  if (csv.header != HeaderRead::Read) return csv;
   csv.lineEnd = std::string(reader.lineEnd());
   csv.bom = reader.hadBom();
   do {
     if (csv.records.size() % 4096 == 0 && StopAsked(stop)) {
-      stopped = true;
-      return {};
+      CsvText none;
+      none.stopped = true;
+      return none;
     }
     if (csv.cp1252) {
       for (std::string& f : fields) f = CsvFieldToUtf8(f);
@@ -113,7 +116,7 @@ Located Locate(const std::vector<std::vector<Cell>>& table,
       if (found >= 2) out.nearest = i;
     }
   }
-  out.refusal = best ? MissingLine(*best) : "la lista \xC3\xA8 vuota: manca anche l'intestazione";
+  out.refusal = best ? MissingLine(*best) : std::string(RefusalOf(HeaderRead::Empty));
   if (out.nearest) out.match = *best;
   return out;
 }
@@ -374,12 +377,15 @@ OpenOutcome Document::FromBytes(std::string bytes, std::string_view name,
       return outcome;
     }
     if (bytes.find('\0') != std::string::npos) {
-      outcome.refusal = "il file non \xC3\xA8 un CSV (contiene byte nulli)";
+      outcome.refusal = kNullBytes;
       return outcome;
     }
-    bool stopped = false;
-    impl->csv = ReadCsv(bytes, options.stop, stopped);
-    if (stopped) return Stopped();
+    impl->csv = ReadCsv(bytes, options.stop);
+    if (impl->csv.stopped) return Stopped();
+    if (impl->csv.header != HeaderRead::Read) {
+      outcome.refusal = RefusalOf(impl->csv.header);
+      return outcome;
+    }
     for (std::vector<std::string>& record : impl->csv.records) {
       std::vector<Cell> row;
       row.reserve(record.size());

@@ -213,6 +213,16 @@ HeaderMatch MatchHeader(const std::vector<std::string>& names,
   return match;
 }
 
+std::string_view RefusalOf(HeaderRead read) {
+  switch (read) {
+    case HeaderRead::TooLong:
+      return "la prima riga supera 1 MB: non \xC3\xA8 l'intestazione di una lista";
+    case HeaderRead::Empty:
+    case HeaderRead::Read: break;
+  }
+  return "la lista \xC3\xA8 vuota: manca anche l'intestazione";
+}
+
 std::string MissingLine(const HeaderMatch& match) {
   std::string line;
   if (!match.missing.empty()) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lists/csv.h"
 #include "lists/row.h"
 
 namespace zet::lists {
@@ -51,5 +52,8 @@ HeaderMatch MatchHeader(const std::vector<std::string>& names,
 
 // "mancano le colonne data di nascita, sesso", or empty when none is missing.
 std::string MissingLine(const HeaderMatch& match);
+// Why a CSV list is refused before its header: its first line, or null bytes in it.
+std::string_view RefusalOf(HeaderRead read);
+inline constexpr std::string_view kNullBytes = "il file non \xC3\xA8 un CSV (contiene byte nulli)";
 
 }  // namespace zet::lists

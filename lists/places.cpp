@@ -98,22 +98,32 @@ const ListPlace* PlaceCache::Find(const std::string& key, const calc::Query& que
   }
   // Searched unlocked, so the other thread goes on meanwhile. Should both search one place, the
   // first kept is the one both use.
-  ListPlace place = Search(query);
+  Searched searched = Search(query);
   const std::lock_guard lock(mutex_);
   if (places_.size() >= capacity_ && !places_.contains(key)) {
-    spare = std::move(place);
+    spare = Held(std::move(searched));
     return nullptr;
   }
   if (places_.empty()) places_.reserve(std::min<std::size_t>(capacity_, 1 << 12));
-  return &places_.emplace(key, std::move(place)).first->second;
+  return &places_.emplace(key, Held(std::move(searched))).first->second;
 }
 
-ListPlace PlaceCache::Search(const calc::Query& query) const {
+ListPlace PlaceCache::Held(Searched searched) {
+  for (calc::Candidate& c : searched.candidates) {
+    const int number = c.recordNumber;
+    searched.place.candidates.push_back(
+        &candidates_.try_emplace(number, std::move(c)).first->second);
+  }
+  return std::move(searched.place);
+}
+
+PlaceCache::Searched PlaceCache::Search(const calc::Query& query) const {
   // Kept for every birth date: a row judges the equal names against the others itself.
   calc::Query anyDay = query;
   anyDay.born.clear();
   calc::Search search = ListSearch(archive_, anyDay);
-  ListPlace place;
+  Searched out;
+  ListPlace& place = out.place;
   if (!query.exactMatch && search.found == calc::Found::Several) {
     for (std::size_t k = 0; k < search.candidates.size() && k < kNamedPlaces; ++k) {
       if (NameFits(search.candidates[k].record.Name, query.searchText, true)) {
@@ -124,15 +134,15 @@ ListPlace PlaceCache::Search(const calc::Query& query) const {
   }
   place.found = search.found;
   place.count = static_cast<int>(search.candidates.size());
+  if (place.found == calc::Found::One) place.told = PlaceLine(search.candidates.front().record);
   const std::size_t kept = std::min(search.candidates.size(), kNamedPlaces);
-  place.candidates.assign(
+  out.candidates.assign(
       std::make_move_iterator(search.candidates.begin()),
       std::make_move_iterator(search.candidates.begin() + static_cast<long>(kept)));
   // The line shown of a candidate is made again when a row offers it: most places are only
   // ever found, never offered.
-  for (calc::Candidate& c : place.candidates) std::string().swap(c.line);
-  if (place.found == calc::Found::One) place.told = PlaceLine(place.candidates.front().record);
-  return place;
+  for (calc::Candidate& c : out.candidates) std::string().swap(c.line);
+  return out;
 }
 
 std::string PlaceOf(const ComuneRecord& record) { return Cp1252ToUtf8(calc::PlaceLabel(record)); }

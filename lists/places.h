@@ -25,7 +25,9 @@ calc::Search ListSearch(const PlaceIndex& archive, const calc::Query& query);
 struct ListPlace {
   calc::Found found = calc::Found::None;
   int count = 0;                   // lines that fit
-  std::vector<calc::Candidate> candidates;  // the single place; the first few of several
+  // The single place; the first few of several. Held by the cache, one for each record however
+  // many ways the rows write it.
+  std::vector<const calc::Candidate*> candidates;
   std::string told;                // what a row is told of the single place
   // Set when the comune equals only names of places no longer in being and places in being
   // begin with it: the candidates of those equal names. A row takes them alone when one of them
@@ -68,13 +70,22 @@ class PlaceCache {
  private:
   // The kept place, or null when the cache is full and the place is in spare.
   const ListPlace* Find(const std::string& key, const calc::Query& query, ListPlace& spare);
-  ListPlace Search(const calc::Query& query) const;
+  // The search for a place, its candidates not yet held.
+  struct Searched {
+    ListPlace place;
+    std::vector<calc::Candidate> candidates;
+  };
+  Searched Search(const calc::Query& query) const;
+  // The place with its candidates held by the cache (locked).
+  ListPlace Held(Searched searched);
 
   const PlaceIndex& archive_;
   std::size_t capacity_;
   std::atomic<int> views_{0};
   std::mutex mutex_;
   std::unordered_map<std::string, ListPlace> places_;  // nodes: a place never moves
+  // By record number: at most one for each record of the archive, so never bounded apart.
+  std::unordered_map<int, calc::Candidate> candidates_;
 };
 
 // "FORLÌ (FC)" of a record, UTF-8; a state has no province to show.

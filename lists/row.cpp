@@ -36,6 +36,13 @@ RowResult Error(std::string message) {
 
 bool Foreign(std::string_view province) { return ForeignProvince(province); }
 
+std::vector<calc::Candidate> Copies(const ListPlace& place) {
+  std::vector<calc::Candidate> out;
+  out.reserve(place.candidates.size());
+  for (const calc::Candidate* c : place.candidates) out.push_back(*c);
+  return out;
+}
+
 // The places of a search whose equal names only resemble the comune (ListPlace::equal): the equal
 // ones alone when one of them existed on the birth date or no other did, else every one.
 std::vector<calc::Candidate> Fitting(const ListPlace& place, const calc::Query& query) {
@@ -43,12 +50,13 @@ std::vector<calc::Candidate> Fitting(const ListPlace& place, const calc::Query& 
     return calc::ExistedAtBirth(c, query.born) == Existed::Yes;
   };
   std::vector<calc::Candidate> equal;
-  for (const std::size_t k : place.equal) equal.push_back(place.candidates[k]);
+  for (const std::size_t k : place.equal) equal.push_back(*place.candidates[k]);
+  const auto pointed = [&existed](const calc::Candidate* c) { return existed(*c); };
   if (std::any_of(equal.begin(), equal.end(), existed) ||
-      std::none_of(place.candidates.begin(), place.candidates.end(), existed)) {
+      std::none_of(place.candidates.begin(), place.candidates.end(), pointed)) {
     return equal;
   }
-  return place.candidates;
+  return Copies(place);
 }
 
 // A state column that leaves the row to its comune.
@@ -288,24 +296,21 @@ struct RowCore::Impl {
       }
     }
     const ListPlace& place = *found0;
-    std::vector<calc::Candidate> lines;
-    const std::vector<calc::Candidate>* fit = &place.candidates;
+    // Most rows: one place, nothing to weigh against others; its line is not copied.
+    if (place.found == calc::Found::One && !foreign) {
+      return Done(valid.query, *place.candidates.front(), &place.told);
+    }
+    std::vector<calc::Candidate> lines =
+        place.equal.empty() ? Copies(place) : Fitting(place, valid.query);
     calc::Found found = place.found;
     int count = place.count;
     if (!place.equal.empty()) {
-      lines = Fitting(place, valid.query);
-      fit = &lines;
       count = lines.size() == place.candidates.size() ? place.count
                                                       : static_cast<int>(lines.size());
       found = lines.size() == 1 ? calc::Found::One : calc::Found::Several;
     }
     if (foreign && (found == calc::Found::One || found == calc::Found::Several)) {
-      std::vector<calc::Candidate> states;
-      for (const calc::Candidate& c : *fit) {
-        if (IsState(c)) states.push_back(c);
-      }
-      lines = std::move(states);
-      fit = &lines;
+      std::erase_if(lines, [](const calc::Candidate& c) { return !IsState(c); });
       count = static_cast<int>(lines.size());
       found = lines.empty() ? calc::Found::None
                             : lines.size() == 1 ? calc::Found::One : calc::Found::Several;
@@ -324,17 +329,17 @@ struct RowCore::Impl {
         // needs every place that fits, so only when the cache kept them all.
         calc::Search all;
         all.found = calc::Found::Several;
-        all.candidates = *fit;
-        if (count == static_cast<int>(fit->size())) {
+        all.candidates = lines;
+        if (count == static_cast<int>(lines.size())) {
           const calc::Judgement judged = calc::JudgeBirthPlace(index, all, valid.query);
           if (judged.chosen) {
-            return Done(valid.query, (*fit)[*judged.chosen], nullptr, judged.reason);
+            return Done(valid.query, lines[*judged.chosen], nullptr, judged.reason);
           }
         }
         RowResult r;
         r.outcome = Outcome::Ambiguo;
         r.message = "pi\xC3\xB9 luoghi: ";
-        for (const calc::Candidate& c : *fit) {
+        for (const calc::Candidate& c : lines) {
           r.candidates.push_back(CandidateOf(c));
           r.candidates.back().notAtBirth = calc::ExistedAtBirth(c, valid.query.born) == Existed::No;
         }
@@ -353,8 +358,8 @@ struct RowCore::Impl {
       }
       case calc::Found::One: break;
     }
-    const bool ownPlace = !foreign && fit == &place.candidates;
-    return Done(valid.query, fit->front(), ownPlace ? &place.told : nullptr);
+    // Found by narrowing: its own line, not the place's.
+    return Done(valid.query, lines.front(), nullptr);
   }
 };
 

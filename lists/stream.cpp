@@ -46,10 +46,8 @@ class Stream {
   // The header among the first rows; the rows above it (titles, notes) kept to go back as they
   // came. False, with the refusal set, when there is none.
   bool FindHeader(std::vector<std::string>& header) {
-    if (!reader_.ReadHeader(header)) {
-      out_.refusal = reader_.headerTooLong()
-                         ? "la prima riga supera 1 MB: non \xC3\xA8 l'intestazione di una lista"
-                         : "la lista \xC3\xA8 vuota: manca anche l'intestazione";
+    if (const HeaderRead read = reader_.ReadHeader(header); read != HeaderRead::Read) {
+      out_.refusal = RefusalOf(read);
       return false;
     }
     std::optional<HeaderMatch> best;  // the row that came nearest, for the refusal
@@ -58,7 +56,7 @@ class Stream {
     for (std::size_t seen = 0;;) {
       for (const std::string& name : header) {
         if (name.find('\0') != std::string::npos) {
-          out_.refusal = "il file non \xC3\xA8 un CSV (contiene byte nulli)";
+          out_.refusal = kNullBytes;
           return false;
         }
       }
@@ -83,8 +81,7 @@ class Stream {
       }
       if (!encodingKnown_ && !Ascii(header)) Decide(header);
       if (seen >= kHeaderSearchRows || !reader_.ReadRecord(header)) {
-        out_.refusal = best ? MissingLine(*best)
-                            : "la lista \xC3\xA8 vuota: manca anche l'intestazione";
+        out_.refusal = best ? MissingLine(*best) : std::string(RefusalOf(HeaderRead::Empty));
         return false;
       }
     }

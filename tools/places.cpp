@@ -32,7 +32,7 @@ std::vector<CsvRow> ParseCsv(std::string_view text) {
   std::vector<CsvRow> rows;
   std::vector<std::string> fields;
   int line = 1;
-  bool more = reader.ReadHeader(fields);
+  bool more = reader.ReadHeader(fields) == lists::HeaderRead::Read;
   while (more) {
     switch (reader.fault()) {
       case lists::CsvFault::None: break;

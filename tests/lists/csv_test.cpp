@@ -26,7 +26,7 @@ Read ReadAll(const std::string& text, std::size_t piece = 1 << 16) {
   CsvReader reader(Source(text, piece));
   Read r;
   std::vector<std::string> fields;
-  if (!reader.ReadHeader(fields)) return r;
+  if (reader.ReadHeader(fields) != zet::lists::HeaderRead::Read) return r;
   r.separator = reader.separator();
   r.records.push_back(fields);
   while (reader.ReadRecord(fields)) r.records.push_back(fields);
@@ -92,7 +92,7 @@ TEST(Csv, EmptyInputHasNoHeader) { EXPECT_TRUE(ReadAll("").records.empty()); }
 TEST(Csv, UnclosedQuoteRunsToTheEndAndIsTold) {
   CsvReader reader(Source("a,b\n1,\"open\n2,3\n"));
   std::vector<std::string> fields;
-  ASSERT_TRUE(reader.ReadHeader(fields));
+  ASSERT_EQ(reader.ReadHeader(fields), zet::lists::HeaderRead::Read);
   ASSERT_TRUE(reader.ReadRecord(fields));
   EXPECT_TRUE(reader.unclosedQuote());
   EXPECT_EQ(fields, (std::vector<std::string>{"1", "open\n2,3\n"}));
@@ -104,11 +104,11 @@ TEST(Csv, HeaderTellsBomAndLineEnd) {
       Source("\xEF\xBB\xBF"
              "a;b\r\n"));
   std::vector<std::string> fields;
-  ASSERT_TRUE(crlf.ReadHeader(fields));
+  ASSERT_EQ(crlf.ReadHeader(fields), zet::lists::HeaderRead::Read);
   EXPECT_TRUE(crlf.hadBom());
   EXPECT_EQ(crlf.lineEnd(), "\r\n");
   CsvReader lf(Source("a;b\n"));
-  ASSERT_TRUE(lf.ReadHeader(fields));
+  ASSERT_EQ(lf.ReadHeader(fields), zet::lists::HeaderRead::Read);
   EXPECT_FALSE(lf.hadBom());
   EXPECT_EQ(lf.lineEnd(), "\n");
 }
@@ -159,7 +159,7 @@ TEST(Csv, StrictReaderNamesEachFault) {
   for (const auto& [text, fault, line] : cases) {
     CsvReader reader(Source(text, 2), ',');
     std::vector<std::string> fields;
-    ASSERT_TRUE(reader.ReadHeader(fields));
+    ASSERT_EQ(reader.ReadHeader(fields), zet::lists::HeaderRead::Read);
     EXPECT_EQ(reader.separator(), ',');
     CsvFault found = reader.fault();
     std::uint64_t at = 0, next = reader.linesDone() + 1;
@@ -185,8 +185,7 @@ TEST(Csv, StrayQuoteInHeaderStopsAtTheBound) {
     return n;
   });
   std::vector<std::string> fields;
-  EXPECT_FALSE(reader.ReadHeader(fields));
-  EXPECT_TRUE(reader.headerTooLong());
+  EXPECT_EQ(reader.ReadHeader(fields), zet::lists::HeaderRead::TooLong);
   EXPECT_LT(handed, 2 * zet::lists::kLongestHeader) << "read no further than the bound";
 }
 

@@ -66,6 +66,24 @@ TEST(ListRules, TwoColumnsForOneRoleRefuseTheList) {
   }
 }
 
+// A list with no header to read is refused alike by zet-cf and the window.
+TEST(ListRules, NoHeaderToReadRefusedAlikeOnBothPaths) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "la lista \xC3\xA8 vuota: manca anche l'intestazione"},
+      {"\n\n\n", "la lista \xC3\xA8 vuota: manca anche l'intestazione"},
+      {"\"" + std::string(zet::lists::kLongestHeader + 1, 'x') + "\ncognome\n",
+       "la prima riga supera 1 MB: non \xC3\xA8 l'intestazione di una lista"},
+      {std::string("cognome,nome\0,data,sesso,comune\n", 34),
+       "il file non \xC3\xA8 un CSV (contiene byte nulli)"},
+  };
+  for (const auto& [list, said] : cases) {
+    const Both b = Through(list);
+    EXPECT_EQ(b.stream.refusal, said) << list.substr(0, 40);
+    EXPECT_FALSE(b.opened.document) << list.substr(0, 40);
+    EXPECT_EQ(b.opened.refusal, said) << list.substr(0, 40);
+  }
+}
+
 // The header is the first of the first 30 rows with something in them; empty rows do not count.
 TEST(ListRules, TheHeaderIsLookedForAmongTheFirstThirtyRows) {
   const auto list = [](int titles) {

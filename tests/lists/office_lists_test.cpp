@@ -74,7 +74,7 @@ Streamed Stream(const std::string& text) {
                                      [&out](std::string_view b) { out.append(b); }, {});
   zet::lists::CsvReader reader(Source(out));
   std::vector<std::string> fields;
-  if (reader.ReadHeader(fields)) {
+  if (reader.ReadHeader(fields) == zet::lists::HeaderRead::Read) {
     s.rows.push_back(fields);
     while (reader.ReadRecord(fields)) s.rows.push_back(fields);
   }

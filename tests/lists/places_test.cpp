@@ -35,6 +35,12 @@ std::vector<int> NumbersOf(const std::vector<zet::calc::Candidate>& candidates) 
   return numbers;
 }
 
+std::vector<int> NumbersOf(const std::vector<const zet::calc::Candidate*>& candidates) {
+  std::vector<int> numbers;
+  for (const zet::calc::Candidate* c : candidates) numbers.push_back(c->recordNumber);
+  return numbers;
+}
+
 zet::ArchiveImage Image(const std::string& path) {
   zet::LoadResult loaded = zet::LoadArchive(path);
   if (!loaded.image) throw std::runtime_error("no archive at " + path);

@@ -33,7 +33,7 @@ Ran RunList(const std::string& list, bool verify = false) {
   ran.status = ran.outcome.refusal.empty() ? ran.outcome.summary.Status() : 2;
   zet::lists::CsvReader reader(Source(ran.output));
   std::vector<std::string> fields;
-  if (reader.ReadHeader(fields)) {
+  if (reader.ReadHeader(fields) == zet::lists::HeaderRead::Read) {
     ran.rows.push_back(fields);
     while (reader.ReadRecord(fields)) ran.rows.push_back(fields);
   }
@@ -94,7 +94,7 @@ TEST(StreamList, SpreadsheetListComesBackWholeAndInOrder) {
   };
   zet::lists::CsvReader input(Source(kSheet));
   std::vector<std::string> in;
-  ASSERT_TRUE(input.ReadHeader(in));
+  ASSERT_EQ(input.ReadHeader(in), zet::lists::HeaderRead::Read);
   for (std::size_t i = 0; i < expected.size(); ++i) {
     ASSERT_TRUE(input.ReadRecord(in));
     const std::vector<std::string>& out = ran.rows[i + 1];
