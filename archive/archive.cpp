@@ -21,8 +21,6 @@ using detail::ReadOnlyFile;
 using detail::RecordFrom;
 using detail::RecordOffset;
 
-// A search that lists the most lines reads them in one go: 62 KB, kept per thread.
-constexpr int kChunkRecords = kMaxListed + 1;
 constexpr std::size_t kLineLen = 66;
 
 // The list line: number, blank, Name, "(", Prov, ") ", Cap; each cut to its width over blanks.
@@ -101,44 +99,6 @@ ArchiveHeader HeaderFrom(const char* raw) {
   header.Reserved.assign(raw + kReservedAt, kReservedLen);
   return header;
 }
-
-// Reads the records of one group in large blocks and hands them out one by one, so that the
-// scan sees exactly what reading record by record would show it.
-class GroupReader {
- public:
-  enum class Got { Records, BeyondEnd, Error };
-
-  GroupReader(const ReadOnlyFile& file, int end) : file_(file), end_(end), buffer_(Buffer()) {}
-
-  // The records from n on, as many as one read gives: count of them at block.
-  Got Read(int n, const char*& block, int& count, int& error) {
-    const int wanted = std::min(end_ - n, kChunkRecords);
-    ssize_t got = file_.ReadAt(buffer_.data(), static_cast<std::size_t>(wanted) * kRecordSize,
-                               RecordOffset(n));
-    if (got < 0) {
-      // The failure may lie further on, where the scan might never arrive: retry this
-      // record alone and report a failure only if it is this record's own.
-      got = file_.ReadAt(buffer_.data(), kRecordSize, RecordOffset(n));
-      if (got < 0) {
-        error = errno;
-        return Got::Error;
-      }
-    }
-    block = buffer_.data();
-    count = static_cast<int>(got / kRecordSize);  // a truncated record is no record
-    return count == 0 ? Got::BeyondEnd : Got::Records;
-  }
-
- private:
-  static std::vector<char>& Buffer() {
-    thread_local std::vector<char> buffer(static_cast<std::size_t>(kChunkRecords) * kRecordSize);
-    return buffer;
-  }
-
-  const ReadOnlyFile& file_;
-  const int end_;
-  std::vector<char>& buffer_;
-};
 
 bool IsGap(char c) { return c == ' ' || c == '-'; }
 bool IsMark(char c) { return c == '\'' || c == '`'; }
@@ -363,76 +323,15 @@ inline bool Take(SearchResult& result, int number, const char* record, int end) 
   return true;
 }
 
-// The count records from number n on, at block; false once the result is full.
-bool Scan(SearchResult& result, const FitTest& fits, int n, const char* block, int count, int end) {
+// The count records from number n on, at block, until the result is full.
+void Scan(SearchResult& result, const FitTest& fits, int n, const char* block, int count, int end) {
   for (int i = 0; i < count; ++i) {
     const char* record = block + static_cast<std::size_t>(i) * kRecordSize;
-    if (fits(record) && !Take(result, n + i, record, end)) return false;
+    if (fits(record) && !Take(result, n + i, record, end)) return;
   }
-  return true;
 }
 
 }  // namespace
-
-SearchResult SearchComune(const std::string& archivePath, std::string_view text,
-                          std::string_view province, bool exactMatch, int16_t initialLetter) {
-  SearchResult result;
-  const ReadOnlyFile file(archivePath);
-  if (!file.ok()) {
-    result.error = ErrorOf(file.error());
-    return result;
-  }
-  int headerError = 0;
-  const std::optional<ArchiveHeader> header = ReadHeader(file, headerError);
-  if (!header) {
-    result.error = headerError != 0 ? ErrorOf(headerError) : ArchiveError::Damaged();
-    return result;
-  }
-  int first = 0, end = 0;
-  if (!GroupOf(*header, initialLetter, first, end)) return result;
-
-  const FitTest fits(text, province, exactMatch);
-  GroupReader reader(file, end);
-  for (int n = first; n < end;) {
-    const char* block = nullptr;
-    int count = 0, error = 0;
-    const GroupReader::Got got = reader.Read(n, block, count, error);
-    if (got != GroupReader::Got::Records) {
-      // The file shrank since its header was read: it is being replaced.
-      result.numbers.clear();
-      result.records.clear();
-      result.error = got == GroupReader::Got::Error ? ErrorOf(error) : ArchiveError::Damaged();
-      return result;
-    }
-    if (!Scan(result, fits, n, block, count, end)) break;
-    n += count;
-  }
-  return result;
-}
-
-FetchResult FetchComune(const std::string& archivePath, int recordNumber) {
-  FetchResult result;
-  const ReadOnlyFile file(archivePath);
-  if (!file.ok()) {
-    result.error = ErrorOf(file.error());
-    return result;
-  }
-  if (recordNumber < kFirstRecord) return result;
-  char raw[kRecordSize];
-  const ssize_t got = file.ReadAt(raw, sizeof raw, RecordOffset(recordNumber));
-  if (got < 0) {
-    result.error = ErrorOf(errno);
-    return result;
-  }
-  // Every number a search lists lies inside the file it read: one past the end now means the
-  // file has changed since.
-  if (got == kRecordSize) {
-    result.record = RecordFrom(raw);
-  } else {
-    result.error = ArchiveError::Damaged();
-  }
-  return result;
-}
 
 std::string CandidateLine(int recordNumber, const ComuneRecord& record) {
   return LineOf(recordNumber, record.Name, record.Prov, record.Cap);
@@ -489,7 +388,7 @@ SearchResult SearchComune(const ArchiveImage& image, std::string_view text,
   SearchResult result;
   int first = 0, end = 0;
   if (!GroupOf(image.header, initialLetter, first, end)) return result;
-  // A truncated record is no record, as for the file.
+  // A truncated record is no record: an image not read by LoadArchive may end inside its index.
   const int stored = static_cast<int>(image.bytes.size() / kRecordSize);
   end = std::min(end, stored + 1);
   const FitTest fits(text, province, exactMatch);

@@ -90,7 +90,6 @@ struct ArchiveError {
 struct SearchResult {
   std::vector<int> numbers;  // record numbers in record order, at most kMaxListed
   std::string records;       // their kRecordSize bytes each, in the same order
-  std::optional<ArchiveError> error;
 
   std::size_t size() const { return numbers.size(); }
   bool empty() const { return numbers.empty(); }
@@ -98,11 +97,6 @@ struct SearchResult {
   std::string Line(std::size_t i) const;  // its CandidateLine
   std::vector<std::string> Lines() const;
 };
-// Reads the header again, so that an archive replaced since the start-up is read by its own
-// letter index. text: folded and upper-cased comune; province: empty or two characters.
-SearchResult SearchComune(const std::string& archivePath, std::string_view text,
-                          std::string_view province, bool exactMatch, int16_t initialLetter);
-
 // Whether a stored Name (its 50 characters) fits the search text, by code value: in full once
 // trimmed of blanks (exactMatch), or as its beginning. Both sides are taken with their letters
 // plain (PlainLetters, upper case: CHATILLON fits CHÂTILLON, WEINSTRASSE fits WEINSTRAßE), and a
@@ -112,12 +106,6 @@ SearchResult SearchComune(const std::string& archivePath, std::string_view text,
 // apostrophe and the backquote where the folding of one spelling gives the one and of the other
 // spelling the other: before a blank or hyphen, and at the end of a beginning ("SANT`").
 bool NameFits(std::string_view name, std::string_view text, bool exactMatch);
-
-struct FetchResult {
-  std::optional<ComuneRecord> record;  // empty when the number is below the first record
-  std::optional<ArchiveError> error;   // Damaged when the record lies past the end of the file
-};
-FetchResult FetchComune(const std::string& archivePath, int recordNumber);
 
 // The 66-character list line: number (5), blank, Name (50), "(", Prov, ") ", Cap.
 std::string CandidateLine(int recordNumber, const ComuneRecord& record);
@@ -137,8 +125,9 @@ struct Beside {
 };
 Beside BesideCode(const ComuneRecord& record);
 
-// The whole archive read once, for a caller that searches many times (a list of people): the
-// same searches and fetches as above, with the same comparison, without a file read each.
+// The whole archive read once: every search and fetch reads it in memory, never the file, so a
+// reading already handed out stays whole whatever the file does (archive/watched_archive.h reads
+// it again when the file changes).
 struct ArchiveImage {
   ArchiveHeader header;
   std::string bytes;  // the file as read, header included
@@ -150,10 +139,16 @@ struct LoadResult {
                                       // within the periods after its records
 };
 LoadResult LoadArchive(const std::string& archivePath);
+// The records of the letter's group whose name fits the text (NameFits) and whose province is
+// the one given, at most kMaxListed. text: folded and upper-cased comune; province: empty or two
+// characters; initialLetter: 1 for A to 26 for Z, any other lists nothing.
 SearchResult SearchComune(const ArchiveImage& image, std::string_view text,
                           std::string_view province, bool exactMatch, int16_t initialLetter);
+// The record numbered so; nothing below the first record or past the records the image holds.
 std::optional<ComuneRecord> FetchComune(const ArchiveImage& image, int recordNumber);
-// Whether the record numbered so holds exactly this record, compared in place: no copy made.
+// Whether the record numbered so holds exactly this record, compared in place: no copy made. A
+// caller that found a record in an earlier reading asks this of the current one, so that a
+// replaced or cut archive is never taken for the place the user chose.
 bool HoldsRecord(const ArchiveImage& image, int recordNumber, const ComuneRecord& record);
 
 }  // namespace zet

@@ -1,22 +1,25 @@
-// The archive's worst searches on the real COMUNI.ZET, beside the time to read the same bytes in
-// one read. The archive is taken from $ZET_PROGRAM_DIR, else from ../bin beside this program.
+// The archive's worst searches on the real COMUNI.ZET held in memory, as every front end holds
+// it, beside the least a scan of the same records costs; and what the archive object pays to read
+// a changed file and to find an unchanged one unchanged. The archive is taken from
+// $ZET_PROGRAM_DIR, else from ../bin beside this program.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/place_lookup.h"
+#include "archive/record.h"
+#include "archive/watched_archive.h"
 #include "bench/program_dir.h"
 
 namespace {
 
 struct Real {
-  zet::OpenedArchive archive;
+  std::string path;
+  zet::ArchiveImage image;
   int16_t letter = 0;  // the largest group
   int first = 0;
   int end = 0;
@@ -25,14 +28,17 @@ struct Real {
 const Real& Archive() {
   static const Real real = [] {
     const std::string folder = ProgramDir();
-    zet::OpenResult opened = zet::OpenArchive(folder);
-    if (!opened.archive) {
+    const zet::OpenResult opened = zet::OpenArchive(folder);
+    zet::LoadResult loaded;
+    if (opened.archive) loaded = zet::LoadArchive(opened.archive->ArchivePath);
+    if (!loaded.image) {
       std::cerr << "no archive in " << folder << "\n";
       std::exit(1);
     }
     Real r;
-    r.archive = *opened.archive;
-    const auto& index = r.archive.header.LetterIndex;
+    r.path = opened.archive->ArchivePath;
+    r.image = std::move(*loaded.image);
+    const auto& index = r.image.header.LetterIndex;
     for (int p = 1; p <= 26; ++p) {
       if (index[p] - index[p - 1] > r.end - r.first) {
         r.letter = static_cast<int16_t>(p);
@@ -50,27 +56,28 @@ std::string Letter(const Real& r) { return std::string(1, static_cast<char>('A' 
 void Search(benchmark::State& state, const std::string& text, std::size_t expected) {
   const Real& r = Archive();
   for (auto _ : state) {
-    zet::SearchResult found = zet::SearchComune(r.archive.ArchivePath, text, "", false, r.letter);
+    zet::SearchResult found = zet::SearchComune(r.image, text, "", false, r.letter);
     if (found.size() != expected) state.SkipWithError("unexpected number of lines");
     benchmark::DoNotOptimize(found);
   }
 }
 
-// Open, one read of `records` records from the group's first, close.
+// The least a scan does: the first letter of each of `records` names from the group's first,
+// counted where it is the search's.
 void Floor(benchmark::State& state, int records) {
   const Real& r = Archive();
-  std::vector<char> buffer(static_cast<std::size_t>(records) * zet::kRecordSize);
+  const char letter = Letter(r)[0];
+  const char* at = r.image.bytes.data() + static_cast<std::size_t>(r.first - 1) * zet::kRecordSize;
   for (auto _ : state) {
-    const int fd = ::open(r.archive.ArchivePath.c_str(), O_RDONLY | O_CLOEXEC);
-    const ssize_t got = ::pread(fd, buffer.data(), buffer.size(),
-                                static_cast<off_t>(r.first - 1) * zet::kRecordSize);
-    ::close(fd);
-    if (got != static_cast<ssize_t>(buffer.size())) state.SkipWithError("short read");
-    benchmark::DoNotOptimize(buffer.data());
+    int fitting = 0;
+    for (int k = 0; k < records; ++k) {
+      fitting += at[static_cast<std::size_t>(k) * zet::kRecordSize + zet::kNameAt] == letter;
+    }
+    benchmark::DoNotOptimize(fitting);
   }
 }
 
-// The largest group, every record read because nothing fits.
+// The largest group, every record compared because nothing fits.
 void BM_SearchLargestGroupNothingFits(benchmark::State& state) {
   const Real& r = Archive();
   state.SetLabel(Letter(r) + ": " + std::to_string(r.end - r.first) + " records");
@@ -106,23 +113,28 @@ void BM_Only1001LinesMade(benchmark::State& state) {
 }
 BENCHMARK(BM_Only1001LinesMade)->Unit(benchmark::kMicrosecond);
 
-// For comparison: the largest group read one 62-byte record at a time.
-void BM_LargestGroupRecordByRecord(benchmark::State& state) {
+// What a changed file costs: the whole file read and checked, and its index by place code built.
+void BM_LoadAndIndex(benchmark::State& state) {
   const Real& r = Archive();
-  char record[zet::kRecordSize];
   for (auto _ : state) {
-    const int fd = ::open(r.archive.ArchivePath.c_str(), O_RDONLY | O_CLOEXEC);
-    for (int n = r.first; n < r.end; ++n) {
-      if (::pread(fd, record, sizeof record, static_cast<off_t>(n - 1) * zet::kRecordSize) !=
-          zet::kRecordSize) {
-        state.SkipWithError("short read");
-      }
-      benchmark::DoNotOptimize(record);
-    }
-    ::close(fd);
+    zet::LoadResult loaded = zet::LoadArchive(r.path);
+    if (!loaded.image) state.SkipWithError("archive not loaded");
+    const zet::PlaceIndex index(*loaded.image);
+    benchmark::DoNotOptimize(index);
   }
 }
-BENCHMARK(BM_LargestGroupRecordByRecord)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadAndIndex)->Unit(benchmark::kMicrosecond);
+
+// What an unchanged file costs each calculation: the archive object finds it unchanged.
+void BM_CurrentUnchanged(benchmark::State& state) {
+  zet::WatchedArchive watched(Archive().path);
+  if (!watched.Current().archive) state.SkipWithError("archive not loaded");
+  for (auto _ : state) {
+    zet::WatchedArchive::Got got = watched.Current();
+    benchmark::DoNotOptimize(got);
+  }
+}
+BENCHMARK(BM_CurrentUnchanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

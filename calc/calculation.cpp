@@ -145,10 +145,9 @@ std::optional<CivilDate> CodeBegan(const Candidate& c) {
 
 Search Classified(SearchResult found, PeriodsRead periods) {
   Search outcome;
-  if (!found.error && periods.error) found.error = periods.error;
-  if (found.error) {
+  if (periods.error) {
     outcome.found = Found::ArchiveFailed;
-    outcome.error = *found.error;
+    outcome.error = *periods.error;
     return outcome;
   }
   const std::size_t count = found.size();

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/place_lookup.h"
 #include "archive/read_fault.h"
 #include "archive/writer.h"
 #include "engine/text1252.h"
@@ -36,8 +39,8 @@ bool IsDamaged(const std::optional<zet::ArchiveError>& error) {
   return error && error->kind == zet::ArchiveError::Kind::Damaged && error->code == 0;
 }
 
-// Each search reads the header again: one that does not fit the file is an error of the
-// archive, never a place that is not there.
+// A changed file is read again before the next search: a header that does not fit it is an error
+// of the archive, never a place that is not there.
 TEST(ChangedArchive, HeaderThatNoLongerFitsIsAnError) {
   const std::string whole = Small();
   const auto slotted = [&whole](int slot, int value) {
@@ -58,22 +61,27 @@ TEST(ChangedArchive, HeaderThatNoLongerFitsIsAnError) {
     const Fixture f(Small());
     f.Replace(bytes);
     for (const std::string text : {"A", "CUNEO", "Z"}) {
-      const zet::SearchResult found = f.Find(text);
+      const zet::testing::Searched found = f.Find(text);
       EXPECT_TRUE(IsDamaged(found.error)) << what << ", " << text;
       EXPECT_TRUE(found.empty()) << what;
     }
   }
 }
 
-// The file shrinks while a search reads its group, after the header was found sound: the search
-// names the damage and lists nothing, wherever the cut falls.
-TEST(ChangedArchive, FileCutDuringTheSearchIsAnError) {
-  const Fixture f(Small());
+// The file shrinks while it is read, after its size was taken: the reading is no archive, and
+// the search names the damage and lists nothing, wherever the cut falls.
+TEST(ChangedArchive, FileCutWhileReadIsAnError) {
   constexpr off_t record = zet::kRecordSize;
   // The group of C is records 6 and 7, the last of the file: record n starts at (n - 1) * 62.
-  for (const off_t at : {5 * record + 31, 6 * record, 6 * record + 31, 7 * record - 1}) {
+  for (const off_t at :
+       {off_t{100}, 5 * record + 31, 6 * record, 6 * record + 31, 7 * record - 1}) {
+    const Fixture f(Small());
     const zet::ScopedReadFault cut(zet::FileCutAt(at));
-    const zet::SearchResult found = f.Find("C");
+    const zet::LoadResult loaded = zet::LoadArchive(f.path());
+    EXPECT_FALSE(loaded.image) << "cut at " << at;
+    EXPECT_FALSE(loaded.error) << "cut at " << at;
+    EXPECT_FALSE(loaded.recognised) << "cut at " << at;
+    const zet::testing::Searched found = f.Find("C");
     EXPECT_TRUE(IsDamaged(found.error)) << "cut at " << at;
     EXPECT_TRUE(found.empty()) << "cut at " << at;
   }
@@ -82,24 +90,47 @@ TEST(ChangedArchive, FileCutDuringTheSearchIsAnError) {
 TEST(CorruptArchive, HeaderIsNeverReadAsARecord) {
   const Fixture f(Small());
   for (const int n : {-1, 0, 1, 2}) {
-    const zet::FetchResult fetched = zet::FetchComune(f.path(), n);
-    EXPECT_FALSE(fetched.record) << n;
-    EXPECT_FALSE(fetched.error) << n;
+    EXPECT_FALSE(f.Fetch(n)) << n;
+    EXPECT_FALSE(zet::HoldsRecord(f.archive().image(), n, Rec("ACQUI"))) << n;
   }
 }
 
-// A record past the end of the file was listed by a search of another file.
-TEST(ChangedArchive, RecordPastTheEndIsAnError) {
+// A record found in an earlier reading is taken only where the current reading holds that very
+// record: one past its end, or another record at its number, means the file was replaced or cut.
+TEST(ChangedArchive, RecordNoLongerHeldIsNotTaken) {
   const Fixture f(Small());
-  EXPECT_EQ(f.Fetch(7)->Name, Rec("CUNEO").Name);
+  const std::shared_ptr<const zet::PlaceIndex> before = f.watched().Current().archive;
+  ASSERT_TRUE(before);
+  const ComuneRecord cuneo = *f.Fetch(7);
+  EXPECT_EQ(cuneo.Name, Rec("CUNEO").Name);
+  EXPECT_TRUE(zet::HoldsRecord(before->image(), 7, cuneo));
   for (const int n : {8, 100, 32767}) {
-    const zet::FetchResult fetched = zet::FetchComune(f.path(), n);
-    EXPECT_TRUE(IsDamaged(fetched.error)) << n;
-    EXPECT_FALSE(fetched.record) << n;
+    EXPECT_FALSE(f.Fetch(n)) << n;
+    EXPECT_FALSE(zet::HoldsRecord(before->image(), n, cuneo)) << n;
   }
+  // Every field counts.
+  std::vector<ComuneRecord> others(5, cuneo);
+  others[0].Code = "H502";
+  others[1].Cap = "00101";
+  others[2].Prov = "CN";
+  others[3].Status = 'a';
+  others[4].Name[5] = 'X';
+  for (std::size_t k = 0; k < others.size(); ++k) {
+    EXPECT_FALSE(zet::HoldsRecord(before->image(), 7, others[k])) << k;
+  }
+
+  // Cut through its last record: no archive to take it from.
   f.Replace(Small().substr(0, Small().size() - 1));
-  EXPECT_TRUE(IsDamaged(zet::FetchComune(f.path(), 7).error));
-  EXPECT_EQ(f.Fetch(6)->Name, Rec("COMO").Name);
+  EXPECT_TRUE(IsDamaged(f.watched().Current().error));
+  // An update that moved it: its number now names another place.
+  f.Replace(zet::WriteArchive(
+      {Rec("ACQUI"), Rec("ALBA"), Rec("BARI"), Rec("CASTELLO"), Rec("COMO"), Rec("CUNEO")}));
+  const std::shared_ptr<const zet::PlaceIndex> after = f.watched().Current().archive;
+  ASSERT_TRUE(after);
+  EXPECT_FALSE(zet::HoldsRecord(after->image(), 7, cuneo));
+  EXPECT_TRUE(zet::HoldsRecord(after->image(), 8, cuneo));
+  // The earlier reading still holds it.
+  EXPECT_TRUE(zet::HoldsRecord(before->image(), 7, cuneo));
 }
 
 // Whatever the bytes, every line is 66 characters and names a record whose own line it is.
@@ -132,12 +163,16 @@ TEST(CorruptArchive, FuzzedArchives) {
     WriteFile(dir / "COMUNI.ZET", bytes);
     const zet::OpenResult opened = zet::OpenArchive(dir.path());
     const std::string path = dir / "COMUNI.ZET";
+    const zet::LoadResult loaded = zet::LoadArchive(path);
     if (!opened.archive) {
-      // Refused at start-up, and so by every search.
+      // Refused at start-up, and so by every reading.
       EXPECT_EQ(opened.failure.kind, zet::OpenFailure::Kind::NotRecognised);
-      EXPECT_TRUE(IsDamaged(zet::SearchComune(path, "A", "", false, 1).error));
+      EXPECT_FALSE(loaded.image);
+      EXPECT_FALSE(loaded.recognised);
       continue;
     }
+    ASSERT_TRUE(loaded.image);
+    const zet::ArchiveImage& image = *loaded.image;
     ++opened_count;
     const int limit = static_cast<int>((bytes.size() - 124) / 62) + 2;
     for (int letter = 1; letter <= 26; ++letter) {
@@ -146,25 +181,22 @@ TEST(CorruptArchive, FuzzedArchives) {
       for (const bool exact : {false, true}) {
         const std::string province = (random() % 3 == 0) ? bytes.substr(124 + 9, 2) : "";
         const zet::SearchResult found =
-            zet::SearchComune(path, text, province, exact, static_cast<int16_t>(letter));
-        ASSERT_FALSE(found.error);
+            zet::SearchComune(image, text, province, exact, static_cast<int16_t>(letter));
         ASSERT_LE(found.size(), 1001u);
         for (const std::string& line : found.Lines()) {
           ASSERT_EQ(line.size(), 66u);
           const int n = zet::RecordNumberOf(line);
           ASSERT_GE(n, 3);
           ASSERT_LE(n, limit);
-          const zet::FetchResult fetched = zet::FetchComune(path, n);
-          ASSERT_FALSE(fetched.error);
-          ASSERT_TRUE(fetched.record);
-          EXPECT_EQ(zet::CandidateLine(n, *fetched.record), line);
+          const std::optional<ComuneRecord> fetched = zet::FetchComune(image, n);
+          ASSERT_TRUE(fetched);
+          EXPECT_EQ(zet::CandidateLine(n, *fetched), line);
         }
       }
     }
     for (int k = 0; k < 10; ++k) {
       const int n = static_cast<int16_t>(random());
-      const zet::FetchResult fetched = zet::FetchComune(path, n);
-      EXPECT_EQ(fetched.record.has_value(), n >= 3 && n <= limit) << n;
+      EXPECT_EQ(zet::FetchComune(image, n).has_value(), n >= 3 && n <= limit) << n;
     }
   }
   // Some rounds must reach the search, or the test shows nothing.
@@ -186,16 +218,16 @@ TEST(ChangedArchive, VanishedOrUnreadableFileIsAnError) {
   const Fixture f(Small());
   std::filesystem::remove(f.path());
   for (const int expected : {ENOENT, EISDIR}) {
-    const zet::SearchResult found = f.Find("C");
+    const zet::testing::Searched found = f.Find("C");
     ASSERT_TRUE(found.error) << expected;
     EXPECT_EQ(found.error->code, expected);
     EXPECT_EQ(found.error->description, zet::Utf8ToCp1252(std::strerror(expected)));
     EXPECT_TRUE(found.empty());
 
-    const zet::FetchResult fetched = zet::FetchComune(f.path(), 6);
-    ASSERT_TRUE(fetched.error) << expected;
-    EXPECT_EQ(fetched.error->code, expected);
-    EXPECT_FALSE(fetched.record);
+    const zet::LoadResult loaded = zet::LoadArchive(f.path());
+    ASSERT_TRUE(loaded.error) << expected;
+    EXPECT_EQ(loaded.error->code, expected);
+    EXPECT_FALSE(loaded.image);
 
     // Next round: the name is now a directory, which opens but cannot be read.
     std::filesystem::create_directory(f.path());
@@ -217,7 +249,7 @@ TEST(ChangedArchive, NoOperationLeavesTheFileOpen) {
     f.Lines("A");
     f.Lines("C", "", true);
     f.Fetch(3);
-    zet::FetchComune(f.path(), 99);
+    f.Fetch(99);
     TempDir other;
     zet::OpenArchive(other.path());
     WriteFile(other / "COMUNI.ZET", "short");
@@ -226,7 +258,7 @@ TEST(ChangedArchive, NoOperationLeavesTheFileOpen) {
     std::filesystem::create_directory(f.path());
     zet::OpenArchive(f.dir().path());
     f.Find("C");
-    zet::FetchComune(f.path(), 3);
+    zet::LoadArchive(f.path());
   }
   EXPECT_EQ(OpenDescriptors(), before);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/place_lookup.h"
 #include "archive/writer.h"
 #include "fixture.h"
 
@@ -64,18 +65,16 @@ TEST(FetchComune, FileLayoutByteByByte) {
   EXPECT_EQ(written, bytes);
 }
 
-// Below the first record there is none; past the end the file has changed since its search.
+// Below the first record and past the last there is none, and no record is held there: a number
+// from a search of another reading names no place of this one.
 TEST(FetchComune, NumbersOutsideTheRecords) {
   const Fixture f(zet::WriteArchive({Rec("ROMA")}));
-  for (const int n : {-32768, -1, 0, 1, 2}) {
+  const zet::ArchiveImage& image = f.archive().image();
+  for (const int n : {-32768, -1, 0, 1, 2, 4, 5, 32767, 1 << 30}) {
     EXPECT_FALSE(f.Fetch(n)) << n;
+    EXPECT_FALSE(zet::HoldsRecord(image, n, Rec("ROMA"))) << n;
   }
-  for (const int n : {4, 5, 32767, 1 << 30}) {
-    const zet::FetchResult fetched = zet::FetchComune(f.path(), n);
-    EXPECT_FALSE(fetched.record) << n;
-    ASSERT_TRUE(fetched.error) << n;
-    EXPECT_EQ(fetched.error->kind, zet::ArchiveError::Kind::Damaged) << n;
-  }
+  EXPECT_TRUE(zet::HoldsRecord(image, 3, Rec("ROMA")));
 }
 
 TEST(CandidateLine, ColumnsForShortAndLongNumbers) {

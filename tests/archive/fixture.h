@@ -60,7 +60,13 @@ inline void SetSlot(std::string& archive, int slot, int value) {
   archive[static_cast<std::size_t>(25 + 2 * slot)] = static_cast<char>((value >> 8) & 0xFF);
 }
 
-// An archive opened as the start-up opens it, searched as the calculation searches it.
+// A search as a front end makes it: on the archive's current reading, or why there is none.
+struct Searched : SearchResult {
+  std::optional<ArchiveError> error;
+};
+
+// An archive opened as the start-up opens it, searched as the calculation searches it: through
+// the WatchedArchive every front end reads, so that a replaced file is read again.
 class Fixture {
  public:
   explicit Fixture(const std::string& bytes) {
@@ -85,22 +91,29 @@ class Fixture {
   const ArchiveHeader& header() const { return archive_.header; }
   const TempDir& dir() const { return dir_; }
 
-  SearchResult Find(const std::string& text, const std::string& province = "",
-                    bool exact = false) const {
+  Searched Find(const std::string& text, const std::string& province = "",
+                bool exact = false) const {
     const auto letter = static_cast<int16_t>(text.empty() ? 0 : text.front() - 'A' + 1);
-    return SearchComune(archive_.ArchivePath, text, province, exact, letter);
+    Searched found;
+    const WatchedArchive::Got got = watched_->Current();
+    if (!got.archive) {
+      found.error = got.error;
+      return found;
+    }
+    static_cast<SearchResult&>(found) =
+        SearchComune(got.archive->image(), text, province, exact, letter);
+    return found;
   }
   // Lines of a search that must not fail.
   std::vector<std::string> Lines(const std::string& text, const std::string& province = "",
                                  bool exact = false) const {
-    SearchResult found = Find(text, province, exact);
+    Searched found = Find(text, province, exact);
     EXPECT_FALSE(found.error) << found.error->description;
     return found.Lines();
   }
+  // The record of the archive's current reading, which must be readable.
   std::optional<ComuneRecord> Fetch(int number) const {
-    FetchResult fetched = FetchComune(archive_.ArchivePath, number);
-    EXPECT_FALSE(fetched.error) << fetched.error->description;
-    return fetched.record;
+    return FetchComune(archive().image(), number);
   }
 
  private:

@@ -1,18 +1,21 @@
-// The archive held in memory lists exactly what the file search lists, on odd archives too.
+// The archive held in memory: what loading takes in and what it refuses, each record fetched as
+// written, and each record listed by every beginning of its name, on the real archive too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
 #include "archive/writer.h"
+#include "engine/text1252.h"
 #include "fixture.h"
 
 namespace {
 
 using zet::ArchiveImage;
-using zet::testing::Fixture;
 using zet::testing::Rec;
 using zet::testing::SetSlot;
 
@@ -22,49 +25,73 @@ ArchiveImage Load(const std::string& path) {
   return std::move(*loaded.image);
 }
 
-// Every search the two forms are asked, with a line-by-line comparison.
-void ExpectSameSearch(const Fixture& f, const ArchiveImage& image, const std::string& text,
-                      const std::string& province, bool exact) {
-  const auto letter = static_cast<int16_t>(text.empty() ? 0 : text.front() - 'A' + 1);
-  const zet::SearchResult fromFile = zet::SearchComune(f.path(), text, province, exact, letter);
-  ASSERT_FALSE(fromFile.error);
-  const zet::SearchResult fromImage = zet::SearchComune(image, text, province, exact, letter);
-  EXPECT_FALSE(fromImage.error);
-  EXPECT_EQ(fromImage.Lines(), fromFile.Lines())
-      << "text \"" << text << "\" province \"" << province << "\" exact " << exact;
+ArchiveImage ImageOf(const std::string& bytes) {
+  const zet::testing::TempDir dir;
+  zet::testing::WriteFile(dir / "COMUNI.ZET", bytes);
+  return Load(dir / "COMUNI.ZET");
 }
 
-// Prefixes of every name, whole names, with and without their province, exact or not.
-void ExpectSameForNames(const Fixture& f, const ArchiveImage& image,
-                        const std::vector<std::string>& names, const std::string& province) {
-  for (const std::string& name : names) {
-    for (std::size_t len = 1; len <= name.size(); ++len) {
-      for (const bool exact : {false, true}) {
-        ExpectSameSearch(f, image, name.substr(0, len), "", exact);
-        ExpectSameSearch(f, image, name.substr(0, len), province, exact);
+// The letter whose group holds the record, by the letter index; 0 for none.
+int16_t GroupOf(const ArchiveImage& image, int n) {
+  for (int16_t letter = 1; letter <= 26; ++letter) {
+    if (n >= image.header.LetterIndex[letter - 1] && n < image.header.LetterIndex[letter]) {
+      return letter;
+    }
+  }
+  return 0;
+}
+
+// Each beginning of the record's name lists it, and so does its whole name searched exactly;
+// with its own province too, never with another. Every line listed lies in the group searched and
+// bears the province asked. A list cut at kMaxListed lines may leave the record out.
+void ExpectFoundByItsName(const ArchiveImage& image, int n, const std::string& otherProvince) {
+  const std::optional<zet::ComuneRecord> record = zet::FetchComune(image, n);
+  ASSERT_TRUE(record) << n;
+  const std::string name(zet::TrimBlanks(record->Name));
+  const int16_t letter = GroupOf(image, n);
+  ASSERT_NE(letter, 0) << n;
+  const std::string line = zet::CandidateLine(n, *record);
+  for (std::size_t len = 1; len <= name.size(); ++len) {
+    const std::string text = name.substr(0, len);
+    for (const bool exact : {false, true}) {
+      if (exact && len < name.size()) continue;
+      for (const std::string& province : {std::string(), record->Prov, otherProvince}) {
+        const zet::SearchResult found = zet::SearchComune(image, text, province, exact, letter);
+        const std::vector<std::string> lines = found.Lines();
+        const bool listed = std::find(lines.begin(), lines.end(), line) != lines.end();
+        const std::string what = "\"" + text + "\" (" + province + ")" + (exact ? " exact" : "");
+        if (province == otherProvince && otherProvince != record->Prov) {
+          EXPECT_FALSE(listed) << what;
+        } else {
+          EXPECT_TRUE(listed || found.size() == static_cast<std::size_t>(zet::kMaxListed)) << what;
+        }
+        for (std::size_t k = 0; k < found.size(); ++k) {
+          EXPECT_EQ(GroupOf(image, found.numbers[k]), letter) << what;
+          if (!province.empty()) {
+            EXPECT_EQ(found.Record(k).Prov, province) << what;
+          }
+        }
       }
     }
   }
 }
 
-std::string Small() {
-  return zet::WriteArchive({Rec("ACQUI", "AL", "A052"), Rec("ALBA", "CN", "A124"),
-                            Rec("BARI", "BA", "A662"), Rec("CASTELLO", "CO", "C001"),
-                            Rec("CASTELLO", "TN", "C002"), Rec("SANT'ANGELO", "PV", "I274"),
-                            Rec("VO`", "PD", "M103")});
+std::vector<zet::ComuneRecord> SmallRecords() {
+  return {Rec("ACQUI", "AL", "A052"),    Rec("ALBA", "CN", "A124"),
+          Rec("BARI", "BA", "A662"),     Rec("CASTELLO", "CO", "C001"),
+          Rec("CASTELLO", "TN", "C002"), Rec("SANT'ANGELO", "PV", "I274", "27050", 'a'),
+          Rec("VO`", "PD", "M103")};
+}
+std::string Small() { return zet::WriteArchive(SmallRecords()); }
+
+TEST(ArchiveImage, EveryRecordFoundByItsName) {
+  const ArchiveImage image = ImageOf(Small());
+  for (int n = 3; n <= 9; ++n) ExpectFoundByItsName(image, n, "CO");
 }
 
-TEST(ArchiveImage, SameLinesAsTheFile) {
-  const Fixture f(Small());
-  const ArchiveImage image = Load(f.path());
-  ExpectSameForNames(f, image, {"ACQUI", "ALBA", "BARI", "CASTELLO", "SANT'ANGELO", "SANT`", "VO`"},
-                     "CO");
-  ExpectSameSearch(f, image, "CASTELLO", "TN", true);
-  ExpectSameSearch(f, image, "Q", "", false);
-  ExpectSameSearch(f, image, "", "", false);
-}
-
-TEST(ArchiveImage, SameLinesOnDamagedIndexesAndCutFiles) {
+// The start-up and the loading refuse the same files: an index that does not fit the file, a file
+// cut through its records.
+TEST(ArchiveImage, LoadingRefusesWhatTheStartUpRefuses) {
   struct Damage {
     const char* what;
     std::vector<std::pair<int, int>> slots;
@@ -84,38 +111,31 @@ TEST(ArchiveImage, SameLinesOnDamagedIndexesAndCutFiles) {
     for (const auto& [slot, value] : d.slots) SetSlot(bytes, slot, value);
     bytes.resize(bytes.size() - d.cutBytes);
     SCOPED_TRACE(d.what);
-    // The start-up and the loading refuse the same files.
     const zet::testing::TempDir dir;
     zet::testing::WriteFile(dir / "COMUNI.ZET", bytes);
     const bool opens = zet::OpenArchive(dir.path()).archive.has_value();
     const zet::LoadResult loaded = zet::LoadArchive(dir / "COMUNI.ZET");
+    EXPECT_FALSE(opens);
     EXPECT_EQ(loaded.image.has_value(), opens);
     EXPECT_EQ(loaded.recognised, opens);
-    if (!opens) continue;
-    const Fixture f(bytes);
-    const ArchiveImage image = Load(f.path());
-    for (const char* text : {"A", "AL", "B", "C", "CASTELLO", "S", "V"}) {
-      ExpectSameSearch(f, image, text, "", false);
-      ExpectSameSearch(f, image, text, "", true);
-    }
+    EXPECT_FALSE(loaded.error);
   }
 }
 
-TEST(ArchiveImage, FetchGivesTheFileRecords) {
-  const Fixture f(Small());
-  const ArchiveImage image = Load(f.path());
+TEST(ArchiveImage, FetchGivesTheWrittenRecords) {
+  const std::vector<zet::ComuneRecord> written = SmallRecords();
+  const ArchiveImage image = ImageOf(zet::WriteArchive(written));
   for (int n = -1; n <= 12; ++n) {
-    // Past the end the file search reports a changed archive; the image has no record there.
-    const std::optional<zet::ComuneRecord> fromFile = zet::FetchComune(f.path(), n).record;
-    const std::optional<zet::ComuneRecord> fromImage = zet::FetchComune(image, n);
-    ASSERT_EQ(fromImage.has_value(), fromFile.has_value()) << n;
-    if (fromFile) {
-      EXPECT_EQ(fromImage->Code, fromFile->Code);
-      EXPECT_EQ(fromImage->Name, fromFile->Name);
-      EXPECT_EQ(fromImage->Prov, fromFile->Prov);
-      EXPECT_EQ(fromImage->Cap, fromFile->Cap);
-      EXPECT_EQ(fromImage->Status, fromFile->Status);
-    }
+    const std::optional<zet::ComuneRecord> fetched = zet::FetchComune(image, n);
+    const bool stored = n >= 3 && n < 3 + static_cast<int>(written.size());
+    ASSERT_EQ(fetched.has_value(), stored) << n;
+    if (!stored) continue;
+    const zet::ComuneRecord& expected = written[static_cast<std::size_t>(n - 3)];
+    EXPECT_EQ(fetched->Code, expected.Code);
+    EXPECT_EQ(fetched->Name, expected.Name);
+    EXPECT_EQ(fetched->Prov, expected.Prov);
+    EXPECT_EQ(fetched->Cap, expected.Cap);
+    EXPECT_EQ(fetched->Status, expected.Status);
   }
 }
 
@@ -133,25 +153,17 @@ TEST(ArchiveImage, RefusesWhatIsNoArchive) {
   EXPECT_EQ(missing.error->code, ENOENT);
 }
 
-// On the real archive: every name's prefixes and whole name for a sample of records, with
-// random province filters.
-TEST(ArchiveImage, SameLinesOnTheRealArchive) {
-  const Fixture f([] {
-    const zet::LoadResult real = zet::LoadArchive(std::string(ZET_PROGRAM_DIR) + "/COMUNI.ZET");
-    if (!real.image) throw std::runtime_error("no real archive");
-    return real.image->bytes;
-  }());
-  const ArchiveImage image = Load(f.path());
+// On the real archive: a sample of records, each found by every beginning of its name, with its
+// own province or another's.
+TEST(ArchiveImage, EveryRecordFoundByItsNameOnTheRealArchive) {
+  const ArchiveImage image = Load(std::string(ZET_PROGRAM_DIR) + "/COMUNI.ZET");
   std::mt19937 random(13);
-  const int records = static_cast<int>(image.bytes.size() / zet::kRecordSize);
-  std::uniform_int_distribution<int> pick(3, records);
+  std::uniform_int_distribution<int> pick(3, image.header.LetterIndex[26] - 1);
   for (int k = 0; k < 150; ++k) {
-    const std::optional<zet::ComuneRecord> record = zet::FetchComune(image, pick(random));
-    ASSERT_TRUE(record);
-    std::string name = record->Name;
-    name.erase(name.find_last_not_of(' ') + 1);
+    const int n = pick(random);
     const std::optional<zet::ComuneRecord> other = zet::FetchComune(image, pick(random));
-    ExpectSameForNames(f, image, {name}, random() % 2 ? record->Prov : other->Prov);
+    ASSERT_TRUE(other);
+    ExpectFoundByItsName(image, n, other->Prov);
   }
 }
 

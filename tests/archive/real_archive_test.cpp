@@ -21,7 +21,9 @@ class RealArchive : public ::testing::Test {
   static void SetUpTestSuite() {
     zet::OpenResult opened = zet::OpenArchive(ZET_PROGRAM_DIR);
     ASSERT_TRUE(opened.archive) << opened.failure.ArchivePath;
-    archive_ = new zet::OpenedArchive(*opened.archive);
+    zet::LoadResult loaded = zet::LoadArchive(opened.archive->ArchivePath);
+    ASSERT_TRUE(loaded.image) << opened.archive->ArchivePath;
+    archive_ = new zet::ArchiveImage(std::move(*loaded.image));
   }
   static void TearDownTestSuite() {
     delete archive_;
@@ -42,17 +44,14 @@ class RealArchive : public ::testing::Test {
 
   static std::vector<std::string> Search(const std::string& text, const std::string& province,
                                          bool exact, int16_t letter) {
-    const zet::SearchResult found =
-        zet::SearchComune(archive_->ArchivePath, text, province, exact, letter);
-    EXPECT_FALSE(found.error);
-    return found.Lines();
+    return zet::SearchComune(*archive_, text, province, exact, letter).Lines();
   }
 
   static ComuneRecord Fetch(const std::string& line) {
-    const zet::FetchResult fetched =
-        zet::FetchComune(archive_->ArchivePath, zet::RecordNumberOf(line));
-    EXPECT_FALSE(fetched.error);
-    return fetched.record.value_or(ComuneRecord{});
+    const std::optional<ComuneRecord> fetched =
+        zet::FetchComune(*archive_, zet::RecordNumberOf(line));
+    EXPECT_TRUE(fetched) << line;
+    return fetched.value_or(ComuneRecord{});
   }
 
   static std::vector<std::string> CodesOf(const std::vector<std::string>& lines) {
@@ -61,10 +60,10 @@ class RealArchive : public ::testing::Test {
     return codes;
   }
 
-  static zet::OpenedArchive* archive_;
+  static zet::ArchiveImage* archive_;
 };
 
-zet::OpenedArchive* RealArchive::archive_ = nullptr;
+zet::ArchiveImage* RealArchive::archive_ = nullptr;
 
 TEST_F(RealArchive, Roma) {
   const std::vector<std::string> lines = Typed("ROMA|");

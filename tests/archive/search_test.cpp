@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/place_lookup.h"
 #include "archive/writer.h"
 #include "fixture.h"
 
@@ -205,13 +206,13 @@ TEST(SearchComune, LinesCarryNumberNameProvinceAndCap) {
 
 TEST(SearchComune, InitialLetterChoosesTheGroup) {
   const Fixture f(Sample());
+  const zet::ArchiveImage& image = f.archive().image();
   for (const int16_t letter : {0, 27, -1}) {
-    const zet::SearchResult found = zet::SearchComune(f.path(), "ROMA", "", false, letter);
-    EXPECT_TRUE(found.empty()) << letter;
-    EXPECT_FALSE(found.error) << letter;
+    EXPECT_TRUE(zet::SearchComune(image, "ROMA", "", false, letter).empty()) << letter;
   }
   // The text is looked for in the group the letter names, whatever its own first letter.
-  EXPECT_TRUE(zet::SearchComune(f.path(), "ROMA", "", false, 3).empty());
+  EXPECT_TRUE(zet::SearchComune(image, "ROMA", "", false, 3).empty());
+  EXPECT_EQ(zet::SearchComune(image, "ROMA", "", false, 'R' - 'A' + 1).size(), 3u);
 }
 
 // n records of P that fit "PAESE", between records that do not.

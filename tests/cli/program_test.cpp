@@ -266,7 +266,9 @@ TEST(ZetCf, SeveralPlacesAreListedNumberedForTheChoice) {
   const Ran r = ZetCf({"calcola", "Rossi", "Mario", "01/01/80", "M", "vignola"});
   ASSERT_EQ(r.status, 3);
   const zet::OpenedArchive archive = zet::testing::RealArchive();
-  const zet::SearchResult found = zet::SearchComune(archive.ArchivePath, "VIGNOLA", "", false, 22);
+  const zet::LoadResult loaded = zet::LoadArchive(archive.ArchivePath);
+  ASSERT_TRUE(loaded.image);
+  const zet::SearchResult found = zet::SearchComune(*loaded.image, "VIGNOLA", "", false, 22);
   ASSERT_EQ(found.size(), 3u);
   // Each line told apart by its place code and period.
   const std::string lines =
