@@ -228,7 +228,7 @@ AnprRow RowOf(const Record& record) {
 }
 
 bool InForce(const Place& place) {
-  return place.record.Status == '#' || place.record.Status == 'c';
+  return StatusOf(place.record.Status) == PlaceStatus::InForce;
 }
 
 std::string Province(const Place& place) {
@@ -262,7 +262,7 @@ struct Standing {
 std::map<std::string, Standing> ByCode(const std::vector<Place>& places) {
   std::map<std::string, Standing> out;
   for (const Place& p : places) {
-    if (p.record.Status == 'e') continue;
+    if (StatusOf(p.record.Status) == PlaceStatus::Foreign) continue;
     Standing& s = out[p.record.Code];
     s.all.push_back(&p);
     if (InForce(p)) s.inForce.push_back(&p);
@@ -385,7 +385,7 @@ MergedArchive MergeAnpr(const ArchiveImage& current, const AnprFile& file) {
   // for a comune formed from it.
   std::map<std::string, std::string> capOf;
   for (const Place& p : before) {
-    if (p.record.Status == 'e' || p.record.Cap == kBlankCap) continue;
+    if (StatusOf(p.record.Status) == PlaceStatus::Foreign || p.record.Cap == kBlankCap) continue;
     if (InForce(p)) {
       capOf[p.record.Code] = p.record.Cap;
     } else {
@@ -422,7 +422,9 @@ MergedArchive MergeAnpr(const ArchiveImage& current, const AnprFile& file) {
 
   MergedArchive merged;
   for (const Place& p : before) {
-    if (p.record.Status == 'e' || !covered.count(p.record.Code)) merged.places.push_back(p);
+    if (StatusOf(p.record.Status) == PlaceStatus::Foreign || !covered.count(p.record.Code)) {
+      merged.places.push_back(p);
+    }
   }
   merged.places.insert(merged.places.end(), comuni.places.begin(), comuni.places.end());
 

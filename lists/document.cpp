@@ -560,23 +560,27 @@ bool Document::ComputeAll(const ArchiveImage& archive, const ProgressFn& progres
 const RowResult& Document::Recompute(std::size_t index, const ArchiveImage& archive,
                                      const Row& edited) {
   Row& row = impl_->rows.at(index);
+  const Row before = row;
   row.fields = edited.fields;
   row.placeCode = edited.placeCode;
   row.blank = false;
   row.notPerson = false;
   row.fault.clear();
-  // The edited values go back into the cells, so a saved list holds them.
+  // The edited values go back into the cells, so a saved list holds them. A field not edited
+  // keeps its cell as it was: a date typed as a number stays a number, a formula a formula.
   std::vector<Cell>& cells = impl_->cells.at(index);
-  const auto put = [&](int column, const std::string& text) {
-    if (column < 0) return;
+  const auto put = [&](int column, const std::string& was, const std::string& text) {
+    if (column < 0 || was == text) return;
     const auto c = static_cast<std::size_t>(column);
     if (cells.size() <= c) cells.resize(c + 1);
     if (cells[c].text == text) return;
     cells[c] = {CellType::Text, text};
     if (impl_->book) impl_->book->Put(impl_->headerRow + 1 + index, c, text);
   };
-  for (int c = 0; c < kPersonFields; ++c) put(impl_->shape.at[c], row.fields[static_cast<std::size_t>(c)]);
-  put(impl_->shape.at[kPlaceCode], row.placeCode);
+  for (std::size_t c = 0; c < kPersonFields; ++c) {
+    put(impl_->shape.at[c], before.fields[c], row.fields[c]);
+  }
+  put(impl_->shape.at[kPlaceCode], before.placeCode, row.placeCode);
   RowResult& result = impl_->results.at(index);
   result = impl_->CoreFor(archive).Compute(row);
   result.settled = true;

@@ -10,7 +10,8 @@ namespace zet::lists {
 namespace {
 
 bool InForce(const calc::Candidate& c) {
-  return c.record.Status == '#' || c.record.Status == 'c' || c.record.Status == 'e';
+  const PlaceStatus s = StatusOf(c.record.Status);
+  return s == PlaceStatus::InForce || s == PlaceStatus::Foreign;
 }
 
 // Whether some place of the wider search existed on the birth date while none of the equal

@@ -104,7 +104,7 @@ std::string ReadProvince(const ArchiveImage& archive, std::string_view province)
                             archive.header.LetterIndex[26] - 1);
   for (int n = 3; n <= last; ++n) {
     const std::optional<ComuneRecord> record = FetchComune(archive, n);
-    if (!record || (record->Status != '#' && record->Status != 'c')) continue;
+    if (!record || StatusOf(record->Status) != PlaceStatus::InForce) continue;
     if (Key(TrimBlanks(record->Name)) != key) continue;
     const std::string prov(TrimBlanks(record->Prov));
     if (!found.empty() && found != prov) return std::string(province);
