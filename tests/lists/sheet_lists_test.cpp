@@ -261,61 +261,40 @@ TEST(SheetLists, NumbersKeepTheirDigits) {
   for (const auto& [raw, text] : cases) EXPECT_EQ(zet::lists::parts::NumberText(raw), text) << raw;
 }
 
-// An edit of one field of a row leaves its other cells as they were: a formula stays a formula.
+// An edit of one field of a row leaves its other cells as they were: a formula stays a formula,
+// and a date typed as its serial number (General format) stays a number a formula can read.
 TEST(SheetLists, AnEditLeavesTheRowsOtherCellsAsTheyWere) {
-  std::string sheet =
-      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-      "<row r=\"1\">";
-  for (std::size_t c = 0; c < 5; ++c) {
-    sheet += "<c r=\"" + std::string(1, static_cast<char>('A' + c)) + "1\" t=\"inlineStr\"><is><t>" +
-             kHeader[c] + "</t></is></c>";
-  }
-  const std::string surname = "<c r=\"A2\" t=\"str\"><f>UPPER(\"rossi\")</f><v>ROSSI</v></c>";
-  sheet += "</row><row r=\"2\">" + surname +
-           "<c r=\"B2\" t=\"inlineStr\"><is><t>Mario</t></is></c>"
-           "<c r=\"C2\" t=\"inlineStr\"><is><t>01/01/1980</t></is></c>"
-           "<c r=\"D2\" t=\"inlineStr\"><is><t>M</t></is></c>"
-           "<c r=\"E2\" t=\"inlineStr\"><is><t>Rma</t></is></c></row></sheetData></worksheet>";
-  zet::lists::OpenOutcome opened = Document::FromBytes(XlsxOf(sheet), "lista.xlsx");
-  ASSERT_TRUE(opened.document) << opened.refusal;
-  Document& list = *opened.document;
-  ASSERT_TRUE(list.ComputeAll(Image()));
-  EXPECT_EQ(list.result(0).outcome, Outcome::NonTrovato);
-  zet::lists::Row edited = list.row(0);
-  edited.fields[zet::lists::kComune] = "Roma";
-  EXPECT_EQ(list.Recompute(0, Image(), edited).code, "RSSMRA80A01H501U");
-  const std::string part = EntryOf(list.Bytes(zet::lists::Kind::Xlsx).bytes, kSheetPart);
-  EXPECT_NE(part.find(surname), std::string::npos) << part;
-  EXPECT_NE(part.find("<t>Roma</t>"), std::string::npos) << part;
-}
-
-// A date typed as its serial number (General format) stays a number when another field of its
-// row is edited: a formula reading it as a date still can.
-TEST(SheetLists, AnEditLeavesADateNumberANumber) {
-  std::string sheet =
-      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-      "<row r=\"1\">";
-  for (std::size_t c = 0; c < 5; ++c) {
-    sheet += "<c r=\"" + std::string(1, static_cast<char>('A' + c)) + "1\" t=\"inlineStr\"><is><t>" +
-             kHeader[c] + "</t></is></c>";
-  }
+  const auto text = [](const char* at, const char* t) {
+    return "<c r=\"" + std::string(at) + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
+  };
+  const std::string formula = "<c r=\"A2\" t=\"str\"><f>UPPER(\"rossi\")</f><v>ROSSI</v></c>";
   const std::string serial = "<c r=\"C2\"><v>29221</v></c>";
-  sheet += "</row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Rossi</t></is></c>"
-           "<c r=\"B2\" t=\"inlineStr\"><is><t>Mario</t></is></c>" +
-           serial +
-           "<c r=\"D2\" t=\"inlineStr\"><is><t>M</t></is></c>"
-           "<c r=\"E2\" t=\"inlineStr\"><is><t>Rma</t></is></c></row></sheetData></worksheet>";
-  zet::lists::OpenOutcome opened = Document::FromBytes(XlsxOf(sheet), "lista.xlsx");
-  ASSERT_TRUE(opened.document) << opened.refusal;
-  Document& list = *opened.document;
-  ASSERT_TRUE(list.ComputeAll(Image()));
-  zet::lists::Row edited = list.row(0);
-  ASSERT_EQ(edited.fields[zet::lists::kBirthDate], "01/01/1980");
-  edited.fields[zet::lists::kComune] = "Roma";
-  EXPECT_EQ(list.Recompute(0, Image(), edited).code, "RSSMRA80A01H501U");
-  const std::string part = EntryOf(list.Bytes(zet::lists::Kind::Xlsx).bytes, kSheetPart);
-  EXPECT_NE(part.find(serial), std::string::npos) << part;
-  EXPECT_NE(part.find("<t>Roma</t>"), std::string::npos) << part;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {formula + text("B2", "Mario") + text("C2", "01/01/1980"), formula},
+      {text("A2", "Rossi") + text("B2", "Mario") + serial, serial},
+  };
+  for (const auto& [cells, kept] : cases) {
+    std::string sheet =
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<sheetData><row r=\"1\">";
+    for (std::size_t c = 0; c < 5; ++c) {
+      sheet += text((std::string(1, static_cast<char>('A' + c)) + "1").c_str(), kHeader[c].c_str());
+    }
+    sheet += "</row><row r=\"2\">" + cells + text("D2", "M") + text("E2", "Rma") +
+             "</row></sheetData></worksheet>";
+    zet::lists::OpenOutcome opened = Document::FromBytes(XlsxOf(sheet), "lista.xlsx");
+    ASSERT_TRUE(opened.document) << opened.refusal;
+    Document& list = *opened.document;
+    ASSERT_TRUE(list.ComputeAll(Image()));
+    EXPECT_EQ(list.result(0).outcome, Outcome::NonTrovato);
+    zet::lists::Row edited = list.row(0);
+    ASSERT_EQ(edited.fields[zet::lists::kBirthDate], "01/01/1980");
+    edited.fields[zet::lists::kComune] = "Roma";
+    EXPECT_EQ(list.Recompute(0, Image(), edited).code, "RSSMRA80A01H501U");
+    const std::string part = EntryOf(list.Bytes(zet::lists::Kind::Xlsx).bytes, kSheetPart);
+    EXPECT_NE(part.find(kept), std::string::npos) << part;
+    EXPECT_NE(part.find("<t>Roma</t>"), std::string::npos) << part;
+  }
 }
 
 }  // namespace
