@@ -314,7 +314,9 @@ mark
 e2e_key F1
 e2e_wait_window '^Zet - Guida in linea$'
 expect_said "Esc chiude la guida"
-# A caret: the arrow keys read the help line by line.
+# A caret: the arrow keys read the help line by line, once Orca has taken the help's focus (on a
+# busy machine a key pressed before that is read from nowhere).
+orca_settle
 mark
 e2e_key Down
 expect_said "ZET calcola il codice fiscale"
