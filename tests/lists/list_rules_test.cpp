@@ -68,12 +68,13 @@ TEST(ListRules, TwoColumnsForOneRoleRefuseTheList) {
 
 // A list with no header to read is refused alike by zet-cf and the window.
 TEST(ListRules, NoHeaderToReadRefusedAlikeOnBothPaths) {
+  using namespace std::string_literals;
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", "la lista \xC3\xA8 vuota: manca anche l'intestazione"},
       {"\n\n\n", "la lista \xC3\xA8 vuota: manca anche l'intestazione"},
       {"\"" + std::string(zet::lists::kLongestHeader + 1, 'x') + "\ncognome\n",
        "la prima riga supera 1 MB: non \xC3\xA8 l'intestazione di una lista"},
-      {std::string("cognome,nome\0,data,sesso,comune\n", 34),
+      {"cognome,nome\0,data,sesso,comune\n"s,
        "il file non \xC3\xA8 un CSV (contiene byte nulli)"},
   };
   for (const auto& [list, said] : cases) {
