@@ -116,6 +116,27 @@ namespace {
 constexpr int kSlots = 64;
 std::atomic<char*> pending[kSlots];
 
+// The signals on which the outputs not yet committed are removed.
+constexpr int kCleaned[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+
+// Those signals held back while alive: one that came between creating a temporary and
+// registering it would leave the file behind. It is delivered once they are let through.
+class CleanedSignalsHeld {
+ public:
+  CleanedSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kCleaned) sigaddset(&held, signal);
+    ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+  }
+  ~CleanedSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  CleanedSignalsHeld(const CleanedSignalsHeld&) = delete;
+  CleanedSignalsHeld& operator=(const CleanedSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
 int Register(const std::string& path) {
   char* copy = ::strdup(path.c_str());
   if (copy == nullptr) return -1;
@@ -216,7 +237,7 @@ void RemoveOutputsOnSignals() {
   action.sa_handler = RemoveAndEnd;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESETHAND;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) {
+  for (const int signal : kCleaned) {
     struct sigaction before {};
     // A signal ignored on purpose (nohup) stays ignored.
     if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
@@ -264,13 +285,16 @@ FileStep OutputFile::Open() {
   }
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::string name = TemporaryName(resolved_, attempt);
-    fd_.Reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existing ? 0600 : mode));
-    if (!fd_) {
-      if (errno == EEXIST) continue;
-      return Fail(FileError::Step::Create, errno);
+    {
+      const CleanedSignalsHeld held;
+      fd_.Reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existing ? 0600 : mode));
+      if (!fd_) {
+        if (errno == EEXIST) continue;
+        return Fail(FileError::Step::Create, errno);
+      }
+      temporary_ = std::move(name);
+      slot_ = Register(temporary_);
     }
-    temporary_ = std::move(name);
-    slot_ = Register(temporary_);
     ::flock(fd_.get(), LOCK_EX | LOCK_NB);
     RemoveStale(resolved_);
     if (existing) {
