@@ -65,15 +65,7 @@ PlaceCache::View::View(std::shared_ptr<PlaceCache> shared) : shared_(std::move(s
   ++shared_->views_;
 }
 
-PlaceCache::View::View(View&& other) noexcept
-    : shared_(std::move(other.shared_)),
-      near_(std::move(other.near_)),
-      spare_(std::move(other.spare_)),
-      key_(std::move(other.key_)) {}
-
-PlaceCache::View::~View() {
-  if (shared_) --shared_->views_;
-}
+PlaceCache::View::~View() { --shared_->views_; }
 
 const ListPlace& PlaceCache::View::Find(const calc::Query& query) {
   key_.assign(query.searchText);

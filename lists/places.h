@@ -56,7 +56,6 @@ class PlaceCache {
     ~View();
     View(const View&) = delete;
     View& operator=(const View&) = delete;
-    View(View&& other) noexcept;
     // Valid until the next Find.
     const ListPlace& Find(const calc::Query& query);
 

@@ -188,7 +188,8 @@ struct RowCore::Impl {
 
   static Candidate CandidateOf(const calc::Candidate& found) {
     Candidate c;
-    c.line = found.line.empty() ? CandidateLine(found.recordNumber, found.record) : found.line;
+    // Made from the record: the places a list keeps hold no line.
+    c.line = CandidateLine(found.recordNumber, found.record);
     c.place = PlaceOf(found.record);
     c.placeCode = found.record.Code;
     c.found = found;

@@ -193,7 +193,7 @@ class Xlsx : public Workbook {
 
   const std::vector<std::vector<Cell>>& Rows() const override { return sheet_.rows; }
   std::vector<std::vector<Cell>> TakeRows() override { return std::move(sheet_.rows); }
-  std::size_t MergedTo() const override { return mergedTo_; }
+  std::size_t MergedTo() const override { return sheet_.mergedTo; }
 
   void Put(std::size_t row, std::size_t column, std::string_view text) override {
     puts_.Add(row, column, text, sheet_.rowsAt.size());
@@ -390,10 +390,10 @@ class Xlsx : public Workbook {
     ReserveLarge(out, xml_.size() + extra);
     Splice splice(xml_, out);
     XmlWriter xml(out);
-    if (dimension_.end > dimension_.begin) {
-      splice.CopyTo(dimension_.begin);
+    if (sheet_.dimension.end > sheet_.dimension.begin) {
+      splice.CopyTo(sheet_.dimension.begin);
       WriteDimension(xml, widest, tallest);
-      splice.Skip(dimension_.end);
+      splice.Skip(sheet_.dimension.end);
     }
     std::size_t p = 0;
     for (std::size_t r = 0; r <= sheet_.rowsAt.size(); ++r) {
@@ -401,18 +401,18 @@ class Xlsx : public Workbook {
       const std::size_t index = last ? SIZE_MAX : sheet_.rowsAt[r].index;
       // Rows the sheet does not have, before this one (or at the end of the sheet's data).
       if (p < puts.size() && puts[p].row < index) {
-        splice.CopyTo(last ? dataEnd_ : sheet_.rowsAt[r].begin);
+        splice.CopyTo(last ? sheet_.dataEnd : sheet_.rowsAt[r].begin);
         // <sheetData/> opened to take its rows.
-        if (last && dataEmpty_) xml.Close();
+        if (last && sheet_.dataEmpty) xml.Close();
         while (p < puts.size() && puts[p].row < index) {
           std::size_t q = p;
           while (q < puts.size() && puts[q].row == puts[p].row) ++q;
           WriteRow(xml, puts[p].row, all, p, q);
           p = q;
         }
-        if (last && dataEmpty_) {
+        if (last && sheet_.dataEmpty) {
           xml.End("sheetData");
-          splice.Skip(dataEnd_ + 2);
+          splice.Skip(sheet_.dataEnd + 2);
         }
       }
       if (last) break;
@@ -432,14 +432,7 @@ class Xlsx : public Workbook {
   std::vector<std::string> shared_;
   std::vector<bool> dateStyle_;
   bool date1904_ = false;
-  SheetPart sheet_;
-  struct {
-    std::size_t begin = 0, end = 0;
-  } dimension_;
-  std::size_t dataEnd_ = 0;  // where </sheetData> begins, or its "/>"
-  bool dataEmpty_ = false;   // written <sheetData/>
-  bool hasData_ = false;
-  std::size_t mergedTo_ = 0;
+  SheetPart sheet_;  // the sheet's rows and, as the reading left them, its marks
   Budget budget_;
   Puts puts_;
   std::size_t headerRow_ = 0;  // the first row with anything in it
@@ -698,12 +691,6 @@ bool Xlsx::Load(std::string xml, StopFlag stop, std::size_t rows) {
     sheet_.rowsAt.reserve(xml_.size() / 256);
   }
   if (!SheetReader(*this, budget_, sheet_, stop, rows).Read(xml_)) return false;
-  dimension_.begin = sheet_.dimension.begin;
-  dimension_.end = sheet_.dimension.end;
-  dataEnd_ = sheet_.dataEnd;
-  dataEmpty_ = sheet_.dataEmpty;
-  hasData_ = sheet_.hasData;
-  mergedTo_ = sheet_.mergedTo;
   // Rows and cells that hold nothing are no part of the list.
   for (std::vector<Cell>& cells : sheet_.rows) {
     while (!cells.empty() && cells.back().text.empty() && !cells.back().formula) cells.pop_back();
