@@ -538,13 +538,21 @@ class TestFrmLista : public QObject {
   }
 
   void stopsPartWay() {
-    // A list long enough that the stop comes before its end.
+    // A list long enough that the stop comes before its end, however fast the computing: every
+    // tenth row a comune of its own that no place bears, each looked for with its suggestions.
     const QString path = dir_.filePath(QStringLiteral("lunga.csv"));
     {
       QFile file(path);
       QVERIFY(file.open(QIODevice::WriteOnly));
       QByteArray text = "cognome;nome;data di nascita;sesso;comune;provincia\n";
-      for (int i = 0; i < 300000; ++i) text += "Rossi;Mario;01/01/1980;M;Roma;RM\n";
+      for (int i = 0; i < 300000; ++i) {
+        QByteArray comune = "Roma";
+        if (i % 10 == 0) {
+          comune = "Qz";
+          for (int n = i; n > 0; n /= 26) comune += static_cast<char>('a' + n % 26);
+        }
+        text += "Rossi;Mario;01/01/1980;M;" + comune + ";RM\n";
+      }
       file.write(text);
     }
     list_ = main_->OpenList(path);
